@@ -1,0 +1,94 @@
+#include "engine/core/component.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+const std::function<void()>* Operations::FindCall(std::string_view name) const {
+    for (auto& [n, fn] : calls_)
+        if (n == name) return &fn;
+    return nullptr;
+}
+
+const std::function<engine::Routine()>* Operations::FindRoutine(std::string_view name) const {
+    for (auto& [n, fn] : routines_)
+        if (n == name) return &fn;
+    return nullptr;
+}
+
+Component::~Component() = default;
+
+World& Component::world() const { return node_->world(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!node_ || node_->isTemplate() || !node_->activeInHierarchy()) return;
+    if (enabled)
+        world().EnableComponent(this);
+    else
+        world().DisableComponent(this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && !node_->isTemplate() && node_->activeInHierarchy();
+}
+
+Operations& Component::operations() {
+    if (!ops_) {
+        ops_ = std::make_unique<Operations>();
+        DeclareOperations(*ops_);
+    }
+    return *ops_;
+}
+
+bool Component::HasOperation(std::string_view name) {
+    return operations().FindCall(name) || operations().FindRoutine(name);
+}
+
+bool Component::SendOperation(std::string_view name) {
+    if (auto* call = operations().FindCall(name)) {
+        (*call)();
+        return true;
+    }
+    if (operations().FindRoutine(name)) return StartRoutine(name) != 0;
+    Log::Error("{} on node '{}' has no operation named '{}'", typeid(*this).name(),
+               node_ ? node_->name : "?", name);
+    return false;
+}
+
+RoutineId Component::StartRoutine(Routine routine, std::string name) {
+    return world().StartRoutine(*this, std::move(routine), std::move(name));
+}
+
+RoutineId Component::StartRoutine(std::string_view name) {
+    auto* factory = operations().FindRoutine(name);
+    if (!factory) {
+        Log::Error("{} on node '{}' has no routine named '{}'", typeid(*this).name(),
+                   node_ ? node_->name : "?", name);
+        return 0;
+    }
+    return world().StartRoutine(*this, (*factory)(), std::string(name));
+}
+
+void Component::StopRoutine(RoutineId id) { world().StopRoutine(id); }
+void Component::StopRoutine(std::string_view name) {
+    if (!name.empty()) world().StopRoutines(*this, name);
+}
+void Component::StopAllRoutines() { world().StopRoutines(*this); }
+
+void Component::Invoke(std::string_view name, float delaySeconds) {
+    world().Invoke(*this, name, delaySeconds, -1.f);
+}
+void Component::InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds) {
+    world().Invoke(*this, name, delaySeconds, repeatSeconds);
+}
+void Component::CancelInvoke() { world().CancelInvoke(*this); }
+void Component::CancelInvoke(std::string_view name) {
+    if (!name.empty()) world().CancelInvoke(*this, name);
+}
+bool Component::IsInvoking(std::string_view name) const { return world().IsInvoking(*this, name); }
+
+}  // namespace engine

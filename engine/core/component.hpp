@@ -1,0 +1,106 @@
+#pragma once
+// Components: behaviour attached to nodes. Derive game components from Behaviour<T> so that
+// Instantiate can copy them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+
+class Node;
+class World;
+class BoxVolume;
+
+// The named operations of a component: plain calls and routines, declared once per instance.
+class Operations {
+public:
+    void Call(std::string name, std::function<void()> fn) { calls_.push_back({std::move(name), std::move(fn)}); }
+    void Routine(std::string name, std::function<engine::Routine()> fn) {
+        routines_.push_back({std::move(name), std::move(fn)});
+    }
+    const std::function<void()>* FindCall(std::string_view name) const;
+    const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
+
+private:
+    std::vector<std::pair<std::string, std::function<void()>>> calls_;
+    std::vector<std::pair<std::string, std::function<engine::Routine()>>> routines_;
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    Node& node() const { return *node_; }
+    World& world() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+
+    // Lifecycle, called by the engine.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(BoxVolume& other) {}
+    virtual void OnTriggerExit(BoxVolume& other) {}
+    virtual void OnApplicationPause(bool paused) {}
+
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    // Named operations.
+    virtual void DeclareOperations(Operations& ops) {}
+    bool HasOperation(std::string_view name);
+    // Runs a named call, or starts a named routine. Unknown names log an error; returns false.
+    bool SendOperation(std::string_view name);
+
+    // Timed routines owned by this component.
+    RoutineId StartRoutine(Routine routine, std::string name = {});
+    RoutineId StartRoutine(std::string_view name);  // a declared routine; 0 if unknown
+    void StopRoutine(RoutineId id);
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+
+    // Delayed calls of declared call operations, by name.
+    void Invoke(std::string_view name, float delaySeconds);
+    void InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view name);
+    bool IsInvoking(std::string_view name) const;
+
+private:
+    friend class Node;
+    friend class World;
+    Operations& operations();
+
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool pendingDestroy_ = false;
+    bool enabledCallbackState_ = false;  // OnEnable ran without a matching OnDisable
+    std::unique_ptr<Operations> ops_;
+};
+
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

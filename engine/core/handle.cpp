@@ -1,0 +1,20 @@
+#include "engine/core/handle.hpp"
+
+#include "engine/core/clone_session.hpp"
+
+namespace engine {
+
+Object::~Object() { life_->alive = false; }
+
+HandleBase::HandleBase(const HandleBase& o) : obj_(o.obj_), life_(o.life_) {
+    if (auto* s = CloneSession::current) s->Track(this);
+}
+HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) {
+    if (auto* s = CloneSession::current) s->Track(this);
+}
+HandleBase::~HandleBase() {
+    if (auto* s = CloneSession::current) s->Untrack(this);
+}
+void HandleBase::ThrowDead() { throw DeadHandleError("use of a handle to a destroyed or absent object"); }
+
+}  // namespace engine

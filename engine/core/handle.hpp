@@ -1,0 +1,89 @@
+#pragma once
+// Handles: the only way to keep a node or component across frames. A handle to a destroyed
+// object compares equal to null; using it through -> is a checked error (DeadHandleError).
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace engine {
+
+struct Lifetime {
+    bool alive = true;
+};
+
+class DeadHandleError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Base of nodes and components: carries the lifetime token that handles watch.
+class Object {
+public:
+    Object() : life_(std::make_shared<Lifetime>()) {}
+    Object(const Object&) : life_(std::make_shared<Lifetime>()) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object();
+    bool IsAlive() const { return life_->alive; }
+    const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
+
+private:
+    friend class World;
+    std::shared_ptr<Lifetime> life_;
+};
+
+class HandleBase {
+public:
+    HandleBase() = default;
+    explicit HandleBase(const Object* o) : obj_(const_cast<Object*>(o)), life_(o ? o->lifetime() : nullptr) {}
+    HandleBase(const HandleBase& o);
+    HandleBase(HandleBase&& o) noexcept;
+    HandleBase& operator=(const HandleBase& o) = default;
+    HandleBase& operator=(HandleBase&& o) noexcept = default;
+    ~HandleBase();
+
+    bool alive() const { return life_ && life_->alive; }
+    Object* object() const { return alive() ? obj_ : nullptr; }
+    // Re-point to another object (used when a copied subtree's references are remapped).
+    void Repoint(const Object* o) {
+        obj_ = const_cast<Object*>(o);
+        life_ = o ? o->lifetime() : nullptr;
+    }
+    Object* rawTarget() const { return obj_; }
+
+protected:
+    [[noreturn]] static void ThrowDead();
+    Object* obj_ = nullptr;
+    std::shared_ptr<Lifetime> life_;
+};
+
+template <class T>
+class Handle : public HandleBase {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(const T* p) : HandleBase(static_cast<const Object*>(p)) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
+    Handle(const Handle<U>& o) : HandleBase(o) {}
+
+    T* get() const { return alive() ? static_cast<T*>(obj_) : nullptr; }
+    T* operator->() const {
+        if (!alive()) ThrowDead();
+        return static_cast<T*>(obj_);
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return alive(); }
+    operator T*() const { return get(); }
+
+    template <class U>
+    Handle<U> As() const {
+        return Handle<U>(dynamic_cast<U*>(get()));
+    }
+
+    friend bool operator==(const Handle& a, std::nullptr_t) { return !a.alive(); }
+    friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
+    friend bool operator==(const Handle& a, const T* b) { return a.get() == b; }
+};
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/core/node.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+Node::Node(World& w, std::string n, bool isTemplate) : name(std::move(n)), world_(&w), template_(isTemplate) {}
+
+Node::~Node() = default;
+
+bool Node::activeInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->activeSelf_) return false;
+    return true;
+}
+
+void Node::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool parentActive = !parent_ || parent_->activeInHierarchy();
+    activeSelf_ = active;
+    if (template_ || !parentActive) return;
+    if (active)
+        world_->ActivateSubtree(this);
+    else
+        world_->DeactivateSubtree(this);
+}
+
+Node* Node::root() {
+    Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n;
+}
+
+Node* Node::GetChild(int index) const {
+    if (index < 0 || index >= childCount())
+        throw std::out_of_range("node '" + name + "' has no child " + std::to_string(index));
+    return children_[static_cast<size_t>(index)];
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Node* p = newParent; p; p = p->parent_)
+        if (p == this) throw std::logic_error("a node cannot become its own descendant");
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    bool wasActive = activeInHierarchy();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    if (template_) return;
+    bool nowActive = activeInHierarchy();
+    if (nowActive && !wasActive) world_->ActivateSubtree(this);
+    if (!nowActive && wasActive) world_->DeactivateSubtree(this);
+}
+
+int Node::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + index, this);
+}
+
+void Node::DetachChildren() {
+    auto copy = children_;
+    for (Node* c : copy) c->SetParent(nullptr, true);
+}
+
+Node* Node::Find(std::string_view childName) const {
+    for (Node* c : children_)
+        if (c->name == childName) return c;
+    return nullptr;
+}
+
+bool Node::IsChildOf(const Node* ancestor) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == ancestor) return true;
+    return false;
+}
+
+Vector3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Node::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quaternion Node::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Node::SetRotation(Quaternion q) { localRotation_ = parent_ ? parent_->rotation().inverse() * q : q; }
+
+Vector3 Node::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Node::TransformPoint(Vector3 local) const {
+    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Node::InverseTransformPoint(Vector3 w) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(w) : w;
+    p = localRotation_.inverse() * (p - localPosition_);
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.f; };
+    return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
+}
+
+void Node::LookAt(Vector3 target, Vector3 up) {
+    Vector3 d = target - position();
+    if (d.magnitude() > 1e-6f) SetRotation(Quaternion::LookRotation(d, up));
+}
+
+Component* Node::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->node_ = this;
+    components_.push_back(std::move(c));
+    if (!template_) {
+        world_->RegisterComponent(raw);
+        if (activeInHierarchy()) world_->EnableComponent(raw);
+    }
+    return raw;
+}
+
+void Node::CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    out.push_back(const_cast<Node*>(this));
+    for (Node* c : children_)
+        if (includeInactive || c->activeSelf_) c->CollectPreOrder(out, includeInactive);
+}
+
+bool Node::SendOperation(std::string_view opName) {
+    bool any = false;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->HasOperation(opName)) {
+            components_[i]->SendOperation(opName);
+            any = true;
+        }
+    if (!any) Log::Error("node '{}' has no operation named '{}'", name, opName);
+    return any;
+}
+
+}  // namespace engine

@@ -1,0 +1,170 @@
+#pragma once
+// A scene node: name, tag, active flag, hierarchy, transform and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Component;
+class World;
+class BoxVolume;
+
+class Node final : public Object {
+public:
+    ~Node() override;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    World& world() const { return *world_; }
+    // Template nodes are inert blueprints: no lifecycle, no ticks, invisible to lookups.
+    bool isTemplate() const { return template_; }
+    bool pendingDestroy() const { return pendingDestroy_; }
+    uint64_t id() const { return id_; }
+
+    // Activation
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    // Hierarchy
+    Node* parent() const { return parent_; }
+    Node* root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Node* GetChild(int index) const;  // throws std::out_of_range on a bad index
+    const std::vector<Node*>& children() const { return children_; }
+    void SetParent(Node* newParent, bool worldPositionStays = true);
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void DetachChildren();
+    Node* Find(std::string_view childName) const;  // direct child by name, else null
+    bool IsChildOf(const Node* ancestor) const;
+
+    // Transform (rotation as quaternion; euler angles in degrees)
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    Vector3 lossyScale() const;
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
+    void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
+    void LookAt(Vector3 target, Vector3 up = Vector3::up());
+
+    // Components
+    template <class T, class... A>
+    T* AddComponent(A&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Sends a named operation to every component of this node (animation events use it).
+    bool SendOperation(std::string_view name);
+
+private:
+    friend class World;
+    Node(World& w, std::string n, bool isTemplate);
+    Component* Attach(std::unique_ptr<Component> c);
+    void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
+
+    World* world_;
+    uint64_t id_ = 0;
+    bool template_ = false;
+    bool activeSelf_ = true;
+    bool pendingDestroy_ = false;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_ = Vector3::one();
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+using NodeRef = Handle<Node>;
+
+}  // namespace engine
+
+#include "engine/core/component.hpp"
+
+namespace engine {
+
+template <class T, class... A>
+T* Node::AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    return static_cast<T*>(Attach(std::make_unique<T>(std::forward<A>(args)...)));
+}
+
+template <class T>
+T* Node::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Node::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Node::GetComponentInChildren(bool includeInactive) const {
+    std::vector<Node*> nodes;
+    CollectPreOrder(nodes, includeInactive);
+    for (Node* n : nodes)
+        if (auto* t = n->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<Node*> nodes;
+    CollectPreOrder(nodes, includeInactive);
+    std::vector<T*> out;
+    for (Node* n : nodes)
+        for (T* t : n->GetComponents<T>()) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Node::GetComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (auto* t = n->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace engine

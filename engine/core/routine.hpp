@@ -1,0 +1,100 @@
+#pragma once
+// Timed routines as C++20 coroutines. A routine body is a member function returning Routine
+// that suspends with one of the waits below:
+//   co_await WaitSeconds{1.f};   co_await NextFrame{};   co_await EndOfFrame{};
+//   co_await NextPhysicsStep{};  co_await WaitUntil{[&] { return ready; }};
+//   co_await WaitRoutine{id};    (until another routine has finished)
+// A routine runs synchronously up to its first wait when it is started.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+using RoutineId = uint64_t;
+
+enum class WaitKind { None, Seconds, Frame, EndOfFrame, PhysicsStep, Until, Routine };
+
+struct WaitSeconds {
+    float seconds;
+};
+struct NextFrame {};
+struct EndOfFrame {};
+struct NextPhysicsStep {};
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+struct WaitRoutine {
+    RoutineId id;
+};
+
+struct WaitRequest {
+    WaitKind kind = WaitKind::None;
+    float seconds = 0;
+    std::function<bool()> condition;
+    RoutineId routine = 0;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        WaitRequest wait;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+
+        struct Suspend {
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_resume() const noexcept {}
+        };
+        Suspend await_transform(WaitSeconds w) { return set({WaitKind::Seconds, w.seconds, {}, 0}); }
+        Suspend await_transform(NextFrame) { return set({WaitKind::Frame, 0, {}, 0}); }
+        Suspend await_transform(EndOfFrame) { return set({WaitKind::EndOfFrame, 0, {}, 0}); }
+        Suspend await_transform(NextPhysicsStep) { return set({WaitKind::PhysicsStep, 0, {}, 0}); }
+        Suspend await_transform(WaitUntil w) {
+            return set({WaitKind::Until, 0, std::move(w.condition), 0});
+        }
+        Suspend await_transform(WaitRoutine w) { return set({WaitKind::Routine, 0, {}, w.id}); }
+
+    private:
+        Suspend set(WaitRequest r) {
+            wait = std::move(r);
+            return {};
+        }
+    };
+
+    Routine() = default;
+    explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { reset(); }
+
+    bool valid() const { return static_cast<bool>(h_); }
+    std::coroutine_handle<promise_type> release() { return std::exchange(h_, {}); }
+
+private:
+    void reset() {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+    std::coroutine_handle<promise_type> h_;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/core/scenes.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
+    scenes_[buildIndex] = Entry{std::move(name), std::move(builder)};
+}
+
+const std::string& SceneManager::activeName() const {
+    static const std::string none;
+    auto it = scenes_.find(active_);
+    return it == scenes_.end() ? none : it->second.name;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    if (!Has(buildIndex)) {
+        Log::Error("no scene with build index {}", buildIndex);
+        return;
+    }
+    pending_ = buildIndex;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
+    auto load = std::make_shared<AsyncLoad>();
+    load->buildIndex = buildIndex;
+    if (!Has(buildIndex)) {
+        Log::Error("no scene with build index {}", buildIndex);
+        return load;
+    }
+    async_ = load;
+    return load;
+}
+
+void SceneManager::EndOfFrame() {
+    if (async_) {
+        auto load = async_;
+        if (load->progress < 0.9f) {
+            load->progress = std::min(0.9f, load->progress + 0.3f);
+        } else if (load->allowSceneActivation) {
+            async_.reset();
+            LoadNow(load->buildIndex);
+            load->progress = 1.f;
+            load->isDone = true;
+        }
+    }
+    if (pending_ >= 0) {
+        int index = pending_;
+        pending_ = -1;
+        LoadNow(index);
+    }
+}
+
+void SceneManager::LoadNow(int buildIndex) {
+    auto it = scenes_.find(buildIndex);
+    if (it == scenes_.end()) {
+        Log::Error("no scene with build index {}", buildIndex);
+        return;
+    }
+    world_.DestroyAllNonPersistent();
+    active_ = buildIndex;
+    it->second.builder(world_);
+    auto listeners = onLoaded;
+    for (auto& fn : listeners) fn(buildIndex);
+}
+
+}  // namespace engine
