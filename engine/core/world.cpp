@@ -590,6 +590,14 @@ void World::Frame(float frameSeconds) {
     phase_ = LoopPhase::Idle;
 }
 
+void World::BroadcastApplicationPause(bool paused) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->IsAlive() && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    }
+}
+
 void World::RunFrames(int count, float frameSeconds) {
     for (int i = 0; i < count; ++i) Frame(frameSeconds);
 }

@@ -99,6 +99,9 @@ public:
     Preferences& prefs() { return *prefs_; }
     void AttachPreferences(std::unique_ptr<Preferences> prefs);
 
+    // Tells every active component that the application was paused or resumed.
+    void BroadcastApplicationPause(bool paused);
+
     // Called between late ticks and end-of-frame routines (the window draws here).
     std::function<void()> onRender;
 
