@@ -1,0 +1,35 @@
+#include "game/flow/game_constants.hpp"
+
+#include "game/telemetry/saved_progress.hpp"
+
+namespace sugarloop {
+
+void GameConstants::InitializeConstants() {
+    AdsCounter = 1;
+    RestartAdsCounter = 0;
+    shieldTime = 10.f;
+    scoreToAdd = 0;
+    LevelFailed = bonusLevel = revive = magnetAd = magnetRecieved = shieldRecieved = false;
+    canShowAd = true;
+    isMaxInitialized = isAdmobInitialized = isRewardedAdReady = isInterstitialAdReady = false;
+    memorySize = Saved::Get(Keys::AdmobMemoryLimit, 1024);
+    AdsRemoved = Saved::Get(Keys::RemoveAds, 0) != 0;
+}
+
+void GameConstants::ResetProcessState() {
+    IsPlayerMoving = LevelStarted = LevelLoaded = false;
+    CurrentCash = TotalCash = 0;
+    AdsCounter = 1;
+    RestartAdsCounter = 0;
+    LevelFailed = bonusLevel = revive = canShowAd = false;
+    isMaxInitialized = isAdmobInitialized = isRewardedAdReady = isInterstitialAdReady = false;
+    AdsRemoved = false;
+    memorySize = 1024;
+    AdsManager = nullptr;
+    magnetAd = magnetRecieved = shieldRecieved = false;
+    shieldTime = 10.f;
+    scoreToAdd = 0;
+    Haptic = Sound = Music = false;
+}
+
+}  // namespace sugarloop
