@@ -1,0 +1,143 @@
+#pragma once
+// The head of the donut chain: the chain list, the run money, growth and loss of donuts, the
+// head's contacts and trading, the finish sequences, the magnet and shield, shapes and hands.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+class Text;
+class Material;
+class MeshRenderer;
+class SkinnedMeshRenderer;
+class ParticleSystem;
+class BoxVolume;
+}  // namespace engine
+
+namespace sugarloop {
+
+class DonutLayer;
+
+class SnakeController : public engine::Behaviour<SnakeController> {
+public:
+    engine::Handle<engine::Text> m_cashText;
+    // Run money: the value of the donuts carried plus bonuses in this run.
+    static inline int m_cash = 1;
+    std::vector<std::shared_ptr<engine::Material>> blockColors;
+    float donutGap = 4.5f;
+    engine::Handle<engine::MeshRenderer> handObjLeft;
+    engine::Handle<engine::MeshRenderer> handObjRight;
+    engine::NodeRef handBackLeft;
+    engine::NodeRef handBackRight;
+    std::vector<std::shared_ptr<engine::Material>> handMaterial;
+    std::vector<std::shared_ptr<engine::Material>> handCapMaterial;
+    std::vector<std::shared_ptr<engine::Material>> handTrailMaterial;
+    engine::NodeRef m_BodyParts;
+    // The chain: index 0 sits at the head, higher indices lie further ahead.
+    std::vector<engine::NodeRef> BodyParts;
+    // Segments cut off by an obstacle, lying on the track to be collected again.
+    std::vector<engine::NodeRef> DroppedParts;
+    std::vector<engine::NodeRef> DonutTargets;
+    bool finishlineCrossed = false;
+    float m_levelProgress = 0.f;
+    float maxFloorLength = 0.f;
+    engine::NodeRef m_Face;
+    engine::Handle<engine::SkinnedMeshRenderer> m_FaceSkin;
+    bool gateCrossed = false;
+    float deltaTime = 0.f;
+    int xCount = 1;
+    engine::Handle<engine::Text> fpsMeter;
+    std::vector<engine::NodeRef> changePrefab;
+    std::vector<engine::NodeRef> donuts;
+    std::vector<std::shared_ptr<engine::Material>> donutMaterial;
+    engine::NodeRef mouth;
+    engine::NodeRef MagnetImg;
+    engine::NodeRef ShieldImg;
+    engine::NodeRef objectToFlicker;
+    engine::NodeRef blockLayout;
+    engine::NodeRef multiplyPref;
+    engine::NodeRef MagnetObject;
+    bool changeScale = false;
+    bool isMagnetic = false;
+    bool isShieldActive = false;
+    engine::NodeRef canvasObj;
+    engine::NodeRef camTarget;
+    engine::NodeRef passedDonuts;
+    engine::Handle<engine::BoxVolume> magnetCollider;
+    engine::Handle<engine::ParticleSystem> MagnetParticle;
+    int blendShapeIndex = 0;
+    bool tweenCompleted = true;
+    bool cakeEnding = true;
+    bool reachEnd = false;
+    // Decoration record kept by a revive without a donut on the head; nothing reads it.
+    std::shared_ptr<DonutLayer> snakeDonutLayer;
+
+    // Engine hooks
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(engine::BoxVolume& other) override;
+    void OnTriggerExit(engine::BoxVolume& other) override;
+    void DeclareOperations(engine::Operations& ops) override;
+
+    // Level set-up, run start, money display, speed helpers
+    void InitializeLevel();
+    void StartMovement();
+    void UpdateScore(int a);
+    void ItemPricePopup(int a);
+    engine::Routine FadePopUp(int a);
+    engine::Routine FalseActiveObject(engine::NodeRef obj);
+    void SlowSpeed(int speed);
+    void NormalSpeed();
+
+    // Growing and losing donuts
+    void GrowSnake(engine::NodeRef G);
+    engine::Routine PunchDonutScale();
+    void RemoveBodyParts(int a);
+    engine::Routine ResetSpeed();
+    void RemoveBodyPart(int a, bool down);
+    engine::Routine DestroyPart(engine::NodeRef tempObj);
+    void DeleteDroppedParts();
+    void CheckSnakeDonut();
+    void ResetScale(engine::NodeRef objTemp);
+    void UnicornHitted(engine::Vector3 spawnPos);
+    void BlastUnicorn(engine::NodeRef unicorn);
+
+    // Trading and the finish
+    void SellDonut(int a, engine::Vector3 dir);
+    void GrabDonut(engine::NodeRef donutObj, engine::NodeRef thief);
+    void PassDonut(int a, engine::NodeRef target);
+    void CompleteLevel();
+    engine::Routine Jump_False();
+    engine::Routine FadeShot(engine::NodeRef objFade);
+    engine::Routine ShotCanon(engine::NodeRef Canon);
+
+    // Finish sequences: face ending and cake ending
+    engine::Routine Level_Complete_Init();
+    engine::Routine Level_Complete_Init2();
+
+    // Power-ups
+    void StartMagnetRoutine();
+    void StartShieldRoutine();
+    engine::Routine ActivateMagnet();
+    engine::Routine ActivateShield();
+    void UpdatePowerupsUI();
+    void ShowMagnetImage();
+    void ShowShieldImage();
+
+    // Shapes, hands, revive
+    void ChangeShape();
+    engine::Routine ReplaceAllDonuts(int index);
+    void ChangePlayerHand();
+    engine::Routine ReplaceHand(int index);
+    void ReplaceObject(int a, int index);
+    void RemoveSameGate(int index);
+    engine::Routine Revive();
+    void FryDonut(int index);
+};
+
+}  // namespace sugarloop
