@@ -1,0 +1,212 @@
+#include "engine/prefs/preferences.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/prefs/sqlite_backend.hpp"
+
+namespace engine {
+namespace {
+
+class MemoryBackend : public PreferenceBackend {
+  public:
+    PrefMap Load() override { return stored_; }
+    bool Apply(const PrefBatch& batch) override {
+        if (batch.clearAll) stored_.clear();
+        for (const PrefChange& c : batch.changes) {
+            if (c.value) {
+                stored_.insert_or_assign(c.key, *c.value);
+            } else if (auto it = stored_.find(c.key); it != stored_.end()) {
+                stored_.erase(it);
+            }
+        }
+        return true;
+    }
+
+  private:
+    PrefMap stored_;
+};
+
+std::optional<std::string> ProcessEnv(const char* name) {
+    if (const char* v = std::getenv(name)) return std::string(v);
+    if (std::string_view(name) == "HOME") {
+        // No $HOME (a service, a bare exec): ask the user database.
+        passwd pw{};
+        passwd* found = nullptr;
+        std::string buf(16384, '\0');
+        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+            found->pw_dir) {
+            return std::string(found->pw_dir);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view PrefTypeName(PrefType type) {
+    switch (type) {
+        case PrefType::Int:
+            return "int";
+        case PrefType::Float:
+            return "float";
+        case PrefType::String:
+            return "string";
+    }
+    return "?";
+}
+
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*fa) ==
+               std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+std::unique_ptr<Preferences> Preferences::InMemory() {
+    return std::make_unique<Preferences>(std::make_unique<MemoryBackend>());
+}
+
+std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& file) {
+    std::unique_ptr<PreferenceBackend> backend = SqliteBackend::Open(file);
+    if (!backend) {
+        Log::Error("Preferences: {} cannot be used; this session keeps preferences in memory only",
+                   file.string());
+        return InMemory();
+    }
+    return std::make_unique<Preferences>(std::move(backend));
+}
+
+std::unique_ptr<Preferences> Preferences::OpenDefault(
+    std::optional<std::filesystem::path> overrideDir) {
+    return OpenFile(DefaultDataDirectory(std::move(overrideDir)) / kFileName);
+}
+
+Preferences::Preferences(std::unique_ptr<PreferenceBackend> backend)
+    : backend_(std::move(backend)), cache_(backend_->Load()) {}
+
+Preferences::~Preferences() {
+    Commit();
+}
+
+const PrefValue* Preferences::Find(std::string_view key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : &it->second;
+}
+
+int Preferences::GetInt(std::string_view key, int def) const {
+    const PrefValue* v = Find(key);
+    const int* i = v ? std::get_if<int>(v) : nullptr;
+    return i ? *i : def;
+}
+
+float Preferences::GetFloat(std::string_view key, float def) const {
+    const PrefValue* v = Find(key);
+    const float* f = v ? std::get_if<float>(v) : nullptr;
+    return f ? *f : def;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string def) const {
+    const PrefValue* v = Find(key);
+    const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+    return s ? *s : std::move(def);
+}
+
+bool Preferences::HasKey(std::string_view key) const {
+    return Find(key) != nullptr;
+}
+
+void Preferences::Set(std::string_view key, PrefValue value) {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        // Writing what is already there is common (settings saved every frame) and costs nothing.
+        if (SameValue(it->second, value)) return;
+        it->second = value;
+    } else {
+        cache_.emplace(std::string(key), value);
+    }
+    pending_.insert_or_assign(std::string(key), std::optional<PrefValue>(std::move(value)));
+}
+
+void Preferences::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return;
+    cache_.erase(it);
+    if (clearPending_) {
+        // The pending wipe already removes it from storage.
+        if (auto p = pending_.find(key); p != pending_.end()) pending_.erase(p);
+    } else {
+        pending_.insert_or_assign(std::string(key), std::nullopt);
+    }
+}
+
+void Preferences::DeleteAll() {
+    cache_.clear();
+    pending_.clear();
+    clearPending_ = true;
+}
+
+std::vector<PrefEntry> Preferences::Entries() const {
+    std::vector<PrefEntry> out;
+    out.reserve(cache_.size());
+    for (const auto& [key, value] : cache_) out.push_back({key, value});
+    return out;
+}
+
+void Preferences::Commit() {
+    if (!HasPendingChanges()) return;
+    PrefBatch batch;
+    batch.clearAll = clearPending_;
+    batch.changes.reserve(pending_.size());
+    for (const auto& [key, value] : pending_) batch.changes.push_back({key, value});
+    if (!backend_->Apply(batch)) {
+        if (!lastCommitFailed_) {
+            Log::Warn("Preferences: saving {} change(s) failed; retrying next frame",
+                      batch.changes.size() + (batch.clearAll ? 1 : 0));
+        }
+        lastCommitFailed_ = true;
+        return;
+    }
+    if (lastCommitFailed_) Log::Info("Preferences: saving works again");
+    lastCommitFailed_ = false;
+    pending_.clear();
+    clearPending_ = false;
+}
+
+std::filesystem::path ResolveDataDirectory(const std::optional<std::filesystem::path>& overrideDir,
+                                           const EnvLookup& env) {
+    if (overrideDir && !overrideDir->empty()) return *overrideDir;
+    if (auto dir = env("SUGARLOOP_DATA_DIR"); dir && !dir->empty()) return *dir;
+    // Relative XDG paths are invalid and must be ignored.
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
+        return std::filesystem::path(*xdg) / "sugarloop";
+    }
+    if (auto home = env("HOME"); home && !home->empty()) {
+        return std::filesystem::path(*home) / ".local" / "share" / "sugarloop";
+    }
+    return std::filesystem::path("sugarloop-data");
+}
+
+std::filesystem::path DefaultDataDirectory(std::optional<std::filesystem::path> overrideDir) {
+    return ResolveDataDirectory(overrideDir, ProcessEnv);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The persistent key-value store for settings and progress.
+//
+// Reads come from a cache loaded when the store opens; writes go to the cache at once and reach
+// the backend in one all-or-nothing batch at Commit(), which the loop calls at the end of every
+// frame. A process killed at any moment therefore loses at most the current frame's changes.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/prefs/preference_backend.hpp"
+
+namespace engine {
+
+struct PrefEntry {
+    std::string key;
+    PrefValue value;
+    PrefType type() const { return TypeOf(value); }
+};
+
+class Preferences {
+  public:
+    static constexpr std::string_view kFileName = "prefs.sqlite3";
+
+    // Nothing outlives the object.
+    static std::unique_ptr<Preferences> InMemory();
+    // An SQLite file, created with its directory when missing. A damaged or unreadable file is
+    // moved aside (a log line says where) and the store starts empty; if no file can be used at
+    // all the store works in memory only. Never throws.
+    static std::unique_ptr<Preferences> OpenFile(const std::filesystem::path& file);
+    // OpenFile(DefaultDataDirectory(overrideDir) / kFileName).
+    static std::unique_ptr<Preferences> OpenDefault(
+        std::optional<std::filesystem::path> overrideDir = {});
+
+    explicit Preferences(std::unique_ptr<PreferenceBackend> backend);
+    ~Preferences();  // commits what is pending
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // An absent key, or one that holds another type, yields the default; nothing is created.
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string def = {}) const;
+
+    // Setting a key that holds another type replaces it: the key takes the new type.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    bool HasKey(std::string_view key) const;
+
+    // Every entry, sorted by key.
+    std::vector<PrefEntry> Entries() const;
+
+    // The end-of-frame durability point: writes this frame's changes in one batch. Free when
+    // nothing changed. If the backend refuses, the changes stay pending for the next call.
+    void Commit();
+    bool HasPendingChanges() const { return clearPending_ || !pending_.empty(); }
+
+  private:
+    void Set(std::string_view key, PrefValue value);
+    const PrefValue* Find(std::string_view key) const;
+
+    std::unique_ptr<PreferenceBackend> backend_;
+    PrefMap cache_;
+    // Latest change per key since the last commit; empty optional = deleted.
+    std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
+    bool clearPending_ = false;
+    bool lastCommitFailed_ = false;
+};
+
+// Where the game keeps its files, in order of precedence: overrideDir (e.g. `--save DIR`),
+// $SUGARLOOP_DATA_DIR, $XDG_DATA_HOME/sugarloop (absolute paths only),
+// $HOME/.local/share/sugarloop. The directory is not created here.
+std::filesystem::path DefaultDataDirectory(std::optional<std::filesystem::path> overrideDir = {});
+
+// The same resolution with a given environment lookup (returns no value for an unset variable).
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+std::filesystem::path ResolveDataDirectory(const std::optional<std::filesystem::path>& overrideDir,
+                                           const EnvLookup& env);
+
+}  // namespace engine

@@ -1,0 +1,598 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/prefs/preferences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PrefBatch;
+using engine::Preferences;
+using engine::PrefType;
+using engine::PrefValue;
+
+// A fresh directory for one test, removed afterwards.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::string pattern = (fs::path(testing::TempDir()) / "sl-prefs-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+        EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / Preferences::kFileName; }
+
+    std::vector<fs::path> DamagedCopies() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(path_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("prefs.sqlite3.damaged-", 0) == 0 && !name.ends_with("-wal")) {
+                out.push_back(e.path());
+            }
+        }
+        return out;
+    }
+
+  private:
+    fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void Sql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A healthy store spanning many pages.
+void WriteHealthyStore(const fs::path& file) {
+    auto prefs = Preferences::OpenFile(file);
+    for (int i = 0; i < 300; ++i) {
+        prefs->SetString("key" + std::to_string(i),
+                         std::string(200, static_cast<char>('a' + i % 26)));
+    }
+}
+
+testing::AssertionResult Same(const PrefValue& expected, const PrefValue& actual) {
+    if (engine::SameValue(expected, actual)) return testing::AssertionSuccess();
+    auto show = [](const PrefValue& v) {
+        return std::string(engine::PrefTypeName(engine::TypeOf(v))) + " " +
+               std::visit(
+                   [](const auto& x) {
+                       std::ostringstream s;
+                       s.precision(9);
+                       s << x;
+                       return s.str();
+                   },
+                   v);
+    };
+    return testing::AssertionFailure() << "expected " << show(expected) << ", got " << show(actual);
+}
+
+// --- Behaviour shared by both backends -------------------------------------------------------
+
+enum class Store { Memory, File };
+
+class PrefsStore : public testing::TestWithParam<Store> {
+  protected:
+    std::unique_ptr<Preferences> Open() {
+        return GetParam() == Store::Memory ? Preferences::InMemory()
+                                           : Preferences::OpenFile(dir_.file());
+    }
+    // Runs the check on the live store and, for a file, again on the file read back.
+    void CheckLiveAndReopened(const std::function<void(const Preferences&)>& check) {
+        {
+            SCOPED_TRACE("live");
+            check(*prefs);
+        }
+        if (GetParam() == Store::File) {
+            prefs->Commit();
+            prefs.reset();
+            prefs = Open();
+            SCOPED_TRACE("reopened");
+            check(*prefs);
+        }
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<Preferences> prefs = Open();
+};
+
+TEST_P(PrefsStore, AbsentKeyYieldsTheReadersDefaultAndCreatesNothing) {
+    EXPECT_EQ(prefs->GetInt("Level"), 0);
+    EXPECT_EQ(prefs->GetInt("Level", 1), 1);
+    EXPECT_EQ(prefs->GetInt("Restart", -1), -1);
+    EXPECT_EQ(prefs->GetFloat("Render"), 0.0f);
+    EXPECT_EQ(prefs->GetFloat("Render", 1.5f), 1.5f);
+    EXPECT_EQ(prefs->GetString("PlayerName"), "");
+    EXPECT_EQ(prefs->GetString("Note_title", "Sugarloop"), "Sugarloop");
+    CheckLiveAndReopened([](const Preferences& p) {
+        EXPECT_FALSE(p.HasKey("Level"));
+        EXPECT_TRUE(p.Entries().empty());
+    });
+}
+
+TEST_P(PrefsStore, KeyIsReadOnlyAsTheTypeItWasWritten) {
+    const struct {
+        const char* key;
+        PrefValue value;
+    } written[] = {{"i", 7}, {"f", 2.5f}, {"s", std::string("seven")}};
+    for (const auto& w : written) {
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int>) prefs->SetInt(w.key, v);
+                if constexpr (std::is_same_v<T, float>) prefs->SetFloat(w.key, v);
+                if constexpr (std::is_same_v<T, std::string>) prefs->SetString(w.key, v);
+            },
+            w.value);
+    }
+    CheckLiveAndReopened([&](const Preferences& p) {
+        for (const auto& w : written) {
+            SCOPED_TRACE(w.key);
+            const PrefType t = engine::TypeOf(w.value);
+            EXPECT_TRUE(p.HasKey(w.key));
+            EXPECT_EQ(p.GetInt(w.key, -3), t == PrefType::Int ? 7 : -3);
+            EXPECT_EQ(p.GetFloat(w.key, -3.5f), t == PrefType::Float ? 2.5f : -3.5f);
+            EXPECT_EQ(p.GetString(w.key, "def"), t == PrefType::String ? "seven" : "def");
+        }
+    });
+}
+
+TEST_P(PrefsStore, WritingAnotherTypeReplacesTheKey) {
+    prefs->SetInt("k", 1);
+    prefs->Commit();
+    prefs->SetString("k", "one");
+    prefs->SetFloat("m", 1.0f);
+    prefs->SetInt("m", 2);
+    CheckLiveAndReopened([](const Preferences& p) {
+        EXPECT_EQ(p.GetInt("k", -1), -1);
+        EXPECT_EQ(p.GetString("k"), "one");
+        EXPECT_EQ(p.GetFloat("m", -1.0f), -1.0f);
+        EXPECT_EQ(p.GetInt("m"), 2);
+        const auto entries = p.Entries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].type(), PrefType::String);
+        EXPECT_EQ(entries[1].type(), PrefType::Int);
+    });
+}
+
+TEST_P(PrefsStore, ValuesAndKeysRoundTripExactly) {
+    const std::vector<std::pair<std::string, PrefValue>> cases = {
+        {"int max", std::numeric_limits<int>::max()},
+        {"int min", std::numeric_limits<int>::min()},
+        {"int zero", 0},
+        {"float tenth", 0.1f},
+        {"float third", 1.0f / 3.0f},
+        {"float negative zero", -0.0f},
+        {"float smallest", std::numeric_limits<float>::denorm_min()},
+        {"float max", std::numeric_limits<float>::max()},
+        {"float lowest", std::numeric_limits<float>::lowest()},
+        {"float infinity", std::numeric_limits<float>::infinity()},
+        {"float nan", std::numeric_limits<float>::quiet_NaN()},
+        {"float whole", 3.0f},
+        {"string empty", std::string()},
+        {"string unicode", std::string("S\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xA9")},
+        {"string zero byte", std::string("a\0b", 3)},
+        {"string digits", std::string("000300")},
+        {"string long", std::string(100000, 'x')},
+        {"x'); DROP TABLE prefs; --", std::string("quote ' \" ; --")},
+        {"", 5},
+        {std::string("key\0zero", 8), 6},
+    };
+    for (const auto& [key, value] : cases) {
+        std::visit(
+            [&, k = key](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int>) prefs->SetInt(k, v);
+                if constexpr (std::is_same_v<T, float>) prefs->SetFloat(k, v);
+                if constexpr (std::is_same_v<T, std::string>) prefs->SetString(k, v);
+            },
+            value);
+    }
+    CheckLiveAndReopened([&](const Preferences& p) {
+        std::map<std::string, PrefValue> got;
+        for (const auto& e : p.Entries()) got.emplace(e.key, e.value);
+        ASSERT_EQ(got.size(), cases.size());
+        for (const auto& [key, value] : cases) {
+            ASSERT_TRUE(got.count(key)) << key;
+            EXPECT_TRUE(Same(value, got.at(key))) << key;
+        }
+        EXPECT_TRUE(std::isnan(p.GetFloat("float nan")));
+        EXPECT_TRUE(std::signbit(p.GetFloat("float negative zero")));
+    });
+}
+
+TEST_P(PrefsStore, DeleteKeyAndDeleteAll) {
+    prefs->SetInt("a", 1);
+    prefs->SetInt("b", 2);
+    prefs->SetInt("c", 3);
+    prefs->Commit();
+    prefs->DeleteKey("b");
+    prefs->DeleteKey("never there");
+    CheckLiveAndReopened([](const Preferences& p) {
+        EXPECT_FALSE(p.HasKey("b"));
+        EXPECT_EQ(p.GetInt("b", -1), -1);
+        EXPECT_EQ(p.Entries().size(), 2u);
+    });
+
+    prefs->DeleteAll();
+    prefs->SetInt("d", 4);
+    prefs->SetInt("e", 5);
+    prefs->DeleteKey("e");
+    CheckLiveAndReopened([](const Preferences& p) {
+        const auto entries = p.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].key, "d");
+        EXPECT_EQ(p.GetInt("d"), 4);
+    });
+}
+
+TEST_P(PrefsStore, EntriesAreSortedByKeyWithTheirTypes) {
+    prefs->SetString("Shapes", "100000");
+    prefs->SetInt("Coins", 100);
+    prefs->SetFloat("Render", 0.25f);
+    CheckLiveAndReopened([](const Preferences& p) {
+        const auto entries = p.Entries();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].key, "Coins");
+        EXPECT_EQ(entries[0].type(), PrefType::Int);
+        EXPECT_EQ(std::get<int>(entries[0].value), 100);
+        EXPECT_EQ(entries[1].key, "Render");
+        EXPECT_EQ(entries[1].type(), PrefType::Float);
+        EXPECT_EQ(entries[2].key, "Shapes");
+        EXPECT_EQ(engine::PrefTypeName(entries[2].type()), "string");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrefsStore, testing::Values(Store::Memory, Store::File),
+                         [](const auto& info) {
+                             return info.param == Store::Memory ? "Memory" : "File";
+                         });
+
+// --- Commit batching -------------------------------------------------------------------------
+
+// Records what reaches the storage; refuses while `refuse` is set.
+class RecordingBackend : public engine::PreferenceBackend {
+  public:
+    struct Shared {
+        std::vector<PrefBatch> applied;
+        int refused = 0;
+        bool refuse = false;
+    };
+    explicit RecordingBackend(Shared& s) : s_(s) {}
+    engine::PrefMap Load() override { return {{"old", 1}}; }
+    bool Apply(const PrefBatch& batch) override {
+        if (s_.refuse) {
+            ++s_.refused;
+            return false;
+        }
+        s_.applied.push_back(batch);
+        return true;
+    }
+
+  private:
+    Shared& s_;
+};
+
+std::string Describe(const PrefBatch& b) {
+    std::string out = b.clearAll ? "clear;" : "";
+    for (const auto& c : b.changes) {
+        out += c.key + (c.value ? "=" + std::string(engine::PrefTypeName(engine::TypeOf(*c.value)))
+                                : " deleted");
+        out += ";";
+    }
+    return out;
+}
+
+TEST(PrefsCommit, SendsOneBatchPerChangedFrameWithTheLatestChangePerKey) {
+    RecordingBackend::Shared rec;
+    Preferences prefs(std::make_unique<RecordingBackend>(rec));
+    EXPECT_EQ(prefs.GetInt("old"), 1);
+
+    prefs.SetInt("a", 1);
+    prefs.SetInt("a", 2);
+    prefs.SetFloat("b", 1.0f);
+    prefs.DeleteKey("absent");
+    prefs.DeleteKey("old");
+    prefs.Commit();
+    ASSERT_EQ(rec.applied.size(), 1u);
+    EXPECT_EQ(Describe(rec.applied[0]), "a=int;b=float;old deleted;");
+    EXPECT_TRUE(Same(2, *rec.applied[0].changes[0].value));
+
+    // A frame without changes, or one that rewrites what is stored, costs nothing.
+    prefs.Commit();
+    prefs.SetInt("a", 2);
+    prefs.SetFloat("b", 1.0f);
+    prefs.DeleteKey("old");
+    EXPECT_FALSE(prefs.HasPendingChanges());
+    prefs.Commit();
+    EXPECT_EQ(rec.applied.size(), 1u);
+
+    prefs.SetFloat("b", -1.0f);
+    prefs.DeleteAll();
+    prefs.SetString("c", "x");
+    prefs.Commit();
+    ASSERT_EQ(rec.applied.size(), 2u);
+    EXPECT_EQ(Describe(rec.applied[1]), "clear;c=string;");
+}
+
+TEST(PrefsCommit, RefusedChangesStayPendingAndGoOutWithTheNextFrame) {
+    engine::Log::Capture log;
+    RecordingBackend::Shared rec;
+    Preferences prefs(std::make_unique<RecordingBackend>(rec));
+    rec.refuse = true;
+    prefs.SetInt("a", 1);
+    prefs.Commit();
+    prefs.SetInt("b", 2);
+    prefs.Commit();
+    EXPECT_EQ(rec.refused, 2);
+    EXPECT_TRUE(prefs.HasPendingChanges());
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+    EXPECT_TRUE(log.Contains("failed"));
+
+    rec.refuse = false;
+    prefs.SetInt("c", 3);
+    prefs.Commit();
+    ASSERT_EQ(rec.applied.size(), 1u);
+    EXPECT_EQ(Describe(rec.applied[0]), "a=int;b=int;c=int;");
+    EXPECT_FALSE(prefs.HasPendingChanges());
+}
+
+// --- The SQLite file -------------------------------------------------------------------------
+
+TEST(PrefsFile, OnlyCommittedChangesReachTheFile) {
+    ScratchDir dir;
+    auto writer = Preferences::OpenFile(dir.file());
+    writer->SetInt("Coins", 100);
+    writer->Commit();
+    writer->SetInt("Coins", 250);
+    writer->SetInt("Level", 2);
+    EXPECT_EQ(Preferences::OpenFile(dir.file())->GetInt("Coins"), 100);
+    EXPECT_FALSE(Preferences::OpenFile(dir.file())->HasKey("Level"));
+    writer->Commit();
+    EXPECT_EQ(Preferences::OpenFile(dir.file())->GetInt("Coins"), 250);
+    EXPECT_EQ(Preferences::OpenFile(dir.file())->GetInt("Level"), 2);
+}
+
+TEST(PrefsFile, OpenDefaultCreatesTheOverrideDirectory) {
+    ScratchDir dir;
+    const fs::path save = dir.path() / "nested" / "save";
+    EXPECT_EQ(engine::DefaultDataDirectory(save), save);
+    Preferences::OpenDefault(save)->SetInt("Level", 3);
+    EXPECT_TRUE(fs::is_regular_file(save / "prefs.sqlite3"));
+    EXPECT_EQ(Preferences::OpenDefault(save)->GetInt("Level"), 3);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool setAside;  // false: the file is fine and simply used
+};
+
+class PrefsDamagedFile : public testing::TestWithParam<Damage> {};
+
+TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
+    ScratchDir dir;
+    GetParam().make(dir.file());
+    const bool wasDirectory = fs::is_directory(dir.file());
+    const std::string before = wasDirectory ? "" : ReadBytes(dir.file());
+
+    {
+        engine::Log::Capture log;
+        auto prefs = Preferences::OpenFile(dir.file());
+        const auto copies = dir.DamagedCopies();
+        if (!GetParam().setAside) {
+            EXPECT_TRUE(copies.empty());
+            EXPECT_FALSE(log.Contains("damaged"));
+        } else {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_TRUE(log.Contains("damaged"));
+            EXPECT_TRUE(log.Contains(copies[0].string())) << "the log line names the copy";
+            if (wasDirectory) {
+                EXPECT_TRUE(fs::is_directory(copies[0]));
+            } else {
+                EXPECT_EQ(ReadBytes(copies[0]), before) << "the copy is kept as it was found";
+            }
+        }
+        EXPECT_TRUE(prefs->Entries().empty());
+        prefs->SetInt("Level", 4);
+    }
+    // The fresh file works and is not taken for damaged again.
+    engine::Log::Capture log;
+    EXPECT_EQ(Preferences::OpenFile(dir.file())->GetInt("Level"), 4);
+    EXPECT_FALSE(log.Contains("damaged"));
+    EXPECT_EQ(dir.DamagedCopies().size(), GetParam().setAside ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsDamagedFile,
+    testing::Values(
+        Damage{"NotADatabase",
+               [](const fs::path& f) {
+                   WriteBytes(f, "Coins=100\nLevel=3\n" + std::string(5000, '#'));
+               },
+               true},
+        Damage{"HeaderWiped",
+               [](const fs::path& f) {
+                   WriteHealthyStore(f);
+                   std::string b = ReadBytes(f);
+                   std::fill_n(b.begin(), 16, '\0');
+                   WriteBytes(f, b);
+               },
+               true},
+        Damage{"Truncated",
+               [](const fs::path& f) {
+                   WriteHealthyStore(f);
+                   WriteBytes(f, ReadBytes(f).substr(0, 3 * 4096 + 100));
+               },
+               true},
+        Damage{"PageScribbled",
+               [](const fs::path& f) {
+                   WriteHealthyStore(f);
+                   std::string b = ReadBytes(f);
+                   std::mt19937 rng(7);
+                   for (size_t i = 4096; i < 2 * 4096; ++i) b[i] = static_cast<char>(rng());
+                   WriteBytes(f, b);
+               },
+               true},
+        Damage{"ForeignDatabase", [](const fs::path& f) { Sql(f, "CREATE TABLE settings(a, b)"); },
+               true},
+        Damage{"WrongColumns",
+               [](const fs::path& f) {
+                   Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY); PRAGMA user_version=1");
+               },
+               true},
+        Damage{"NewerFormat",
+               [](const fs::path& f) {
+                   WriteHealthyStore(f);
+                   Sql(f, "PRAGMA user_version=9");
+               },
+               true},
+        Damage{"DirectoryInTheWay", [](const fs::path& f) { fs::create_directory(f); }, true},
+        Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
+    ScratchDir dir;
+    WriteBytes(dir.path() / "blocker", "a file where a directory should be");
+    engine::Log::Capture log;
+    auto prefs = Preferences::OpenFile(dir.path() / "blocker" / "prefs.sqlite3");
+    EXPECT_TRUE(log.Contains("memory only"));
+    prefs->SetInt("Level", 2);
+    prefs->Commit();
+    EXPECT_EQ(prefs->GetInt("Level"), 2);
+    EXPECT_FALSE(prefs->HasPendingChanges());
+}
+
+// Child side of the kill test: frame after frame, writes the frame number to "a", a key of its
+// own, a page-sized filler and "b", commits, then reports the number to the parent. Never returns.
+[[noreturn]] void WriteFramesUntilKilled(const fs::path& file, int report) {
+    auto prefs = Preferences::OpenFile(file);
+    for (int n = prefs->GetInt("a", -1) + 1;; ++n) {
+        prefs->SetInt("a", n);
+        prefs->SetInt("frame" + std::to_string(n), n);
+        prefs->SetString("filler",
+                         std::string(3000 + 700 * (n % 5), static_cast<char>('a' + n % 26)));
+        prefs->SetInt("b", n);
+        prefs->Commit();
+        if (write(report, &n, sizeof n) != sizeof n) _exit(3);
+    }
+}
+
+TEST(PrefsFile, KillAtAnyMomentKeepsEveryCommittedFrame) {
+    ScratchDir dir;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    int confirmed = -1;  // last frame the child reported as committed
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            try {
+                WriteFramesUntilKilled(dir.file(), fds[1]);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        close(fds[1]);
+        const int target = confirmed + std::uniform_int_distribution<int>(1, 40)(rng);
+        int n = -1;
+        while (confirmed < target && read(fds[0], &n, sizeof n) == sizeof n) confirmed = n;
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped by itself, status " << status;
+        ASSERT_GE(confirmed, target);
+
+        engine::Log::Capture log;
+        auto prefs = Preferences::OpenFile(dir.file());
+        EXPECT_FALSE(log.Contains("damaged"));
+        EXPECT_TRUE(dir.DamagedCopies().empty());
+        const int a = prefs->GetInt("a", -1);
+        EXPECT_EQ(prefs->GetInt("b", -2), a) << "a frame was saved in part";
+        EXPECT_GE(a, confirmed) << "a committed frame was lost";
+        for (int i = 0; i <= a; ++i) {
+            ASSERT_EQ(prefs->GetInt("frame" + std::to_string(i), -1), i) << "frame " << i;
+        }
+        EXPECT_FALSE(prefs->HasKey("frame" + std::to_string(a + 1)));
+        EXPECT_EQ(prefs->GetString("filler"),
+                  std::string(3000 + 700 * (a % 5), static_cast<char>('a' + a % 26)));
+        confirmed = a;
+    }
+}
+
+// --- Where the files live --------------------------------------------------------------------
+
+TEST(PrefsDataDirectory, ResolvesInOrderOfPrecedence) {
+    const std::map<std::string, std::string> all = {
+        {"SUGARLOOP_DATA_DIR", "/env/dir"}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}};
+    const struct {
+        const char* name;
+        std::optional<fs::path> overrideDir;
+        std::map<std::string, std::string> env;
+        fs::path expected;
+    } cases[] = {
+        {"override first", fs::path("/save/here"), all, "/save/here"},
+        {"then the variable", std::nullopt, all, "/env/dir"},
+        {"then XDG",
+         std::nullopt,
+         {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}},
+         "/xdg/sugarloop"},
+        {"relative XDG ignored",
+         std::nullopt,
+         {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/u"}},
+         "/home/u/.local/share/sugarloop"},
+        {"empty values ignored",
+         fs::path(),
+         {{"SUGARLOOP_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}},
+         "/home/u/.local/share/sugarloop"},
+    };
+    for (const auto& c : cases) {
+        const engine::EnvLookup env = [&](const char* name) -> std::optional<std::string> {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        EXPECT_EQ(engine::ResolveDataDirectory(c.overrideDir, env), c.expected) << c.name;
+    }
+}
+
+}  // namespace
