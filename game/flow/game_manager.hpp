@@ -17,8 +17,8 @@ class Text;
 class Image;
 class Button;
 class Material;
-class AudioClip;
-class ParticleSystem;
+struct AudioClip;
+class ParticleEffect;
 class Random;
 }  // namespace engine
 
@@ -81,9 +81,9 @@ public:
     engine::Handle<engine::Text> priceSpeedText;
     engine::Handle<engine::Text> priceScoreText;
     engine::Handle<engine::Text> priceShieldText;
-    engine::Handle<engine::ParticleSystem> speedParticle;
-    engine::Handle<engine::ParticleSystem> scoreParticle;
-    engine::Handle<engine::ParticleSystem> shieldParticle;
+    engine::Handle<engine::ParticleEffect> speedParticle;
+    engine::Handle<engine::ParticleEffect> scoreParticle;
+    engine::Handle<engine::ParticleEffect> shieldParticle;
     engine::NodeRef ui_dailyRewardPanel;
     engine::NodeRef ui_NoInternetPanel;
     std::vector<int> playedLevels;

@@ -8,7 +8,7 @@
 #include "engine/core/handle.hpp"
 
 namespace engine {
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 }  // namespace engine
 
