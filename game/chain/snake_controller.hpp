@@ -13,8 +13,8 @@ namespace engine {
 class Text;
 class Material;
 class MeshRenderer;
-class SkinnedMeshRenderer;
-class ParticleSystem;
+class SkinnedMesh;
+class ParticleEffect;
 class BoxVolume;
 }  // namespace engine
 
@@ -46,7 +46,7 @@ public:
     float m_levelProgress = 0.f;
     float maxFloorLength = 0.f;
     engine::NodeRef m_Face;
-    engine::Handle<engine::SkinnedMeshRenderer> m_FaceSkin;
+    engine::Handle<engine::SkinnedMesh> m_FaceSkin;
     bool gateCrossed = false;
     float deltaTime = 0.f;
     int xCount = 1;
@@ -68,7 +68,7 @@ public:
     engine::NodeRef camTarget;
     engine::NodeRef passedDonuts;
     engine::Handle<engine::BoxVolume> magnetCollider;
-    engine::Handle<engine::ParticleSystem> MagnetParticle;
+    engine::Handle<engine::ParticleEffect> MagnetParticle;
     int blendShapeIndex = 0;
     bool tweenCompleted = true;
     bool cakeEnding = true;
