@@ -1,14 +1,37 @@
 #pragma once
+// Facts about the running application and the device, set by the front-end, a test or the
+// simulator, and read by the game.
+#include <string>
+
 namespace engine {
 
 class World;
 
+enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalArea };
+
 class Application {
-public:
+  public:
     explicit Application(World& world) : world_(world) {}
 
-private:
+    // Asks the front-end to end the program after this frame.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    std::string version = "1.0";
+    NetworkReachability internetReachability = NetworkReachability::ViaLocalArea;
+    int systemMemorySize = 4096;  // megabytes
+    bool neverSleep = false;      // keep the screen on
+    int targetFrameRate = 60;
+
+    // The application went to the background (true) or came back (false). Active components
+    // hear of each change once; repeating the current state tells nobody.
+    void SetPaused(bool paused);
+    bool isPaused() const { return paused_; }
+
+  private:
     World& world_;
+    bool quitRequested_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace engine

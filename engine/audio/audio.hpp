@@ -1,22 +1,35 @@
 #pragma once
+// The world's audio: the backend that audio sources speak to, and haptics.
+#include <memory>
+
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/haptics.hpp"
+
 namespace engine {
 
 class World;
 
 class AudioSystem {
-public:
-    explicit AudioSystem(World& world) : world_(world) {}
+  public:
+    explicit AudioSystem(World& world);
+    ~AudioSystem();
 
-private:
+    // The window installs a real backend; until then sound is recorded.
+    void SetBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() { return *backend_; }
+    // The recording backend, or null once another backend is installed.
+    RecordingAudioBackend* recording() { return recording_; }
+
+    AudioSourceId NewSourceId() { return nextSource_++; }
+    // The clock audio runs on (the world's unscaled time).
+    double clock() const;
+
+  private:
     World& world_;
-};
-
-class Haptics {
-public:
-    explicit Haptics(World& world) : world_(world) {}
-
-private:
-    World& world_;
+    std::unique_ptr<AudioBackend> backend_;
+    RecordingAudioBackend* recording_ = nullptr;
+    AudioSourceId nextSource_ = 1;
 };
 
 }  // namespace engine

@@ -1,0 +1,19 @@
+#include "engine/app/application.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+
+namespace engine {
+
+void Application::Quit() {
+    if (!quitRequested_) Log::Info("application quit requested");
+    quitRequested_ = true;
+}
+
+void Application::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world_.BroadcastApplicationPause(paused);
+}
+
+}  // namespace engine

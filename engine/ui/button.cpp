@@ -1,0 +1,37 @@
+#include "engine/ui/button.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/node.hpp"
+
+namespace engine {
+
+void ClickEvent::AddBinding(Component* target, std::string operation) {
+    bindings_.push_back({Handle<Component>(target), std::move(operation)});
+}
+
+void ClickEvent::AddListener(std::function<void()> listener) {
+    listeners_.push_back(std::move(listener));
+}
+
+void ClickEvent::Invoke() const {
+    // Copies: a callback may change this event or destroy its button.
+    auto bindings = bindings_;
+    auto listeners = listeners_;
+    for (auto& b : bindings) {
+        if (Component* c = b.target.get())
+            c->SendOperation(b.operation);
+        else
+            Log::Error("click binding '{}' points at a destroyed or missing component",
+                       b.operation);
+    }
+    for (auto& l : listeners)
+        if (l) l();
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+}  // namespace engine

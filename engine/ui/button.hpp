@@ -1,0 +1,47 @@
+#pragma once
+// A pressable widget. Its click event calls named operations on components (bindings, copied
+// along with the button and pointed at the copy's counterparts) and plain listeners.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/handle.hpp"
+
+namespace engine {
+
+struct OperationBinding {
+    Handle<Component> target;
+    std::string operation;
+};
+
+class ClickEvent {
+  public:
+    void AddBinding(Component* target, std::string operation);
+    void AddListener(std::function<void()> listener);
+    // Drops the listeners; bindings stay (they are part of the scene).
+    void RemoveAllListeners() { listeners_.clear(); }
+    const std::vector<OperationBinding>& bindings() const { return bindings_; }
+    size_t listenerCount() const { return listeners_.size(); }
+
+    // Bindings in order, then listeners in order. A binding whose target is gone or lacks the
+    // operation logs an error and the rest still run.
+    void Invoke() const;
+
+  private:
+    std::vector<OperationBinding> bindings_;
+    std::vector<std::function<void()>> listeners_;
+};
+
+class Button : public Behaviour<Button> {
+  public:
+    bool interactable = true;
+    ClickEvent onClick;
+
+    // Whether a press would click it: active in the hierarchy, enabled and interactable.
+    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    // Clicks the button if it can be clicked; returns whether it was.
+    bool Click();
+};
+
+}  // namespace engine
