@@ -1,0 +1,197 @@
+#include "engine/tween/tween_system.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/node.hpp"
+
+namespace engine {
+
+struct TweenState {
+    NodeRef owner;
+    bool hasOwner = false;
+    float duration = 0;
+    float delay = 0;
+    float elapsed = 0;  // inside the current cycle
+    int loops = 1;      // -1: forever
+    int cycle = 0;      // cycles already finished
+    LoopType loopType = LoopType::Restart;
+    Ease ease = kDefaultEase;
+    TweenBegin begin;
+    TweenApply apply;
+    std::function<void()> onComplete, onUpdate;
+    bool started = false, finished = false;
+
+    bool OwnerGone() const { return hasOwner && !owner; }
+    bool Backwards(int c) const { return loopType == LoopType::Yoyo && c % 2 == 1; }
+    void Begin() {
+        if (started) return;
+        started = true;
+        if (begin) apply = begin();
+        begin = nullptr;
+    }
+    void Write(float linear) {
+        if (apply) apply(Evaluate(ease, Backwards(cycle) ? 1.f - linear : linear));
+    }
+};
+
+// ---------------------------------------------------------------- handle
+
+TweenHandle& TweenHandle::SetEase(Ease ease) {
+    if (auto s = state_.lock()) s->ease = ease;
+    return *this;
+}
+
+TweenHandle& TweenHandle::SetDelay(float seconds) {
+    if (auto s = state_.lock())
+        if (!s->started) s->delay = std::max(0.f, seconds);
+    return *this;
+}
+
+TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
+    if (auto s = state_.lock()) {
+        s->loops = loops < 0 ? -1 : std::max(1, loops);
+        s->loopType = type;
+    }
+    return *this;
+}
+
+TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
+    if (auto s = state_.lock())
+        if (!s->finished) s->onComplete = std::move(callback);
+    return *this;
+}
+
+TweenHandle& TweenHandle::OnUpdate(std::function<void()> callback) {
+    if (auto s = state_.lock())
+        if (!s->finished) s->onUpdate = std::move(callback);
+    return *this;
+}
+
+void TweenHandle::Kill(bool complete) {
+    if (auto s = state_.lock())
+        if (!s->finished) TweenSystem::Finish(*s, complete && !s->OwnerGone());
+}
+
+bool TweenHandle::IsActive() const {
+    auto s = state_.lock();
+    return s && !s->finished && !s->OwnerGone();
+}
+
+// ---------------------------------------------------------------- system
+
+TweenSystem::TweenSystem(World&) : random_(0x7ee17ee1ULL) {}
+
+TweenSystem::~TweenSystem() {
+    // Nothing runs any more: a world going away completes nothing.
+    for (auto& s : tweens_) s->finished = true;
+}
+
+TweenHandle TweenSystem::Start(const Node* owner, float duration, TweenBegin begin) {
+    auto s = std::make_shared<TweenState>();
+    s->owner = NodeRef(owner);
+    s->hasOwner = owner != nullptr;
+    s->duration = std::max(0.f, duration);
+    s->begin = std::move(begin);
+    tweens_.push_back(s);
+    return TweenHandle(s);
+}
+
+void TweenSystem::Finish(TweenState& s, bool complete) {
+    if (s.finished) return;
+    if (complete) {
+        s.Begin();
+        // The end of the last cycle; a tween that runs forever ends its current cycle.
+        if (s.loops > 0) s.cycle = s.loops - 1;
+        if (s.apply) s.apply(Evaluate(s.ease, s.Backwards(s.cycle) ? 0.f : 1.f));
+    }
+    s.finished = true;
+    auto onComplete = std::move(s.onComplete);
+    s.onComplete = nullptr;
+    s.onUpdate = nullptr;
+    if (complete && onComplete) onComplete();
+}
+
+void TweenSystem::Advance(TweenState& s, float dt) {
+    if (!s.started) {
+        s.delay -= dt;
+        if (s.delay > 0) return;
+        dt = -s.delay;
+        s.delay = 0;
+        s.Begin();
+        if (s.finished) return;
+    }
+    if (s.duration <= 0) {
+        Finish(s, true);
+        return;
+    }
+    s.elapsed += dt;
+    while (s.elapsed >= s.duration) {
+        if (s.loops > 0 && s.cycle + 1 >= s.loops) {
+            Finish(s, true);
+            return;
+        }
+        s.elapsed -= s.duration;
+        ++s.cycle;
+    }
+    s.Write(s.elapsed / s.duration);
+    if (!s.finished && s.onUpdate) {
+        auto onUpdate = s.onUpdate;  // the callback may replace itself
+        onUpdate();
+    }
+}
+
+void TweenSystem::Update(float dt) {
+    // Tweens started by callbacks during this pass wait for the next frame.
+    size_t n = tweens_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<TweenState> s = tweens_[i];
+        if (s->finished) continue;
+        if (s->OwnerGone()) {
+            Finish(*s, false);
+            continue;
+        }
+        Advance(*s, dt);
+    }
+    std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) { return s->finished; });
+}
+
+int TweenSystem::Kill(const Node* owner, bool complete) {
+    if (!owner) return 0;
+    int count = 0;
+    size_t n = tweens_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<TweenState> s = tweens_[i];
+        if (s->finished || !s->hasOwner || s->owner.get() != owner) continue;
+        Finish(*s, complete);
+        ++count;
+    }
+    return count;
+}
+
+int TweenSystem::KillAll(bool complete) {
+    int count = 0;
+    size_t n = tweens_.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::shared_ptr<TweenState> s = tweens_[i];
+        if (s->finished) continue;
+        Finish(*s, complete && !s->OwnerGone());
+        ++count;
+    }
+    return count;
+}
+
+bool TweenSystem::IsTweening(const Node* owner) const {
+    return owner &&
+           std::any_of(tweens_.begin(), tweens_.end(), [&](const std::shared_ptr<TweenState>& s) {
+               return !s->finished && s->hasOwner && s->owner.get() == owner;
+           });
+}
+
+size_t TweenSystem::ActiveCount() const {
+    return static_cast<size_t>(std::count_if(
+        tweens_.begin(), tweens_.end(),
+        [](const std::shared_ptr<TweenState>& s) { return !s->finished && !s->OwnerGone(); }));
+}
+
+}  // namespace engine
