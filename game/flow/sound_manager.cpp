@@ -1,0 +1,52 @@
+#include "game/flow/sound_manager.hpp"
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
+#include "game/flow/game_constants.hpp"
+
+namespace sugarloop {
+
+void SoundManager::Awake() {
+    if (!Instance) {
+        Instance = this;
+    } else if (Instance.get() != this) {
+        world().Destroy(&node());
+    }
+    world().DontDestroyOnLoad(&node());
+}
+
+void SoundManager::Play(const Clip& clip) {
+    if (!GameConstants::Sound || !EffectsSource) return;
+    EffectsSource->SetClip(clip);
+    EffectsSource->Play();
+}
+
+void SoundManager::PlayMusic(const Clip& clip) {
+    if (!GameConstants::Music || !MusicSource) return;
+    MusicSource->SetClip(clip);
+    MusicSource->Play();
+}
+
+void SoundManager::StopMusic() {
+    if (MusicSource) MusicSource->Stop();
+}
+
+void SoundManager::PauseMusic() {
+    if (MusicSource) MusicSource->Pause();
+}
+
+void SoundManager::ResumeMusic() {
+    if (MusicSource) MusicSource->UnPause();
+}
+
+void SoundManager::RandomSoundEffect(const std::vector<Clip>& clips) {
+    if (clips.empty() || !EffectsSource) return;
+    auto& rng = world().random();
+    int index = rng.Range(0, static_cast<int>(clips.size()));
+    EffectsSource->SetPitch(rng.Range(LowPitchRange, HighPitchRange));
+    EffectsSource->SetClip(clips[static_cast<size_t>(index)]);
+    EffectsSource->Play();
+}
+
+}  // namespace sugarloop
