@@ -25,7 +25,6 @@ public:
 
 private:
     // The start panel's trigger for runs after the first one in the process (see Update).
-    bool startedThisLevel_ = false;
     bool wasWaiting_ = false;
     engine::Vector3 waitingPos_{};
 };

@@ -21,6 +21,7 @@ class BoxVolume;
 namespace sugarloop {
 
 class DonutLayer;
+class PlayerMovement;
 
 class SnakeController : public engine::Behaviour<SnakeController> {
 public:
@@ -138,6 +139,25 @@ public:
     void RemoveSameGate(int index);
     engine::Routine Revive();
     void FryDonut(int index);
+
+    // True from level set-up until the run starts: the start panel waits for the player.
+    bool IsWaitingForStart() const { return waitingForStart_; }
+
+private:
+    PlayerMovement* Movement() const;
+    void SetSpeed(float speed);
+    engine::Node* MoneyPanel() const;
+    void SetSteering(bool on);
+    void SetMagnetVolume(bool on);
+    void MoveMagnetVolume(float dz);
+    void LayoutIcons(bool both);
+    void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
+    void ScoreDonut(int price, int& m);
+    engine::Routine NoDonutCustomers();
+    engine::Routine Chew();
+    void ShowLevelBanner();
+
+    bool waitingForStart_ = false;
 };
 
 }  // namespace sugarloop
