@@ -1,0 +1,25 @@
+#include "game/flow/data.hpp"
+
+#include "game/flow/game_constants.hpp"
+#include "game/telemetry/saved_progress.hpp"
+
+namespace sugarloop {
+
+void Data::DeclareOperations(engine::Operations& ops) {
+    ops.Call("StartLoadingSDKS", [this] { StartLoadingSDKS(); });
+    ops.Call("LoadGameConstants", [this] { LoadGameConstants(); });
+    ops.Routine("InitializeSequence", [this] { return InitializeSequence(); });
+}
+
+void Data::StartLoadingSDKS() { StartRoutine("InitializeSequence"); }
+
+engine::Routine Data::InitializeSequence() {
+    if (Saved::Get(Keys::ShowMaxAds, 1) == 1 && !GameConstants::isMaxInitialized) {
+        // The ad manager on AdsManager starts the SDK here once it is attached.
+    }
+    co_await engine::WaitSeconds{1.f};
+}
+
+void Data::LoadGameConstants() { GameConstants::InitializeConstants(); }
+
+}  // namespace sugarloop

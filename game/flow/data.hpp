@@ -1,0 +1,42 @@
+#pragma once
+// The boot object: lives for the whole process, starts the platform services and the advert SDK.
+#include <atomic>
+
+#include "engine/core/node.hpp"
+#include "engine/core/routine.hpp"
+#include "game/flow/generic_singleton.hpp"
+
+namespace engine {
+class Text;
+}
+
+namespace sugarloop {
+
+class Data : public GenericSingletonClass<Data> {
+public:
+    static constexpr const char* kNodeName = "Data";
+
+    Data() = default;
+    Data(const Data& o)
+        : GenericSingletonClass<Data>(o),
+          m_LoadingText(o.m_LoadingText),
+          servicesLoaded(o.servicesLoaded.load()),
+          admobInitilized(o.admobInitilized),
+          AdsManager(o.AdsManager) {}
+
+    engine::Handle<engine::Text> m_LoadingText;
+    // Written by the service platform's dependency check on its worker thread.
+    std::atomic<bool> servicesLoaded{false};
+    bool admobInitilized = false;
+    engine::NodeRef AdsManager;  // carries the ad manager
+
+    void DeclareOperations(engine::Operations& ops) override;
+
+    // Starts the advert SDK start sequence ("InitializeSequence").
+    void StartLoadingSDKS();
+    engine::Routine InitializeSequence();
+    // The boot reset of the shared game state.
+    void LoadGameConstants();
+};
+
+}  // namespace sugarloop
