@@ -1,0 +1,44 @@
+#pragma once
+// A box volume: a box in the node's local space (centre and size) that reports trigger contacts
+// to the components of its node, and of its rigid body's node when the body sits on an ancestor.
+#include <cstdint>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+#include "engine/physics/bounds.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+namespace engine {
+
+class PhysicsWorld;
+
+class BoxVolume final : public Behaviour<BoxVolume> {
+public:
+    Vector3 center{};
+    Vector3 size = Vector3::one();
+    bool isTrigger = false;
+
+    BoxVolume() = default;
+    BoxVolume(const BoxVolume& o);
+    ~BoxVolume() override;
+
+    // The world-space box that encloses this box after the node's scale, rotation and position.
+    Bounds bounds() const;
+    // The rigid body on this node or on the nearest ancestor that has one; null if none.
+    Rigidbody* attachedRigidbody() const;
+
+    void Awake() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+
+    PhysicsWorld* physics_ = nullptr;  // set while registered
+    uint32_t slot_ = 0;
+    // Bumped whenever the volume stops taking part (disabled, deactivated, destroyed): contacts
+    // recorded under an older value are forgotten without an exit.
+    uint32_t epoch_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "engine/physics/box_volume.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigidbody.hpp"
+
+using namespace engine;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Writes "label+other" on enter and "label-other" on exit; hooks run after the line is written.
+struct Ear : Behaviour<Ear> {
+    Lines* out = nullptr;
+    std::string label;
+    std::function<void(BoxVolume&)> enter, exit;
+    void OnTriggerEnter(BoxVolume& o) override {
+        out->push_back((label.empty() ? node().name : label) + "+" + o.node().name);
+        if (enter) enter(o);
+    }
+    void OnTriggerExit(BoxVolume& o) override {
+        out->push_back((label.empty() ? node().name : label) + "-" + o.node().name);
+        if (exit) exit(o);
+    }
+};
+
+enum class Body { None, Kinematic, Dynamic };  // dynamic bodies here have gravity off and stay put
+
+struct Scene {
+    World w;
+    Lines log;
+    std::vector<Node*> kept;
+
+    Node* Box(std::string name, Vector3 pos, bool trigger, Body body = Body::None, Node* parent = nullptr) {
+        Node* n = w.CreateNode(std::move(name), parent);
+        n->SetPosition(pos);
+        AddBody(n, body);
+        n->AddComponent<BoxVolume>()->isTrigger = trigger;
+        n->AddComponent<Ear>()->out = &log;
+        return n;
+    }
+    static void AddBody(Node* n, Body body) {
+        if (body == Body::None) return;
+        auto* rb = n->AddComponent<Rigidbody>();
+        rb->isKinematic = body == Body::Kinematic;
+        rb->useGravity = false;
+    }
+    Node* N(const char* name) { return w.Find(name, true); }
+    BoxVolume* V(const char* name) { return N(name)->GetComponent<BoxVolume>(); }
+    Ear* E(const char* name) { return N(name)->GetComponent<Ear>(); }
+    // One frame holding exactly one physics step, then the end of the frame.
+    Lines Step() {
+        log.clear();
+        w.Frame(w.fixedDeltaTime());
+        return std::move(log);
+    }
+};
+
+Lines Exits(Lines enters) {
+    for (auto& l : enters) l[l.find('+')] = '-';
+    return enters;
+}
+
+}  // namespace
+
+// Which pairs can touch, and that both sides hear the enter and, once apart, the exit.
+TEST(PhysicsContacts, WhichPairsTouch) {
+    struct Side {
+        bool trigger;
+        Body body;
+        bool bodyOnParent = false;
+        bool enabled = true;
+        bool active = true;
+        bool listening = true;  // the listener component's own switch
+    };
+    struct Case {
+        const char* name;
+        Side a, b;
+        Lines enter;
+        float bz = 0.5f;  // B's z; both boxes are unit cubes, A at the origin
+        bool bUnderA = false;
+    };
+    const Case cases[] = {
+        {"trigger body meets plain volume", {true, Body::Kinematic}, {false, Body::None}, {"A+B", "B+A"}},
+        {"plain trigger meets dynamic body", {true, Body::None}, {false, Body::Dynamic}, {"A+B", "B+A"}},
+        {"two triggers with bodies", {true, Body::Kinematic}, {true, Body::Dynamic}, {"A+B", "B+A"}},
+        {"no trigger", {false, Body::Kinematic}, {false, Body::None}, {}},
+        {"no body", {true, Body::None}, {true, Body::None}, {}},
+        {"body on the parent hears too", {true, Body::Kinematic, true}, {false, Body::None}, {"A+B", "PA+B", "B+A"}},
+        {"disabled volume", {true, Body::Kinematic}, {false, Body::None, false, false}, {}},
+        {"inactive node", {true, Body::Kinematic}, {false, Body::None, false, true, false}, {}},
+        {"a disabled listener still hears", {true, Body::Kinematic}, {false, Body::None, false, true, true, false}, {"A+B", "B+A"}},
+        {"volumes of one body", {true, Body::Kinematic}, {false, Body::None}, {}, 0.5f, true},
+        {"faces touching only", {true, Body::Kinematic}, {false, Body::None}, {}, 1.f},
+        {"barely overlapping", {true, Body::Kinematic}, {false, Body::None}, {"A+B", "B+A"}, 0.999f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        auto make = [&](const char* name, const Side& side, Vector3 pos, Node* parent) {
+            if (side.bodyOnParent) {
+                parent = s.w.CreateNode(std::string("P") + name, parent);
+                parent->SetPosition(pos);
+                Scene::AddBody(parent, side.body);
+                parent->AddComponent<Ear>()->out = &s.log;
+            }
+            Node* n = s.Box(name, pos, side.trigger, side.bodyOnParent ? Body::None : side.body, parent);
+            n->GetComponent<BoxVolume>()->SetEnabled(side.enabled);
+            n->GetComponent<Ear>()->SetEnabled(side.listening);
+            n->SetActive(side.active);
+            return n;
+        };
+        Node* a = make("A", c.a, {}, nullptr);
+        Node* b = make("B", c.b, {0, 0, c.bz}, c.bUnderA ? a : nullptr);
+        EXPECT_EQ(s.Step(), c.enter);
+        EXPECT_EQ(s.Step(), Lines{}) << "no repeated enter while touching";
+        b->root()->Translate({0, 0, 10});
+        EXPECT_EQ(s.Step(), Exits(c.enter));
+        EXPECT_EQ(s.Step(), Lines{});
+    }
+}
+
+namespace {
+// A scripted scene: build it, then per step an optional action followed by the lines expected.
+struct Script {
+    const char* name;
+    std::function<void(Scene&)> build;
+    std::vector<std::pair<std::function<void(Scene&)>, Lines>> steps;
+};
+
+void Play(const Script& sc) {
+    SCOPED_TRACE(sc.name);
+    Scene s;
+    sc.build(s);
+    int i = 0;
+    for (auto& [action, expected] : sc.steps) {
+        SCOPED_TRACE("step " + std::to_string(i++));
+        if (action) action(s);
+        EXPECT_EQ(s.Step(), expected);
+    }
+}
+
+// A (trigger, kinematic body) at the origin, B (plain volume) inside PB, half overlapping.
+void Touching(Scene& s) {
+    s.Box("A", {}, true, Body::Kinematic);
+    Node* pb = s.w.CreateNode("PB");
+    s.Box("B", {0, 0, 0.5f}, false, Body::None, pb);
+}
+const Lines kEnter{"A+B", "B+A"};
+const Lines kExit{"A-B", "B-A"};
+}  // namespace
+
+// How a contact ends: apart or changed sends an exit; leaving the game (disabled, inactive,
+// destroyed) forgets it silently, and coming back while overlapping enters again.
+TEST(PhysicsContacts, HowContactsEnd) {
+    const Script scripts[] = {
+        {"boxes part", Touching, {{nullptr, kEnter}, {[](Scene& s) { s.N("B")->Translate({0, 0, 5}); }, kExit}}},
+        {"trigger flag cleared", Touching,
+         {{nullptr, kEnter}, {[](Scene& s) { s.V("A")->isTrigger = false; }, kExit}, {nullptr, {}}}},
+        {"body destroyed", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.w.Destroy(s.N("A")->GetComponent<Rigidbody>()); }, {}},
+          {nullptr, kExit}}},
+        {"volume disabled, then enabled again", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.V("B")->SetEnabled(false); }, {}},
+          {nullptr, {}},
+          {[](Scene& s) { s.V("B")->SetEnabled(true); }, kEnter}}},
+        {"node deactivated, then activated again", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.N("A")->SetActive(false); }, {}},
+          {[](Scene& s) { s.N("A")->SetActive(true); }, kEnter},
+          {[](Scene& s) { s.N("A")->Translate({0, 0, -5}); }, kExit}}},
+        {"parent deactivated, then activated again", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.N("PB")->SetActive(false); }, {}},
+          {[](Scene& s) { s.N("PB")->SetActive(true); }, kEnter}}},
+        {"disabled and enabled between two steps", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) {
+               s.V("B")->SetEnabled(false);
+               s.V("B")->SetEnabled(true);
+           },
+           kEnter}}},
+        {"node destroyed", Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.w.Destroy(s.N("B")); }, {}},
+          {[](Scene& s) { EXPECT_EQ(s.N("B"), nullptr); }, {}}}},
+        {"volume destroyed", Touching,
+         {{nullptr, kEnter}, {[](Scene& s) { s.w.Destroy(s.V("A")); }, {}}, {nullptr, {}}}},
+        {"template stays out, its copy comes in",
+         [](Scene& s) {
+             Node* t = s.w.CreateTemplate("T");
+             Scene::AddBody(t, Body::Kinematic);
+             t->AddComponent<BoxVolume>()->isTrigger = true;
+             t->AddComponent<Ear>()->out = &s.log;
+             s.kept.push_back(t);
+             s.Box("B", {}, false);
+         },
+         {{nullptr, {}}, {[](Scene& s) { s.w.Instantiate(*s.kept[0]); }, {"B+T", "T+B"}}}},
+    };
+    for (const Script& sc : scripts) Play(sc);
+}
+
+namespace {
+// A (trigger, kinematic body) with a second listener "A2", and B (plain volume) overlapping it.
+void TwoEars(Scene& s) {
+    Node* a = s.Box("A", {}, true, Body::Kinematic);
+    Ear* second = a->AddComponent<Ear>();
+    second->out = &s.log;
+    second->label = "A2";
+    s.Box("B", {0, 0, 0.5f}, false);
+}
+std::function<void(BoxVolume&)> Once(std::function<void()> fn) {
+    return [fn, done = false](BoxVolume&) mutable {
+        if (!done) fn();
+        done = true;
+    };
+}
+}  // namespace
+
+// Callbacks that change the scene in the middle of a step: nothing crashes, nothing is told twice,
+// receivers that left the game are skipped, pairs whose volume left before their turn are skipped.
+TEST(PhysicsContacts, CallbacksThatChangeTheScene) {
+    const Lines all{"A+B", "A2+B", "B+A"};
+    const Lines allExit{"A-B", "A2-B", "B-A"};
+    auto activate = [](const char* n, bool on) { return [n, on](Scene& s) { s.N(n)->SetActive(on); }; };
+    const Script scripts[] = {
+        {"A deactivates B",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = Once([&s] { s.N("B")->SetActive(false); });
+         },
+         {{nullptr, {"A+B", "A2+B"}}, {nullptr, {}}, {activate("B", true), all}, {[](Scene& s) { s.N("B")->Translate({0, 0, 9}); }, allExit}}},
+        {"A destroys B",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = [&s](BoxVolume& o) { s.w.Destroy(&o.node()); };
+         },
+         {{nullptr, {"A+B", "A2+B"}}, {nullptr, {}}, {nullptr, {}}}},
+        {"A deactivates itself",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = Once([&s] { s.N("A")->SetActive(false); });
+         },
+         {{nullptr, {"A+B", "B+A"}}, {nullptr, {}}, {activate("A", true), all}}},
+        {"A disables its own volume",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = Once([&s] { s.V("A")->SetEnabled(false); });
+         },
+         {{nullptr, all}, {nullptr, {}}, {[](Scene& s) { s.V("A")->SetEnabled(true); }, all}}},
+        {"B destroys A",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("B")->enter = [&s](BoxVolume& o) { s.w.Destroy(&o.node()); };
+         },
+         {{nullptr, all}, {nullptr, {}}, {nullptr, {}}}},
+        {"A moves B away",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = [&s](BoxVolume& o) { o.node().Translate({0, 0, 5}); };
+         },
+         {{nullptr, all}, {nullptr, allExit}, {nullptr, {}}}},
+        {"A creates a trigger inside itself",
+         [](Scene& s) {
+             TwoEars(s);
+             s.E("A")->enter = Once([&s] {
+                 for (int i = 0; i < 40; ++i) s.Box(i ? "far" : "C", {0, 100.f + i, 0}, true);
+                 s.N("C")->SetPosition({});
+             });
+         },
+         {{nullptr, all}, {nullptr, {"A+C", "A2+C", "C+A"}}, {nullptr, {}}}},
+        {"a second head finds the coin gone",
+         [](Scene& s) {
+             s.Box("H1", {}, true, Body::Kinematic);
+             s.Box("H2", {0, 0, 1}, true, Body::Kinematic);
+             s.Box("C", {0, 0, 0.5f}, false);
+             s.E("H1")->enter = [&s](BoxVolume& o) { s.w.Destroy(&o.node()); };
+         },
+         {{nullptr, {"H1+C"}}, {nullptr, {}}}},
+        {"exits before enters, pairs in wake order",
+         [](Scene& s) {
+             s.Box("G0", {0, 0, 20.4f}, false);
+             s.Box("M", {0, 0, 10}, true, Body::Kinematic);
+             s.Box("G1", {0, 0, 10}, false);
+             s.Box("G2", {0, 0, 19.6f}, false);
+         },
+         {{nullptr, {"M+G1", "G1+M"}},
+          {[](Scene& s) { s.N("M")->SetPosition({0, 0, 20}); }, {"M-G1", "G1-M", "G0+M", "M+G0", "M+G2", "G2+M"}}}},
+    };
+    for (const Script& sc : scripts) Play(sc);
+}
+
+TEST(PhysicsVolumes, WorldBoundsFollowTheTransform) {
+    const float r2 = std::sqrt(2.f);
+    struct Case {
+        const char* name;
+        Vector3 parentScale, parentEuler, scale, euler, center, size, extents;
+    };
+    const Case cases[] = {
+        {"plain", {1, 1, 1}, {}, {1, 1, 1}, {}, {}, {1, 2, 4}, {0.5f, 1, 2}},
+        {"scaled, off centre", {1, 1, 1}, {}, {2, 1, 1}, {}, {1, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.5f}},
+        {"quarter turn about y", {1, 1, 1}, {}, {1, 1, 1}, {0, 90, 0}, {1, 0, 0}, {2, 1, 4}, {2, 0.5f, 1}},
+        {"eighth turn about z", {1, 1, 1}, {}, {1, 1, 1}, {0, 0, 45}, {}, {2, 2, 2}, {r2, r2, 1}},
+        {"scaled child of a turned, scaled parent", {2, 2, 2}, {90, 0, 0}, {1, 1, 3}, {}, {0, 1, 0}, {1, 1, 1}, {1, 3, 1}},
+        {"mirrored", {1, 1, 1}, {}, {-2, 1, 1}, {}, {1, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Node* p = w.CreateNode("p");
+        p->SetLocalScale(c.parentScale);
+        p->SetLocalEulerAngles(c.parentEuler);
+        p->SetPosition({3, -1, 7});
+        Node* n = w.CreateNode("n", p);
+        n->SetLocalPosition({1, 2, 3});
+        n->SetLocalScale(c.scale);
+        n->SetLocalEulerAngles(c.euler);
+        auto* v = n->AddComponent<BoxVolume>();
+        v->center = c.center;
+        v->size = c.size;
+        Bounds b = v->bounds();
+        Vector3 wc = n->TransformPoint(c.center);
+        EXPECT_NEAR(b.center.x, wc.x, 1e-4f);
+        EXPECT_NEAR(b.center.y, wc.y, 1e-4f);
+        EXPECT_NEAR(b.center.z, wc.z, 1e-4f);
+        EXPECT_NEAR(b.extents.x, c.extents.x, 1e-4f);
+        EXPECT_NEAR(b.extents.y, c.extents.y, 1e-4f);
+        EXPECT_NEAR(b.extents.z, c.extents.z, 1e-4f);
+        EXPECT_NEAR(b.max().z - b.min().z, 2 * c.extents.z, 1e-4f);
+    }
+    Bounds a{{0, 0, 0}, {1, 1, 1}};
+    EXPECT_TRUE(a.Intersects({{1.9f, 0, 0}, {1, 1, 1}}));
+    EXPECT_FALSE(a.Intersects({{2, 0, 0}, {1, 1, 1}})) << "shared face";
+    EXPECT_FALSE(a.Intersects({{1, 0, 0}, {0, 0, 0}})) << "point on a face";
+    EXPECT_TRUE(a.Intersects({{0.5f, 0, 0}, {0, 0, 0}})) << "point inside";
+    EXPECT_TRUE(a.Contains({1, 1, 1}));
+    EXPECT_FALSE(a.Contains({1, 1, 1.01f}));
+}
+
+TEST(PhysicsVolumes, AttachedRigidbodyIsTheNearestUpTheTree) {
+    World w;
+    Node* root = w.CreateNode("root");
+    auto* rootBody = root->AddComponent<Rigidbody>();
+    Node* mid = w.CreateNode("mid", root);
+    auto* midBody = mid->AddComponent<Rigidbody>();
+    Node* leaf = w.CreateNode("leaf", mid);
+    Node* loose = w.CreateNode("loose");
+    EXPECT_EQ(root->AddComponent<BoxVolume>()->attachedRigidbody(), rootBody);
+    EXPECT_EQ(mid->AddComponent<BoxVolume>()->attachedRigidbody(), midBody);
+    EXPECT_EQ(leaf->AddComponent<BoxVolume>()->attachedRigidbody(), midBody);
+    EXPECT_EQ(loose->AddComponent<BoxVolume>()->attachedRigidbody(), nullptr);
+}
+
+TEST(PhysicsBodies, Integration) {
+    constexpr float g = 9.81f, dt = 0.02f;
+    struct Case {
+        const char* name;
+        std::function<void(World&, Rigidbody&)> setup;
+        int steps;
+        Vector3 position, velocity;
+    };
+    const Case cases[] = {
+        {"falls under gravity, semi-implicit", [](World&, Rigidbody&) {}, 3, {0, -g * dt * dt * 6, 0}, {0, -3 * g * dt, 0}},
+        {"impulse divides by mass",
+         [](World&, Rigidbody& rb) {
+             rb.useGravity = false;
+             rb.mass = 2;
+             rb.AddForce({0, 10, 0}, ForceMode::Impulse);
+         },
+         2, {0, 5 * 2 * dt, 0}, {0, 5, 0}},
+        {"velocity change ignores mass",
+         [](World&, Rigidbody& rb) {
+             rb.useGravity = false;
+             rb.mass = 2;
+             rb.AddForce({0, 0, 3}, ForceMode::VelocityChange);
+         },
+         1, {0, 0, 3 * dt}, {0, 0, 3}},
+        {"force acts over one step",
+         [](World&, Rigidbody& rb) {
+             rb.useGravity = false;
+             rb.mass = 2;
+             rb.AddForce({0, 0, 100}, ForceMode::Force);
+         },
+         2, {0, 0, 50 * dt * dt * 2}, {0, 0, 50 * dt}},
+        {"kinematic ignores gravity and forces",
+         [](World&, Rigidbody& rb) {
+             rb.isKinematic = true;
+             rb.AddForce({0, 10, 0}, ForceMode::Impulse);
+         },
+         2, {}, {}},
+        {"without gravity the velocity stays", [](World&, Rigidbody& rb) {
+             rb.useGravity = false;
+             rb.velocity = {1, 0, 0};
+         },
+         2, {2 * dt, 0, 0}, {1, 0, 0}},
+        {"a sleeping body waits", [](World&, Rigidbody& rb) { rb.Sleep(); }, 2, {}, {}},
+        {"an impulse wakes it",
+         [](World&, Rigidbody& rb) {
+             rb.Sleep();
+             rb.AddForce({0, 1, 0}, ForceMode::Impulse);
+         },
+         1, {0, (1 - g * dt) * dt, 0}, {0, 1 - g * dt, 0}},
+        {"an inactive body stays", [](World&, Rigidbody& rb) { rb.node().SetActive(false); }, 2, {}, {}},
+        {"under a turned, scaled parent it still falls straight down",
+         [](World& w, Rigidbody& rb) {
+             Node* p = w.CreateNode("p");
+             p->SetLocalScale({2, 3, 2});
+             p->SetLocalEulerAngles({90, 30, 0});
+             rb.node().SetParent(p);
+         },
+         1, {0, -g * dt * dt, 0}, {0, -g * dt, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Node* n = w.CreateNode("body");
+        auto* rb = n->AddComponent<Rigidbody>();
+        c.setup(w, *rb);
+        for (int i = 0; i < c.steps; ++i) w.Frame(dt);
+        EXPECT_EQ(w.physicsStepCount(), static_cast<uint64_t>(c.steps));
+        Vector3 p = n->position();
+        EXPECT_NEAR(p.x, c.position.x, 1e-5f);
+        EXPECT_NEAR(p.y, c.position.y, 1e-5f);
+        EXPECT_NEAR(p.z, c.position.z, 1e-5f);
+        EXPECT_NEAR(rb->velocity.x, c.velocity.x, 1e-5f);
+        EXPECT_NEAR(rb->velocity.y, c.velocity.y, 1e-5f);
+        EXPECT_NEAR(rb->velocity.z, c.velocity.z, 1e-5f);
+    }
+}
+
+namespace {
+// A portable random source, so that both worlds below see the same scene.
+struct Lcg {
+    uint64_t s;
+    uint32_t Next() {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+    // On a quarter grid, so that boxes often meet exactly face to face.
+    float Grid(float lo, float hi) { return lo + 0.25f * static_cast<float>(Below(static_cast<int>((hi - lo) * 4) + 1)); }
+};
+
+// A few hundred boxes along a stretch of track: triggers or not, no body, kinematic or dynamic,
+// some under turned and scaled bodies; every step moves, toggles, destroys and creates some.
+struct RandomScene {
+    World w;
+    Lcg rng;
+    Lines log;
+    std::vector<NodeRef> nodes;
+    std::vector<std::string> withdrawn;  // volumes that stopped taking part, if only for a moment
+    int created = 0;
+
+    RandomScene(uint64_t seed, bool sweep) : rng{seed} {
+        w.physics().SetBroadPhase(sweep);
+        for (int i = 0; i < 300; ++i) Create();
+    }
+    void Create() {
+        const float sizes[] = {0.f, 0.5f, 1.f, 2.f};
+        Node* parent = nullptr;
+        if (rng.Below(8) == 0) {
+            parent = w.CreateNode("p" + std::to_string(created));
+            parent->SetPosition({rng.Grid(-3, 3), 0, rng.Grid(0, 120)});
+            parent->SetLocalEulerAngles({0, static_cast<float>(rng.Below(4) * 45), 0});
+            parent->SetLocalScale({1, 1, rng.Grid(0.5f, 2)});
+            auto* rb = parent->AddComponent<Rigidbody>();
+            rb->isKinematic = true;
+        }
+        Node* n = w.CreateNode("n" + std::to_string(created++), parent);
+        n->SetLocalPosition({rng.Grid(-3, 3), rng.Grid(0, 1), parent ? rng.Grid(-1, 1) : rng.Grid(0, 120)});
+        int body = rng.Below(10);
+        if (body < 3 || body == 9) {
+            auto* rb = n->AddComponent<Rigidbody>();
+            rb->isKinematic = body < 3;
+            rb->useGravity = false;
+            rb->velocity = {0, 0, rng.Grid(-2, 2)};
+        }
+        auto* v = n->AddComponent<BoxVolume>();
+        v->isTrigger = rng.Below(2) == 0;
+        v->size = {sizes[rng.Below(4)], sizes[1 + rng.Below(3)], sizes[rng.Below(4)]};
+        n->AddComponent<Ear>()->out = &log;
+        nodes.emplace_back(n);
+    }
+    void Mutate() {
+        for (NodeRef& h : nodes) {
+            Node* n = h.get();
+            if (!n || rng.Below(3) != 0) continue;
+            if (auto* rb = n->GetComponent<Rigidbody>(); rb && rb->isKinematic)
+                n->root()->Translate({0, 0, rng.Grid(-0.75f, 0.75f)});
+        }
+        for (int k = 0; k < 6; ++k) {
+            Node* n = nodes[static_cast<size_t>(rng.Below(static_cast<int>(nodes.size())))].get();
+            int op = rng.Below(5);
+            if (!n) continue;
+            auto* v = n->GetComponent<BoxVolume>();
+            if (op == 0 || op == 1 || op == 3) withdrawn.push_back(n->name);
+            switch (op) {
+                case 0: v->SetEnabled(!v->enabled()); break;
+                case 1: n->SetActive(!n->activeSelf()); break;
+                case 2: v->isTrigger = !v->isTrigger; break;
+                case 3: w.Destroy(n->root()); break;
+                case 4: Create(); break;
+            }
+        }
+    }
+};
+}  // namespace
+
+// Random scenes, many steps: the sweep finds the pairs the every-pair test finds, the recorded
+// contacts are those pairs, and the callbacks are exactly what a simple model of enter, exit and
+// silent forgetting predicts, in pair order.
+TEST(PhysicsBroadPhase, ContactsMatchAnEveryPairModel) {
+    using Named = std::vector<std::pair<std::string, std::string>>;
+    auto named = [](const std::vector<PhysicsWorld::VolumePair>& pairs) {
+        Named out;
+        for (auto& [a, b] : pairs) out.emplace_back(a->node().name, b->node().name);
+        return out;
+    };
+    for (uint64_t seed : {7u, 8u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomScene s(seed, seed == 7u);  // one run steps with the sweep, one with the reference
+        PhysicsWorld& physics = s.w.physics();
+        std::vector<PhysicsWorld::VolumePair> bySweep, byBrute, recorded;
+        Named before;
+        size_t lines = 0, maxPairs = 0;
+        for (int step = 0; step < 120; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            s.withdrawn.clear();
+            s.Mutate();
+            s.w.Frame(0);  // no physics step; ends the frame, so destroyed nodes go
+            s.log.clear();
+            physics.Step(s.w.fixedDeltaTime());
+            physics.ComputePairs(bySweep, true);
+            physics.ComputePairs(byBrute, false);
+            ASSERT_EQ(bySweep, byBrute);
+            physics.TouchingPairs(recorded);
+            ASSERT_EQ(recorded, byBrute);
+
+            Named now = named(byBrute);
+            auto has = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
+            auto left = [&](const auto& p) { return has(s.withdrawn, p.first) || has(s.withdrawn, p.second); };
+            Lines expected;
+            for (auto& p : before)
+                if (!left(p) && !has(now, p)) expected.insert(expected.end(), {p.first + "-" + p.second, p.second + "-" + p.first});
+            for (auto& p : now)
+                if (left(p) || !has(before, p)) expected.insert(expected.end(), {p.first + "+" + p.second, p.second + "+" + p.first});
+            ASSERT_EQ(s.log, expected);
+            before = now;
+            lines += s.log.size();
+            maxPairs = std::max(maxPairs, now.size());
+        }
+        EXPECT_GT(lines, 300u) << "the scene should be busy";
+        EXPECT_GT(maxPairs, 20u);
+        for (NodeRef& h : s.nodes)
+            if (h) s.w.Destroy(h->root());
+        s.w.Frame(s.w.fixedDeltaTime());
+        EXPECT_EQ(physics.volumeCount(), 0u);
+        EXPECT_EQ(physics.bodyCount(), 0u);
+    }
+}
