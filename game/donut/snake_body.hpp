@@ -91,6 +91,7 @@ public:
 private:
     int IndexInChain() const;
     void PriceStep(int priceStep, int cashStep);
+    void Slow(int speed);
     void Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep, bool turnFirst);
     void Juice(int matIndex, bool top);
 };

@@ -1,0 +1,246 @@
+// A donut's set-up on activation, its re-decoration after a shape change, and its decorations.
+#include "game/donut/snake_body.hpp"
+
+#include "engine/core/world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_effect.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/chain/snake_controller.hpp"
+#include "game/donut/donut_feedback.hpp"
+#include "game/flow/game_constants.hpp"
+
+namespace sugarloop {
+
+using namespace donut_feedback;
+using engine::HapticKind;
+using engine::Vector3;
+
+namespace {
+
+constexpr Vector3 kPunch{0.4f, 0.4f, 0.4f};
+constexpr float kPunchTime = 0.5f;
+
+void TurnOnce(engine::Node& n) { engine::Tween::RotateTurns(&n, {0.f, 1.f, 0.f}, 1.f); }
+
+void SetHeight(engine::Node& n, float y) {
+    Vector3 p = n.position();
+    p.y = y;
+    n.SetPosition(p);
+}
+
+}  // namespace
+
+void SnakeBody::OnEnable() {
+    Player = world().FindObjectOfType<SnakeController>();
+
+    if (Contains(node().name, "Dounut")) {
+        bottomJuice = ActiveInHierarchy(m_bottom_juice);
+        topJuice = ActiveInHierarchy(m_top_juice);
+        chocobar = ActiveInHierarchy(m_chocobar);
+        strawberry = ActiveInHierarchy(m_strawberry);
+        redCream = ActiveInHierarchy(m_cream);
+        bunties = ActiveInHierarchy(m_bunties);
+        sprinkles = ActiveInHierarchy(m_sprinkles);
+        cherry = ActiveInHierarchy(m_cherry);
+        banana = ActiveInHierarchy(m_banana);
+        pine = ActiveInHierarchy(m_pine);
+        frame = ActiveInHierarchy(m_frame);
+        SetActive(donutPlate, false);
+    }
+    donutLayer = std::make_shared<DonutLayer>(bottomJuice, topJuice, chocobar, strawberry, redCream, bunties,
+                                              sprinkles, cherry, pine, banana, plate);
+    InitializeReplace();
+}
+
+void SnakeBody::InitializeReplace() {
+    const std::string& name = node().name;
+    if (!Contains(name, "Dounut") || Contains(name, "Dough")) return;
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    const DonutLayer& l = *donutLayer;
+
+    SetActive(m_bunties, l.hasBunties);
+    SetActive(m_chocobar, l.hasNuts);
+    SetActive(m_strawberry, l.hasStrawberry);
+    SetActive(m_bottom_juice, l.hasBottomJuice || l.hasTopJuice);
+    SetActive(m_top_juice, l.hasBottomJuice || l.hasTopJuice);
+    SetActive(donutPlate, l.hasPlate);
+    SetActive(m_cream, l.hasStrawberryCream);
+    SetActive(m_sprinkles, l.hasSprinkles);
+    SetActive(m_cherry, l.hasCherry);
+    SetActive(m_banana, l.hasBanana);
+    SetActive(m_pine, l.hasPine);
+
+    // Every visible child counts, decoration or not.
+    for (engine::Node* child : node().children())
+        if (child->activeInHierarchy()) m_price += 1;
+}
+
+void SnakeBody::ResetScale(engine::NodeRef objTemp) {
+    if (objTemp) objTemp->SetLocalScale(Vector3::one());
+}
+
+engine::Routine SnakeBody::DestroyPart(engine::NodeRef tempObj) {
+    co_await engine::WaitSeconds{1.f};
+    if (tempObj) engine::Destroy(tempObj.get());
+}
+
+int SnakeBody::IndexInChain() const {
+    SnakeController* p = Player.get();
+    if (!p) return -1;
+    for (size_t i = 0; i < p->BodyParts.size(); ++i)
+        if (p->BodyParts[i].get() == &node()) return static_cast<int>(i);
+    return -1;
+}
+
+void SnakeBody::PriceStep(int priceStep, int cashStep) {
+    m_price += priceStep;
+    SnakeController::m_cash += cashStep;
+    if (SnakeController* p = Player.get()) {
+        p->ItemPricePopup(cashStep);
+        p->UpdateScore(SnakeController::m_cash);
+    }
+}
+
+void SnakeBody::Slow(int speed) {
+    if (SnakeController* p = Player.get()) p->SlowSpeed(speed);
+}
+
+// ---- Toppings -------------------------------------------------------------------------------
+
+void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep,
+                        bool turnFirst) {
+    if (turnFirst) TurnOnce(node());
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    if ((*donutLayer).*flag || !is_filled) return;
+    Slow(12);
+    (*donutLayer).*flag = true;
+    if (!turnFirst) TurnOnce(node());
+    Haptic(HapticKind::RigidImpact);
+    PlaySound(&GameManager::s_stackAdd);
+    SetActive(shown, true);
+    engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
+    PriceStep(priceStep, cashStep);
+    once_gate = true;
+}
+
+void SnakeBody::AddCherry() { Topping(&DonutLayer::hasCherry, m_cherry, 2, GameConstants::scoreToAdd + 2, false); }
+void SnakeBody::AddPine() { Topping(&DonutLayer::hasPine, m_pine, 2, GameConstants::scoreToAdd + 2, false); }
+void SnakeBody::AddKivi() { Topping(&DonutLayer::hasBanana, m_banana, 2, GameConstants::scoreToAdd + 2, false); }
+void SnakeBody::AddBunties() {
+    Topping(&DonutLayer::hasBunties, m_bunties, 1, GameConstants::scoreToAdd + 1, false);
+}
+void SnakeBody::AddNuts() { Topping(&DonutLayer::hasNuts, m_chocobar, 2, GameConstants::scoreToAdd + 2, true); }
+void SnakeBody::AddStrawberry() {
+    Topping(&DonutLayer::hasStrawberry, m_strawberry, 2, GameConstants::scoreToAdd + 1, false);
+}
+
+void SnakeBody::AddSprinkles() {
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    if (donutLayer->hasSprinkles && Contains(node().name, "Dough")) return;
+    donutLayer->hasSprinkles = true;
+    Haptic(HapticKind::RigidImpact);
+    PlaySound(&GameManager::s_stackAdd);
+    SetActive(m_sprinkles, true);
+    engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
+    PriceStep(1, GameConstants::scoreToAdd + 1);
+    once_gate = true;
+}
+
+// ---- Juice and cream ------------------------------------------------------------------------
+
+void SnakeBody::Juice(int matIndex, bool top) {
+    Haptic(HapticKind::RigidImpact);
+    // A gate pointing at a material the scene lacks still fills the donut, just without colour.
+    std::shared_ptr<engine::Material> mat = DonutMaterial(matIndex);
+    if (engine::ParticleEffect* burst = juiceParticle.get()) {
+        if (mat) burst->startColor = mat->color;
+        burst->Play();
+    }
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    const bool applies = top ? (!donutLayer->hasTopJuice && is_baked) : (!donutLayer->hasBottomJuice && !is_filled);
+    if (applies) {
+        Slow(17);
+        if (top)
+            donutLayer->hasTopJuice = true;
+        else
+            donutLayer->hasBottomJuice = true;
+        PlaySound(&GameManager::s_stackAdd);
+        SetActive(top ? m_top_juice : m_bottom_juice, true);
+        engine::MeshRenderer* mesh = (top ? m_top_mesh : m_bottom_mesh).get();
+        if (mesh && mat) mesh->SetMaterial(mat);
+        if (top) {
+            PriceStep(2, GameConstants::scoreToAdd + 2);
+        } else {
+            is_filled = true;
+            PriceStep(1, GameConstants::scoreToAdd + 1);
+        }
+    }
+    once_gate = true;
+    engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
+}
+
+void SnakeBody::AddBottomJuice(int matIndex) { Juice(matIndex, false); }
+void SnakeBody::AddTopJuice(int matIndex) { Juice(matIndex, true); }
+
+void SnakeBody::AddCreamPink(int pinkIndex, int yellowIndex) {
+    (void)yellowIndex;  // the yellow cream was never made
+    Haptic(HapticKind::RigidImpact);
+    if (is_filled) {
+        TurnOnce(node());
+        PlaySound(&GameManager::s_stackAdd);
+        Slow(12);
+        switch (pinkIndex) {
+            case 3: SetActive(m_cream3, true); break;
+            case 2: SetActive(m_cream2, true); break;
+            case 1: SetActive(m_cream, true); break;
+            default: break;
+        }
+        if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+        donutLayer->hasStrawberryCream = true;
+        PriceStep(2, GameConstants::scoreToAdd + 2);
+    }
+    once_gate = true;
+    engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
+}
+
+// ---- Frying, plate, shape -------------------------------------------------------------------
+
+void SnakeBody::Fry() {
+    Slow(17);
+    Haptic(HapticKind::Warning);
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    if (donutLayer->hasBottomJuice && !is_baked && is_filled) {
+        PlaySound(&GameManager::s_fry);
+        PriceStep(1, 1);
+        // Leaving the gate lifts it back to the chain's height.
+        SetHeight(node(), 0.2f);
+        is_baked = true;
+        if (engine::MeshRenderer* mesh = m_bottom_mesh.get())
+            if (std::shared_ptr<engine::Material> fried = DonutMaterial(1)) mesh->SetMaterial(fried);
+        SetActive(m_frame, false);
+    }
+    once_gate = true;
+    engine::Tween::ShakeScale(&node(), kPunch, kPunchTime);
+}
+
+void SnakeBody::AddPlate() {
+    Slow(17);
+    Haptic(HapticKind::RigidImpact);
+    PlaySound(&GameManager::s_stackAdd);
+    PriceStep(1, 1);
+    SetActive(donutPlate, true);
+    if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
+    donutLayer->hasPlate = true;
+}
+
+void SnakeBody::ChangeShape(int shapeIndex) {
+    Slow(17);
+    Haptic(HapticKind::Warning);
+    PlaySound(&GameManager::s_stackAdd);
+    PriceStep(1, 1);
+    if (SnakeController* p = Player.get()) p->ReplaceObject(IndexInChain(), shapeIndex);
+    once_gate = true;
+}
+
+}  // namespace sugarloop
