@@ -11,6 +11,13 @@ void Data::DeclareOperations(engine::Operations& ops) {
     ops.Routine("InitializeSequence", [this] { return InitializeSequence(); });
 }
 
+void Data::Start() {
+    servicesLoaded = false;
+    // The service platform's dependency check and the game analytics start here once the
+    // service stand-ins exist.
+    Invoke("StartLoadingSDKS", 5.f);
+}
+
 void Data::StartLoadingSDKS() { StartRoutine("InitializeSequence"); }
 
 engine::Routine Data::InitializeSequence() {

@@ -30,6 +30,7 @@ public:
     bool admobInitilized = false;
     engine::NodeRef AdsManager;  // carries the ad manager
 
+    void Start() override;
     void DeclareOperations(engine::Operations& ops) override;
 
     // Starts the advert SDK start sequence ("InitializeSequence").

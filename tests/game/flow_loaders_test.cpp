@@ -79,3 +79,20 @@ TEST(Loaders, RestartSceneLoadsTheGameplaySceneWithoutTheBootReset) {
     // The advert SDK start is retried on the way.
     ASSERT_TRUE(Data::HasInstance());
 }
+
+TEST(BootObject, SchedulesTheAdvertStartAndStaysSingle) {
+    engine::World world;
+    engine::Node* boot = world.CreateNode("Data");
+    auto* data = boot->AddComponent<Data>();
+    engine::Node* again = world.CreateNode("Data");
+    again->AddComponent<Data>();
+    world.Frame(0.02f);
+    EXPECT_EQ(Data::Instance(), data);
+    EXPECT_EQ(world.FindObjectsOfType<Data>(true).size(), 1u);  // the duplicate removed itself
+    EXPECT_TRUE(world.IsPersistent(boot));
+    EXPECT_TRUE(world.app().neverSleep);
+    EXPECT_FALSE(data->servicesLoaded);
+    EXPECT_TRUE(data->IsInvoking("StartLoadingSDKS"));
+    world.RunSeconds(5.1f);
+    EXPECT_FALSE(data->IsInvoking("StartLoadingSDKS"));
+}
