@@ -1,16 +1,20 @@
 #include "engine/render/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
-#include "engine/render/screen.hpp"
+#include "engine/input/input.hpp"
 
 namespace engine {
 
-float Camera::aspect() const { return aspectOverride_ > 0 ? aspectOverride_ : Screen::aspect(); }
-int Camera::pixelWidth() const { return Screen::width; }
-int Camera::pixelHeight() const { return Screen::height; }
+float Camera::aspect() const {
+    if (aspectOverride_ > 0) return aspectOverride_;
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+int Camera::pixelWidth() const { return std::max(1, static_cast<int>(world().input().screenSize().x)); }
+int Camera::pixelHeight() const { return std::max(1, static_cast<int>(world().input().screenSize().y)); }
 
 Matrix4 Camera::worldToCameraMatrix() const {
     return Matrix4::TRS(node().position(), node().rotation(), Vector3::one()).Inverse();

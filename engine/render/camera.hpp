@@ -20,7 +20,7 @@ public:
     float farClipPlane = 1000.f;
     int depth = 0;  // cameras draw in rising depth order
 
-    // Width over height: the screen's unless set with SetAspect.
+    // Width over height: the screen's (the world input's screen size) unless set with SetAspect.
     float aspect() const;
     void SetAspect(float a) { aspectOverride_ = a; }
     void ResetAspect() { aspectOverride_ = 0; }

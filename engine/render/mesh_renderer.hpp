@@ -1,7 +1,9 @@
 #pragma once
-// A primitive shape drawn with its materials. The shape is a unit primitive centred on the
-// node (a box of size 1, a sphere of diameter 1, a torus of outer diameter 1, ...), scaled by
-// the node's transform.
+// A primitive shape drawn with its materials, scaled by the node's transform. Every primitive
+// is centred on the node and fits the cube from -0.5 to 0.5: a box of size 1, a sphere of
+// diameter 1, a cylinder and a cone (tip up) of diameter 1 and height 1 along y, a torus of
+// outer diameter 1 lying in the xz plane (tube radius 0.17), a plane of 1 x 1 in xz facing up
+// and a quad of 1 x 1 in xy facing -z.
 #include "engine/render/renderer.hpp"
 
 namespace engine {

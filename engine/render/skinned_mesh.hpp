@@ -1,6 +1,7 @@
 #pragma once
 // A deformable mesh: a primitive shape plus blend-shape weights (0 … 100 each). The window
-// draws the weights, e.g. a face whose mouth opens with weight 0.
+// draws it as a face: eyes and a mouth on its -z side (the side a camera looking along +z
+// sees) that opens with the largest weight.
 #include <string>
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/screen.hpp"
+#include "engine/input/input.hpp"
 
 using namespace engine;
 
@@ -16,8 +16,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
 
 class CameraTest : public ::testing::Test {
 protected:
-    void SetUp() override { Screen::SetResolution(540, 960); }
-    void TearDown() override { Screen::SetResolution(540, 960); }
+    void SetUp() override { world.input().SetScreenSize({540, 960}); }
     Camera* MakeCamera(Vector3 pos, Vector3 euler, float fov = 60.f) {
         Node* n = world.CreateNode("Main Camera");
         n->tag = "MainCamera";
@@ -43,7 +42,7 @@ TEST_F(CameraTest, ScreenEdgesFollowFieldOfViewAndAspect) {
     ExpectNear(c->ScreenToWorldPoint({540, 960, 10}), {10.f * 540.f / 960.f, 10, 10});
     ExpectNear(c->ScreenToWorldPoint({0, 0, 10}), {-10.f * 540.f / 960.f, -10, 10});
     ExpectNear(c->ViewportToWorldPoint({0.5f, 1.f, 4}), {0, 4, 4});
-    Screen::SetResolution(1000, 500);
+    world.input().SetScreenSize({1000, 500});
     ExpectNear(c->ViewportToWorldPoint({1.f, 0.5f, 4}), {8, 0, 4});
     c->SetAspect(1.f);
     ExpectNear(c->ViewportToWorldPoint({1.f, 0.5f, 4}), {4, 0, 4});
