@@ -1,0 +1,91 @@
+// sugarloop: the game in a window. Simulated time advances 1/60 s per frame, whatever the wall
+// clock does, so a run with the same flags is the same run.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/prefs/preferences.hpp"
+#include "front/demo_scene.hpp"
+#include "front/input_bridge.hpp"
+#include "front/window_app.hpp"
+
+namespace {
+
+struct Args {
+    bool autoplay = false;
+    std::string screenshot;
+    double at = 2.0;
+    std::optional<double> quitAfter;
+    bool stats = false;
+    std::optional<int> levelNumber;
+    uint64_t seed = 1;
+    std::optional<std::string> saveDir;
+    bool demo = false;
+    bool sound = true;
+    bool vsync = true;
+};
+
+// The scenes the window shows. The game's scenes take over here once they are wired; until
+// then (or with --demo) the engine demo scene plays.
+void BuildScenes(engine::World& world, const Args& args) {
+    if (args.levelNumber) engine::Log::Info("--level-number {} applies to the game scenes", *args.levelNumber);
+    front::BuildDemoScene(world);
+}
+
+// What --autoplay runs before each frame: the simulator's bot for the game scenes, the demo's
+// visitor for the demo.
+std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const Args& args) {
+    if (!args.autoplay) return nullptr;
+    return front::DemoAutoplay;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    CLI::App cli{"Sugarloop: decorate donuts on the run"};
+    cli.add_flag("--autoplay", args.autoplay, "A bot steers and answers the screens");
+    cli.add_option("--screenshot", args.screenshot, "Save a PNG screenshot to FILE")->type_name("FILE");
+    cli.add_option("--at", args.at, "Simulated second at which the screenshot is taken")->type_name("SECONDS");
+    cli.add_option("--quit-after", args.quitAfter, "Quit after this many simulated seconds")->type_name("SECONDS");
+    cli.add_flag("--stats", args.stats, "Print the median and 95th percentile frame time at exit");
+    cli.add_option("--level-number", args.levelNumber, "Start at level K")->type_name("K");
+    cli.add_option("--seed", args.seed, "Seed of the random source");
+    cli.add_option("--save", args.saveDir, "Directory of the saved progress")->type_name("DIR");
+    cli.add_flag("--demo", args.demo, "Show the engine demo scene");
+    cli.add_flag("!--no-sound", args.sound, "Play no sound");
+    cli.add_flag("!--no-vsync", args.vsync, "Do not wait for the display between frames");
+    CLI11_PARSE(cli, argc, argv);
+
+    engine::World world(engine::WorldConfig{.seed = args.seed});
+    world.MakeCurrent();
+    try {
+        world.AttachPreferences(engine::Preferences::OpenDefault(
+            args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt));
+    } catch (const std::exception& e) {
+        engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
+    }
+
+    front::RunOptions run;
+    run.window.vsync = args.vsync;
+    run.autoplay = Autoplay(args);
+    run.screenshotFile = args.screenshot;
+    run.screenshotAt = args.at;
+    run.quitAfter = args.quitAfter;
+    run.printStats = args.stats;
+    run.sound = args.sound;
+    try {
+        front::WindowApp app(world, run);
+        BuildScenes(world, args);
+        return app.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sugarloop: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Pictures made in code: the UI's sprites are drawn as simple emblems chosen by the sprite's
+// name, and a soft dot serves the particles.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "front/gpu.hpp"
+
+namespace front {
+
+enum class IconShape { Circle, Ring, Star, Diamond, RoundedSquare, Heart, Triangle, Count };
+
+struct IconPicture {
+    int size = 0;
+    std::vector<uint8_t> rgba;  // size x size, row 0 at the top
+};
+
+// The emblem of a sprite name: the shape and hue follow the name (coins are golden rings).
+IconShape ShapeForSprite(std::string_view name);
+engine::Color HueForSprite(std::string_view name);
+IconPicture MakeIcon(std::string_view spriteName, int size = 64);
+// A white rounded rectangle (for nine-slice drawing) and a soft round dot.
+IconPicture MakeRoundedRect(int size, float radius);
+IconPicture MakeDot(int size);
+
+class IconCache {
+public:
+    ~IconCache();
+    const Texture& Sprite(const std::string& name);
+    const Texture& RoundedRect();
+    const Texture& Dot();
+    void Release();
+
+private:
+    std::unordered_map<std::string, Texture> sprites_;
+    Texture rounded_, dot_;
+};
+
+}  // namespace front

@@ -1,0 +1,57 @@
+#pragma once
+// Turns SDL events into the engine's input: the mouse (touches arrive as mouse events) feeds the
+// pointer and presses on-screen buttons and drags sliders; keys feed the keyboard, Escape being
+// the back key; focus changes send the pause notifications. F11 and F12 are the window's own.
+#include <SDL2/SDL_events.h>
+
+#include "engine/core/handle.hpp"
+#include "engine/core/math.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/slider.hpp"
+
+namespace engine {
+class World;
+}  // namespace engine
+
+namespace front {
+
+class Window;
+
+// The engine key of an SDL key, or false when the engine has none.
+bool MapKey(SDL_Keycode key, engine::Key& out);
+
+class InputBridge {
+public:
+    InputBridge(engine::World& world, Window* window) : world_(world), window_(window) {}
+
+    void Handle(const SDL_Event& event);
+
+    // A pointer press at a screen point, as the mouse gives it (also used by the autoplay).
+    void PointerDown(engine::Vector2 screen);
+    void PointerMove(engine::Vector2 screen);
+    void PointerUp(engine::Vector2 screen);
+
+    bool quitRequested() const { return quit_; }
+    // True once after F12.
+    bool TakeScreenshotRequest() {
+        bool r = screenshot_;
+        screenshot_ = false;
+        return r;
+    }
+    const engine::Button* pressedButton() const { return pressed_.get(); }
+    int clicks() const { return clicks_; }
+
+private:
+    engine::Vector2 ToScreen(int x, int y) const;
+    void DragSlider(engine::Vector2 screen);
+
+    engine::World& world_;
+    Window* window_;
+    engine::Handle<engine::Button> pressed_;
+    engine::Handle<engine::Slider> slider_;
+    bool quit_ = false, screenshot_ = false;
+    int clicks_ = 0;
+};
+
+}  // namespace front

@@ -1,0 +1,29 @@
+#pragma once
+// Vertex data of the unit primitives (each fits the cube from -0.5 to 0.5): a box of size 1,
+// a sphere of diameter 1, a cylinder and a cone of diameter 1 and height 1 along y (the cone's
+// tip up), a torus of outer diameter 1 lying in the xz plane, a plane of 1 x 1 in xz facing up
+// and a quad of 1 x 1 in xy facing -z. Triangles wind so that cross(b - a, c - a) points out.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace front {
+
+struct MeshVertex {
+    engine::Vector3 position, normal;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+MeshData BuildPrimitive(engine::PrimitiveType type);
+
+// Torus proportions: ring radius and tube radius (outer radius = their sum = 0.5).
+inline constexpr float kTorusRing = 0.33f;
+inline constexpr float kTorusTube = 0.17f;
+
+}  // namespace front

@@ -1,0 +1,53 @@
+#pragma once
+// The window's sound: an engine audio backend that mixes synthesised clips through SDL.
+// Every call comes from the main thread; the mixer runs on SDL's audio thread.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.hpp"
+
+namespace front {
+
+class SdlAudioBackend : public engine::AudioBackend {
+public:
+    // Opens the default output device; ok() is false (and everything is silent) when there is
+    // none or `openDevice` is false (tests call Mix themselves).
+    explicit SdlAudioBackend(bool openDevice = true);
+    ~SdlAudioBackend() override;
+    bool ok() const { return device_ != 0; }
+
+    void Play(engine::AudioSourceId source, const engine::AudioClip& clip, const engine::AudioParams& params) override;
+    void PlayOneShot(engine::AudioSourceId source, const engine::AudioClip& clip,
+                     const engine::AudioParams& params) override;
+    void Stop(engine::AudioSourceId source) override;
+    void Pause(engine::AudioSourceId source) override;
+    void Resume(engine::AudioSourceId source) override;
+    void SetParams(engine::AudioSourceId source, const engine::AudioParams& params) override;
+
+    // Mixes `frames` mono samples into `out` (the audio callback's work; public for tests).
+    void Mix(float* out, int frames);
+    size_t voiceCount() const;
+    static constexpr int kRate = 44100;
+
+private:
+    struct Voice {
+        engine::AudioSourceId source;
+        std::shared_ptr<const std::vector<float>> pcm;
+        double position = 0;
+        float volume = 1, pitch = 1;
+        bool loop = false, mute = false, paused = false, oneShot = false;
+    };
+    std::shared_ptr<const std::vector<float>> Clip(const engine::AudioClip& clip);
+    static void Callback(void* self, uint8_t* stream, int len);
+
+    uint32_t device_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<float>>> clips_;
+};
+
+}  // namespace front

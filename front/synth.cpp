@@ -1,0 +1,227 @@
+#include "front/synth.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+
+namespace front {
+
+namespace {
+
+constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+
+uint32_t Hash(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+struct Noise {
+    uint32_t s;
+    float Next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return static_cast<float>(s) / 2147483648.f - 1.f;
+    }
+};
+
+float Midi(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+
+struct Track {
+    std::vector<float> pcm;
+    int rate;
+    Track(float seconds, int r) : pcm(static_cast<size_t>(std::max(1.f, seconds * r))), rate(r) {}
+    float seconds() const { return static_cast<float>(pcm.size()) / rate; }
+    // A tone with an attack and an exponential decay, added at `start` seconds.
+    void Tone(float start, float freq, float dur, float amp, float decay, float harmonics = 0.f, float sweepTo = 0.f) {
+        size_t a = static_cast<size_t>(start * rate), n = static_cast<size_t>(dur * rate);
+        float phase = 0;
+        for (size_t i = 0; i < n && a + i < pcm.size(); ++i) {
+            float t = static_cast<float>(i) / rate;
+            float f = sweepTo > 0 ? freq + (sweepTo - freq) * (t / dur) : freq;
+            phase += kTwoPi * f / rate;
+            float env = std::min(1.f, t / 0.004f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
+            float v = std::sin(phase) + harmonics * 0.5f * std::sin(2 * phase) + harmonics * 0.25f * std::sin(3 * phase);
+            pcm[a + i] += amp * env * v;
+        }
+    }
+    // A bell: inharmonic partials with their own decays.
+    void Bell(float start, float freq, float amp) {
+        const float ratio[] = {1.f, 2.76f, 5.40f, 8.93f};
+        const float level[] = {1.f, 0.5f, 0.25f, 0.12f};
+        for (int k = 0; k < 4; ++k) Tone(start, freq * ratio[k], 0.9f, amp * level[k], 4.f + 3.f * k);
+    }
+    // Filtered noise: `colour` near 1 is dark, near 0 bright.
+    void NoiseBurst(float start, float dur, float amp, float decay, float colour, uint32_t seed) {
+        Noise nz{seed | 1u};
+        size_t a = static_cast<size_t>(start * rate), n = static_cast<size_t>(dur * rate);
+        float lp = 0;
+        for (size_t i = 0; i < n && a + i < pcm.size(); ++i) {
+            float t = static_cast<float>(i) / rate;
+            lp = lp * colour + nz.Next() * (1 - colour);
+            float env = std::min(1.f, t / 0.003f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
+            pcm[a + i] += amp * env * lp * (colour > 0.5f ? 3.f : 1.f);
+        }
+    }
+    std::vector<float> Done(float peak = 0.8f) {
+        float m = 0;
+        for (float v : pcm) m = std::max(m, std::fabs(v));
+        if (m > 0)
+            for (float& v : pcm) v *= peak / m;
+        return std::move(pcm);
+    }
+};
+
+std::string Normalise(std::string_view name) {
+    std::string n;
+    for (char c : name) n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (n.starts_with("s_")) n.erase(0, 2);
+    return n;
+}
+
+bool Has(const std::string& n, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (n.find(w) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<float> Music(float seconds, int rate) {
+    // A gentle loop: a pentatonic arpeggio over soft pad chords, 96 beats per minute, a whole
+    // number of bars so that the end meets the start.
+    const float beat = 60.f / 96.f;
+    int bars = std::max(2, static_cast<int>(std::lround(seconds / (4 * beat))));
+    Track t(bars * 4 * beat, rate);
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    const int melody[8] = {72, 74, 76, 79, 76, 74, 72, 67};
+    for (int bar = 0; bar < bars; ++bar) {
+        const int* ch = chords[bar % 4];
+        for (int k = 0; k < 3; ++k) t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[k])), 4 * beat - 0.02f, 0.10f, 0.4f, 0.3f);
+        for (int s = 0; s < 8; ++s) {
+            int note = melody[(s + bar * 3) % 8];
+            t.Tone(bar * 4 * beat + s * beat * 0.5f, Midi(static_cast<float>(note)), beat * 0.5f - 0.01f, 0.16f, 5.f, 0.2f);
+        }
+        t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat, 0.22f, 1.2f);
+        t.Tone(bar * 4 * beat + 2 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat - 0.02f, 0.18f, 1.2f);
+    }
+    return t.Done(0.5f);
+}
+
+}  // namespace
+
+SoundKind ClassifyClip(std::string_view clipName) {
+    std::string n = Normalise(clipName);
+    if (Has(n, {"music", "theme", "loop", "bgm"})) return SoundKind::Music;
+    if (Has(n, {"knife", "cut", "saw", "thief"})) return SoundKind::Cut;
+    if (Has(n, {"coin", "cash", "money", "reward", "prize"})) return SoundKind::Bell;
+    if (Has(n, {"fail", "lose", "over"})) return SoundKind::Fail;
+    if (Has(n, {"complete", "win", "victory", "levelup"})) return SoundKind::Fanfare;
+    if (Has(n, {"fry", "bake", "smoke", "sizzle"})) return SoundKind::Sizzle;
+    if (Has(n, {"crowd", "cheer", "applause"})) return SoundKind::Crowd;
+    if (Has(n, {"chew", "eat", "bite"})) return SoundKind::Chew;
+    if (Has(n, {"special", "filled", "magic", "unlock", "sparkle"})) return SoundKind::Sparkle;
+    if (Has(n, {"pass", "gate", "ding"})) return SoundKind::Chime;
+    if (Has(n, {"stack", "add", "attach", "pick"})) return SoundKind::Blip;
+    if (Has(n, {"click", "button", "tap", "pop"})) return SoundKind::Pop;
+    return SoundKind::Note;
+}
+
+const char* SoundKindName(SoundKind k) {
+    switch (k) {
+        case SoundKind::Blip: return "blip";
+        case SoundKind::Cut: return "cut";
+        case SoundKind::Bell: return "bell";
+        case SoundKind::Chime: return "chime";
+        case SoundKind::Fail: return "fail";
+        case SoundKind::Fanfare: return "fanfare";
+        case SoundKind::Sizzle: return "sizzle";
+        case SoundKind::Crowd: return "crowd";
+        case SoundKind::Chew: return "chew";
+        case SoundKind::Sparkle: return "sparkle";
+        case SoundKind::Pop: return "pop";
+        case SoundKind::Music: return "music";
+        case SoundKind::Note: return "note";
+    }
+    return "note";
+}
+
+std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, int rate) {
+    const uint32_t h = Hash(Normalise(clipName));
+    switch (ClassifyClip(clipName)) {
+        case SoundKind::Music: return Music(lengthHint > 1.f ? lengthHint : 20.f, rate);
+        case SoundKind::Blip: {
+            Track t(0.16f, rate);
+            t.Tone(0, 520, 0.15f, 0.8f, 14.f, 0.3f, 1240);
+            return t.Done();
+        }
+        case SoundKind::Cut: {
+            Track t(0.30f, rate);
+            t.NoiseBurst(0, 0.28f, 0.9f, 16.f, 0.15f, h);
+            t.Tone(0, 180, 0.12f, 0.4f, 25.f, 0, 90);
+            return t.Done();
+        }
+        case SoundKind::Bell: {
+            Track t(1.0f, rate);
+            t.Bell(0, Midi(88), 0.7f);
+            t.Bell(0.08f, Midi(95), 0.5f);
+            return t.Done();
+        }
+        case SoundKind::Chime: {
+            Track t(0.45f, rate);
+            t.Tone(0, Midi(79), 0.2f, 0.6f, 9.f, 0.2f);
+            t.Tone(0.09f, Midi(84), 0.35f, 0.6f, 8.f, 0.2f);
+            return t.Done();
+        }
+        case SoundKind::Fail: {
+            Track t(0.9f, rate);
+            const float notes[] = {67, 63, 60, 55};
+            for (int i = 0; i < 4; ++i) t.Tone(i * 0.17f, Midi(notes[i]), i == 3 ? 0.4f : 0.18f, 0.6f, 4.f, 0.6f);
+            return t.Done();
+        }
+        case SoundKind::Fanfare: {
+            Track t(1.1f, rate);
+            const float notes[] = {60, 64, 67, 72};
+            for (int i = 0; i < 4; ++i) t.Tone(i * 0.11f, Midi(notes[i]), i == 3 ? 0.7f : 0.2f, 0.6f, 3.f, 0.5f);
+            t.Bell(0.44f, Midi(84), 0.3f);
+            return t.Done();
+        }
+        case SoundKind::Sizzle: {
+            Track t(0.7f, rate);
+            t.NoiseBurst(0, 0.7f, 0.8f, 3.f, 0.05f, h);
+            return t.Done(0.5f);
+        }
+        case SoundKind::Crowd: {
+            Track t(1.6f, rate);
+            for (int i = 0; i < 6; ++i) t.NoiseBurst(i * 0.2f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
+            return t.Done(0.6f);
+        }
+        case SoundKind::Chew: {
+            Track t(0.8f, rate);
+            for (int i = 0; i < 4; ++i) t.NoiseBurst(i * 0.19f, 0.12f, 0.8f, 30.f, 0.85f, h + static_cast<uint32_t>(i));
+            return t.Done(0.6f);
+        }
+        case SoundKind::Sparkle: {
+            Track t(0.6f, rate);
+            const float notes[] = {84, 88, 91, 96};
+            for (int i = 0; i < 4; ++i) t.Tone(i * 0.06f, Midi(notes[i]), 0.3f, 0.4f, 10.f);
+            return t.Done();
+        }
+        case SoundKind::Pop: {
+            Track t(0.09f, rate);
+            t.Tone(0, 900, 0.08f, 0.8f, 40.f, 0, 400);
+            return t.Done(0.6f);
+        }
+        case SoundKind::Note: break;
+    }
+    // A short note of a pentatonic scale picked by the name.
+    const int scale[] = {0, 2, 4, 7, 9};
+    float note = 72.f + static_cast<float>(scale[h % 5] + 12 * static_cast<int>((h >> 4) % 2));
+    Track t(0.3f, rate);
+    t.Tone(0, Midi(note), 0.28f, 0.7f, 10.f, static_cast<float>((h >> 8) % 3) * 0.3f);
+    return t.Done(0.7f);
+}
+
+}  // namespace front

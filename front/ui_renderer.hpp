@@ -1,0 +1,58 @@
+#pragma once
+// Draws canvases: panels and images (sprites as generated emblems, fill amounts shown), texts
+// through SDL2_ttf, buttons (dimmed when they cannot be pressed, darker while held) and sliders.
+// Screen canvases go over the 3D view; world canvases and world texts stand in the scene.
+#include <array>
+#include <string>
+
+#include "engine/core/math.hpp"
+#include "engine/render/matrix4.hpp"
+#include "front/gpu.hpp"
+#include "front/icons.hpp"
+#include "front/text_cache.hpp"
+#include "front/view_rect.hpp"
+
+namespace engine {
+class World;
+class Node;
+class Canvas;
+class Button;
+class Image;
+class Text;
+class Slider;
+}  // namespace engine
+
+namespace front {
+
+class UiRenderer {
+public:
+    UiRenderer(Batch& batch, TextCache& text, IconCache& icons) : batch_(batch), text_(text), icons_(icons) {}
+
+    void DrawScreenCanvases(engine::World& world, const ViewRect& view);
+    void DrawWorldCanvas(engine::Canvas& canvas, const engine::Matrix4& viewProj);
+    // A text block centred (per alignment) on a point, facing the camera; `lineHeight` in world units.
+    void DrawBillboardText(const std::string& text, engine::Vector3 position, engine::Vector3 right,
+                           engine::Vector3 up, float lineHeight, engine::Color color, int alignment);
+
+    // The button under a held pointer is drawn pressed.
+    void SetPressed(const engine::Button* button) { pressed_ = button; }
+
+private:
+    // Corners of a widget: bottom-left, bottom-right, top-right, top-left.
+    using Corners = std::array<engine::Vector3, 4>;
+    void DrawCanvas(engine::Canvas& canvas, bool screen);
+    void DrawImage(const Corners& c, const engine::Image& image, float tint);
+    void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit, bool screen);
+    void DrawSlider(const Corners& c, const engine::Slider& slider);
+    void NineSlice(const Corners& c, float border, engine::Color color);
+    // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out units.
+    void DrawLines(const std::string& text, engine::Vector3 origin, engine::Vector3 ux, engine::Vector3 uy, float w,
+                   float h, int rasterPx, float scale, bool bold, engine::Color color, int alignment, bool snap);
+
+    Batch& batch_;
+    TextCache& text_;
+    IconCache& icons_;
+    const engine::Button* pressed_ = nullptr;
+};
+
+}  // namespace front

@@ -1,0 +1,106 @@
+#include "front/window_app.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/app/application.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/screen.hpp"
+#include "front/input_bridge.hpp"
+#include "front/renderer.hpp"
+#include "front/scene_probe.hpp"
+#include "front/screenshot.hpp"
+#include "front/sdl_audio.hpp"
+#include "front/ui_renderer.hpp"
+
+namespace front {
+
+WindowApp::WindowApp(engine::World& world, RunOptions options) : world_(world), options_(std::move(options)) {
+    window_ = std::make_unique<Window>(options_.window);
+    renderer_ = std::make_unique<Renderer>();
+    input_ = std::make_unique<InputBridge>(world_, window_.get());
+    if (options_.sound) {
+        auto backend = std::make_unique<SdlAudioBackend>();
+        if (backend->ok()) {
+            audio_ = backend.get();
+            world_.audio().SetBackend(std::move(backend));
+        }
+    }
+    world_.onRender = [this] { Render(); };
+}
+
+WindowApp::~WindowApp() { world_.onRender = nullptr; }
+
+void WindowApp::Render() {
+    ViewRect view = window_->view();
+    renderer_->ui().SetPressed(input_->pressedButton());
+    renderer_->DrawFrame(world_, view, window_->drawableWidth(), window_->drawableHeight());
+    // The frame being drawn ends at this simulated time.
+    double t = static_cast<double>(frames_ + 1) * options_.frameSeconds;
+    if (!options_.screenshotFile.empty() && !screenshotTaken_ && t + 1e-9 >= options_.screenshotAt) {
+        screenshotTaken_ = true;
+        Screenshot(options_.screenshotFile, true);
+    }
+    if (userScreenshot_) {
+        userScreenshot_ = false;
+        Screenshot(NextScreenshotPath().string(), false);
+    }
+}
+
+void WindowApp::Screenshot(const std::string& file, bool describe) {
+    int w = window_->drawableWidth(), h = window_->drawableHeight();
+    if (!SaveScreenshot(file, w, h)) {
+        screenshotFailed_ = true;
+        return;
+    }
+    engine::Log::Info("Screenshot saved to {}", file);
+    if (describe) {
+        std::printf("screenshot: %s %dx%d %s\n", file.c_str(), w, h, Describe(ProbeColours(world_)).c_str());
+        std::fflush(stdout);
+    }
+}
+
+bool WindowApp::Step() {
+    auto start = std::chrono::steady_clock::now();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input_->Handle(e);
+    if (input_->TakeScreenshotRequest()) userScreenshot_ = true;
+    if (input_->quitRequested()) return false;
+
+    // The engine's screen is the portrait view inside the window.
+    ViewRect view = window_->view();
+    world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
+    engine::Screen::SetResolution(view.w, view.h);
+
+    if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());
+    world_.Frame(static_cast<float>(options_.frameSeconds));
+    ++frames_;
+    window_->Swap();
+
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_.Add(ms);
+    if (world_.app().quitRequested()) return false;
+    if (options_.quitAfter && simulatedSeconds() + 1e-9 >= *options_.quitAfter) return false;
+    return true;
+}
+
+int WindowApp::Run() {
+    while (Step()) {
+    }
+    if (options_.printStats) {
+        std::printf("%s\n", stats_.Summary().c_str());
+        std::fflush(stdout);
+    }
+    if (!options_.screenshotFile.empty() && !screenshotTaken_) {
+        engine::Log::Error("The run ended before the screenshot time ({} s)", options_.screenshotAt);
+        return 1;
+    }
+    return screenshotFailed_ ? 1 : 0;
+}
+
+}  // namespace front

@@ -1,0 +1,68 @@
+#pragma once
+// The window's main loop around a world: events in, one frame of simulated time (1/60 s,
+// whatever the wall clock says), drawing, screenshots, sound, and the run's exit conditions.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "front/frame_stats.hpp"
+#include "front/window.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace front {
+
+class Renderer;
+class InputBridge;
+class SdlAudioBackend;
+
+struct RunOptions {
+    WindowOptions window;
+    // Called before every frame while set (the autoplay: a bot steering and answering screens).
+    std::function<void(engine::World&, InputBridge&, double simulatedSeconds)> autoplay;
+    std::string screenshotFile;   // saved once simulated time reaches screenshotAt
+    double screenshotAt = 2.0;
+    std::optional<double> quitAfter;  // simulated seconds
+    bool printStats = false;
+    bool sound = true;
+    double frameSeconds = 1.0 / 60.0;
+};
+
+class WindowApp {
+public:
+    // Opens the window (throws std::runtime_error when it cannot) and installs the sound.
+    WindowApp(engine::World& world, RunOptions options);
+    ~WindowApp();
+
+    // Runs until the window closes, the game quits or the time is up; returns the exit status.
+    int Run();
+    // One pass of the loop; false once the run is over.
+    bool Step();
+
+    engine::World& world() { return world_; }
+    Window& window() { return *window_; }
+    Renderer& renderer() { return *renderer_; }
+    InputBridge& input() { return *input_; }
+    const FrameStats& stats() const { return stats_; }
+    double simulatedSeconds() const { return static_cast<double>(frames_) * options_.frameSeconds; }
+    bool screenshotFailed() const { return screenshotFailed_; }
+
+private:
+    void Render();
+    void Screenshot(const std::string& file, bool describe);
+
+    engine::World& world_;
+    RunOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<InputBridge> input_;
+    SdlAudioBackend* audio_ = nullptr;  // owned by the world's audio system
+    FrameStats stats_;
+    uint64_t frames_ = 0;
+    bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;
+};
+
+}  // namespace front
