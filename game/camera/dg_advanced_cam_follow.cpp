@@ -7,7 +7,6 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/box_volume.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/screen.hpp"
 #include "game/camera/dg_camera_shake.hpp"
 #include "game/flow/game_manager.hpp"
 
@@ -64,10 +63,10 @@ void dg_advancedCamFollow::Start() {
 }
 
 void dg_advancedCamFollow::UpdateAspectRatio() {
-    aspectRatio = engine::Screen::aspect();
     engine::Camera* cam = camera();
-    float fov = cam ? cam->fieldOfView : 60.f;
-    tanFieldOfView = std::tan(fov * 0.017453292f * 0.5f);
+    if (!cam) return;
+    aspectRatio = static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight());
+    tanFieldOfView = std::tan(cam->fieldOfView * 0.017453292f * 0.5f);
 }
 
 void dg_advancedCamFollow::calculateScreenLimits() {
@@ -76,7 +75,7 @@ void dg_advancedCamFollow::calculateScreenLimits() {
     float d = -cam->node().position().z;
     engine::Vector3 a = cam->ScreenToWorldPoint({0.f, 0.f, d});
     engine::Vector3 b = cam->ScreenToWorldPoint(
-        {static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height), d});
+        {static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight()), d});
     screen_up = a.y;
     screen_left = a.x;
     screen_down = b.y;

@@ -6,7 +6,7 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/box_volume.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/screen.hpp"
+#include "engine/input/input.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/camera/dg_camera_shake.hpp"
 #include "game/flow/game_manager.hpp"
@@ -110,13 +110,12 @@ TEST(FollowCamera, FirstTickPlacesTheCameraOnItsGoal) {
 }
 
 TEST(FollowCamera, DistanceIsTheMinimumOnAPortraitScreen) {
-    const int w = engine::Screen::width, h = engine::Screen::height;
-    engine::Screen::SetResolution(500, 1000);
     struct Case {
         float minDistance, expected;
     } cases[] = {{2.f, 2.f}, {6.f, 6.f}, {10.f, 10.f}, {1.f, 1.f / std::tan(30.f * 0.017453292f)}};
     for (const Case& c : cases) {
         CamScene s;
+        s.world.input().SetScreenSize({500.f, 1000.f});
         s.cam->fieldOfView = 60.f;
         s.follow->minDistance = c.minDistance;
         s.head->SetPosition({0.f, 0.f, 50.f});
@@ -124,7 +123,6 @@ TEST(FollowCamera, DistanceIsTheMinimumOnAPortraitScreen) {
         EXPECT_FLOAT_EQ(s.follow->currentAspectRatio(), 0.5f);
         EXPECT_NEAR(s.follow->goal().z, 50.f - c.expected, 1e-3f) << c.minDistance;
     }
-    engine::Screen::SetResolution(w, h);
 }
 
 TEST(FollowCamera, FramingSeedsAtTheFirstTargetAndGrowsByColliders) {
@@ -183,10 +181,9 @@ TEST(FollowCamera, LimitsKeepTheCentreInsideTheBox) {
     s.camNode->SetPosition({0.f, 0.f, -10.f});
     s.head->SetPosition({600.f, 0.f, 0.f});
     s.Tick();
-    // The box is wider than the view: the centre is held where the view's edge meets the box's.
-    Vector3 c = s.follow->framingCenter();
-    EXPECT_LT(c.x, 500.f);
-    EXPECT_GT(c.x, 400.f);
+    // The centre is held where the view's right edge, 10 units ahead of the camera, meets the box's.
+    float halfWidth = 10.f * std::tan(30.f * 0.017453292f) * s.cam->aspect();
+    EXPECT_NEAR(s.follow->framingCenter().x, 500.f - halfWidth, 1e-2f);
 }
 
 TEST(FollowCamera, AimsAtTheCentreAndDrivesTheShake) {
