@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/audio/haptics.hpp"
 #include "engine/core/random.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "flow_fixture.hpp"
@@ -349,4 +350,57 @@ TEST(LevelOutcome, UnlockPanelWithoutItsScreenCompletesTheLevel) {
     s.world.RunSeconds(1.1f);
     EXPECT_EQ(s.gm->m_currentLevel, 3);
     EXPECT_FALSE(s.gm->ui_unlockShape->activeSelf());
+}
+
+TEST(LevelSetUp, StartingDonutIsACopyOfTheChosenShapeAboveTheSpawnPoint) {
+    FlowScene s;
+    engine::Node* headNode = s.world.CreateNode("Head");
+    headNode->SetActive(false);
+    auto* snake = headNode->AddComponent<SnakeController>();
+    for (int i = 0; i < 6; ++i) {
+        engine::Node* t = s.world.CreateTemplate("Donut" + std::to_string(i));
+        t->SetRotation(engine::Quaternion::Euler(0.f, 10.f * static_cast<float>(i), 0.f));
+        snake->changePrefab.push_back(t);
+    }
+    s.gm->PlayerController = snake;
+    s.gm->Snake->SetPosition({1.f, 2.f, 3.f});
+    struct Case {
+        int storedShape;  // -1: none stored, the default 5
+        int expected;
+    } cases[] = {{-1, 5}, {0, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        if (c.storedShape >= 0) s.world.prefs().SetInt("Shape", c.storedShape);
+        size_t before = s.world.liveNodes().size();
+        s.gm->PlaceStartingDonut();
+        ASSERT_EQ(s.world.liveNodes().size(), before + 1);
+        engine::Node* donut = s.world.liveNodes().back();
+        EXPECT_EQ(donut->name.rfind("Donut" + std::to_string(c.expected), 0), 0u) << donut->name;
+        EXPECT_EQ(donut->tag, "Coin");
+        EXPECT_EQ(donut->parent(), nullptr);
+        EXPECT_EQ(donut->position(), engine::Vector3(1.f, 2.45f, 3.f));
+        EXPECT_EQ(donut->rotation(), snake->changePrefab[static_cast<size_t>(c.expected)]->rotation());
+    }
+}
+
+TEST(LevelSetUp, SavedSettingsComeBackWithTheirIcons) {
+    struct Case {
+        int haptic, sound, music;
+    } cases[] = {{1, 1, 1}, {0, 1, 1}, {1, 0, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        FlowScene s;
+        s.world.prefs().SetInt("Haptic", c.haptic);
+        s.world.prefs().SetInt("Sound", c.sound);
+        s.world.prefs().SetInt("Music", c.music);
+        s.Boot();
+        GameManager& gm = *s.gm;
+        EXPECT_EQ(GameConstants::Haptic, c.haptic != 0);
+        EXPECT_EQ(GameConstants::Sound, c.sound != 0);
+        EXPECT_EQ(GameConstants::Music, c.music != 0);
+        EXPECT_EQ(s.world.haptics().enabled(), c.haptic != 0);
+        for (auto [icon, on] : {std::pair{gm.hapticImage.get(), c.haptic != 0}, {gm.soundImage.get(), c.sound != 0},
+                                {gm.musicImage.get(), c.music != 0}}) {
+            EXPECT_EQ(icon->node().GetChild(0)->activeSelf(), on);
+            EXPECT_EQ(icon->node().GetChild(1)->activeSelf(), !on);
+        }
+    }
 }
