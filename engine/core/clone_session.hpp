@@ -13,6 +13,18 @@ class CloneSession {
 public:
     static inline thread_local CloneSession* current = nullptr;
 
+    // Makes a session the current one while it lives.
+    class Scope {
+    public:
+        explicit Scope(CloneSession& s) : previous_(current) { current = &s; }
+        ~Scope() { current = previous_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        CloneSession* previous_;
+    };
+
     void Track(HandleBase* h) { handles_.insert(h); }
     void Untrack(HandleBase* h) { handles_.erase(h); }
     void Map(const Object* from, const Object* to) { map_[from] = to; }

@@ -1,5 +1,10 @@
 #include "engine/core/component.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
@@ -21,6 +26,13 @@ const std::function<engine::Routine()>* Operations::FindRoutine(std::string_view
 Component::~Component() = default;
 
 World& Component::world() const { return node_->world(); }
+
+std::string Component::typeName() const {
+    const char* raw = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? readable.get() : raw;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -54,7 +66,7 @@ bool Component::SendOperation(std::string_view name) {
         return true;
     }
     if (operations().FindRoutine(name)) return StartRoutine(name) != 0;
-    Log::Error("{} on node '{}' has no operation named '{}'", typeid(*this).name(),
+    Log::Error("{} on node '{}' has no operation named '{}'", typeName(),
                node_ ? node_->name : "?", name);
     return false;
 }
@@ -66,7 +78,7 @@ RoutineId Component::StartRoutine(Routine routine, std::string name) {
 RoutineId Component::StartRoutine(std::string_view name) {
     auto* factory = operations().FindRoutine(name);
     if (!factory) {
-        Log::Error("{} on node '{}' has no routine named '{}'", typeid(*this).name(),
+        Log::Error("{} on node '{}' has no routine named '{}'", typeName(),
                    node_ ? node_->name : "?", name);
         return 0;
     }

@@ -44,6 +44,7 @@ public:
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
+    std::string typeName() const;  // the readable class name, for log lines
 
     // Lifecycle, called by the engine.
     virtual void Awake() {}

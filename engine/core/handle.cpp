@@ -6,12 +6,11 @@ namespace engine {
 
 Object::~Object() { life_->alive = false; }
 
-HandleBase::HandleBase(const HandleBase& o) : obj_(o.obj_), life_(o.life_) {
+void HandleBase::Track() {
     if (auto* s = CloneSession::current) s->Track(this);
 }
-HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) {
-    if (auto* s = CloneSession::current) s->Track(this);
-}
+HandleBase::HandleBase(const HandleBase& o) : obj_(o.obj_), life_(o.life_) { Track(); }
+HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) { Track(); }
 HandleBase::~HandleBase() {
     if (auto* s = CloneSession::current) s->Untrack(this);
 }

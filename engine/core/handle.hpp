@@ -33,10 +33,12 @@ private:
     std::shared_ptr<Lifetime> life_;
 };
 
+// Every handle made while a subtree is being copied (however it is made: copied, moved, or made
+// empty and assigned later) is tracked, so that the copy's references can be remapped.
 class HandleBase {
 public:
-    HandleBase() = default;
-    explicit HandleBase(const Object* o) : obj_(const_cast<Object*>(o)), life_(o ? o->lifetime() : nullptr) {}
+    HandleBase() { Track(); }
+    explicit HandleBase(const Object* o) : obj_(const_cast<Object*>(o)), life_(o ? o->lifetime() : nullptr) { Track(); }
     HandleBase(const HandleBase& o);
     HandleBase(HandleBase&& o) noexcept;
     HandleBase& operator=(const HandleBase& o) = default;
@@ -54,6 +56,7 @@ public:
 
 protected:
     [[noreturn]] static void ThrowDead();
+    void Track();
     Object* obj_ = nullptr;
     std::shared_ptr<Lifetime> life_;
 };

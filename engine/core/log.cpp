@@ -10,16 +10,34 @@
 namespace engine::Log {
 namespace {
 
+// Lines are kept only while a capture is alive. Other threads may log, so the list is touched
+// under the sink's lock.
 class ListSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     std::vector<std::string> lines;
-    int users = 0;
+
+    void Begin() {
+        std::lock_guard lock(mutex_);
+        if (users_++ == 0) lines.clear();
+    }
+    void End() {
+        std::lock_guard lock(mutex_);
+        --users_;
+    }
+    bool Contains(const std::string& fragment) {
+        std::lock_guard lock(mutex_);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        if (users > 0) lines.emplace_back(msg.payload.data(), msg.payload.size());
+        if (users_ > 0) lines.emplace_back(msg.payload.data(), msg.payload.size());
     }
     void flush_() override {}
+
+private:
+    int users_ = 0;
 };
 
 std::shared_ptr<ListSink>& Sink() {
@@ -42,13 +60,10 @@ spdlog::logger& Get() {
 
 Capture::Capture() {
     Get();
-    if (Sink()->users++ == 0) Sink()->lines.clear();
+    Sink()->Begin();
 }
-Capture::~Capture() { --Sink()->users; }
+Capture::~Capture() { Sink()->End(); }
 const std::vector<std::string>& Capture::lines() const { return Sink()->lines; }
-bool Capture::Contains(const std::string& fragment) const {
-    return std::any_of(lines().begin(), lines().end(),
-                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
-}
+bool Capture::Contains(const std::string& fragment) const { return Sink()->Contains(fragment); }
 
 }  // namespace engine::Log

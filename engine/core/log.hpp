@@ -14,6 +14,7 @@ public:
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
+    // Read it while no other thread is logging; Contains is safe at any time.
     const std::vector<std::string>& lines() const;
     bool Contains(const std::string& fragment) const;
 };

@@ -1,5 +1,7 @@
 #include "engine/core/random.hpp"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 uint64_t SplitMix(uint64_t& x) {
@@ -39,7 +41,9 @@ float Random::value() {
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * value();
+    float v = minInclusive + (maxInclusive - minInclusive) * value();
+    // Rounding must not step outside the range.
+    return std::clamp(v, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
 }  // namespace engine

@@ -1,10 +1,17 @@
 #pragma once
 // Timed routines as C++20 coroutines. A routine body is a member function returning Routine
-// that suspends with one of the waits below:
-//   co_await WaitSeconds{1.f};   co_await NextFrame{};   co_await EndOfFrame{};
-//   co_await NextPhysicsStep{};  co_await WaitUntil{[&] { return ready; }};
-//   co_await WaitRoutine{id};    (until another routine has finished)
-// A routine runs synchronously up to its first wait when it is started.
+// that suspends with one of the waits below. It runs synchronously up to its first wait when it
+// is started, and goes on at these points of the loop:
+//   co_await WaitSeconds{1.f};       the first later frame whose time is at least start + 1 s,
+//                                    with the frame routines (after the frame ticks)
+//   co_await NextFrame{};            the next frame, with the frame routines; never the same frame
+//   co_await EndOfFrame{};           the end of this frame (after late ticks and rendering);
+//                                    awaited there, the end of the next one
+//   co_await NextPhysicsStep{};      right after the fixed ticks of the next physics step
+//   co_await WaitUntil{[&] { return ready; }};  the first later frame whose frame-routine
+//                                    phase finds the condition true (checked once per frame)
+//   co_await WaitRoutine{id};        as soon as that routine finishes; if it is stopped from
+//                                    outside, with the next frame routines
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/app/application.hpp"
 #include "engine/audio/audio.hpp"
@@ -29,10 +30,11 @@ struct World::RoutineSlot {
     uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
     bool running = false, stopRequested = false, done = false;
 
+    // Destroying the frame runs the destructors of its locals, which may call back into the
+    // scheduler (even to stop this very routine), so the slot is marked done first.
     void Kill() {
-        if (h) h.destroy();
-        h = {};
         done = true;
+        if (auto frame = std::exchange(h, {})) frame.destroy();
     }
 };
 
@@ -56,7 +58,7 @@ World::World(WorldConfig config) : config_(config), random_(config.seed) {
 }
 
 World::~World() {
-    for (auto& s : routines_) s->Kill();
+    for (size_t i = 0; i < routines_.size(); ++i) routines_[i]->Kill();
     routines_.clear();
     delayed_.clear();
     for (auto& n : nodes_) {
@@ -65,7 +67,8 @@ World::~World() {
     }
     components_.clear();
     live_.clear();
-    nodes_.clear();
+    auto nodes = std::move(nodes_);
+    nodes.clear();
     tweens_.reset();
     physics_.reset();
     if (prefs_) prefs_->Commit();
@@ -125,37 +128,30 @@ Node* World::CopySubtree(const Node& src, Node* parent) {
     return copy;
 }
 
-Node* World::Instantiate(const Node& original, Node* parent) {
+Node* World::Copy(const Node& original, Node* parent) {
     if (parent && parent->isTemplate()) throw std::logic_error("cannot instantiate into a template");
     CloneSession session;
-    CloneSession* previous = CloneSession::current;
-    CloneSession::current = &session;
     Node* copy;
-    try {
+    {
+        CloneSession::Scope scope(session);
         copy = CopySubtree(original, nullptr);
-    } catch (...) {
-        CloneSession::current = previous;
-        throw;
     }
-    CloneSession::current = previous;
     session.Remap();
-    // Keep the original's local placement under the new parent.
+    // The copy keeps the original's local placement under its new parent.
     copy->parent_ = parent;
     if (parent) parent->children_.push_back(copy);
+    return copy;
+}
+
+Node* World::Instantiate(const Node& original, Node* parent) {
+    Node* copy = Copy(original, parent);
     if (copy->activeInHierarchy()) ActivateSubtree(copy);
     return copy;
 }
 
 Node* World::Instantiate(const Node& original, Vector3 position, Quaternion rotation, Node* parent) {
-    // Place before activation so that Awake and OnEnable see the final pose.
-    CloneSession session;
-    CloneSession* previous = CloneSession::current;
-    CloneSession::current = &session;
-    Node* copy = CopySubtree(original, nullptr);
-    CloneSession::current = previous;
-    session.Remap();
-    copy->parent_ = parent;
-    if (parent) parent->children_.push_back(copy);
+    Node* copy = Copy(original, parent);
+    // Placed before activation so that Awake and OnEnable see the final pose.
     copy->SetPosition(position);
     copy->SetRotation(rotation);
     if (copy->activeInHierarchy()) ActivateSubtree(copy);
@@ -283,61 +279,70 @@ void World::Destroy(Component* component) {
     pendingComponents_.emplace_back(component);
 }
 
+// Stops, disables and destroys components, OnDisable of all before OnDestroy of any.
+void World::Retire(const std::vector<Component*>& comps) {
+    for (Component* c : comps) {
+        if (!c->IsAlive()) continue;
+        StopRoutines(*c);
+        CancelInvoke(*c);
+        DisableComponent(c);
+    }
+    for (Component* c : comps)
+        if (c->IsAlive() && c->awoken_) c->OnDestroy();
+}
+
+// Destruction runs in rounds: callbacks of one round may destroy more, which the next round
+// handles. Nothing is freed before the last round, so pointers held by callbacks stay valid.
 void World::ProcessDestruction() {
+    if (pendingNodes_.empty() && pendingComponents_.empty()) return;
+    std::vector<Component*> alone;  // destroyed without their node
+    std::vector<Node*> killed;
     while (!pendingNodes_.empty() || !pendingComponents_.empty()) {
-        auto comps = std::move(pendingComponents_);
-        pendingComponents_.clear();
-        for (auto& h : comps) {
-            Component* c = h.get();
-            if (!c) continue;
-            StopRoutines(*c);
-            CancelInvoke(*c);
-            DisableComponent(c);
-            if (c->awoken_) c->OnDestroy();
-            c->life_->alive = false;
-        }
-        auto roots = std::move(pendingNodes_);
-        pendingNodes_.clear();
+        std::vector<Component*> comps;
+        for (auto& h : std::exchange(pendingComponents_, {}))
+            if (Component* c = h.get()) comps.push_back(c);
+        Retire(comps);
+        for (Component* c : comps) c->life_->alive = false;
+        alone.insert(alone.end(), comps.begin(), comps.end());
+
+        // Each node once, even when it and an ancestor were both destroyed.
         std::vector<Node*> doomed;
-        for (auto& h : roots)
+        for (auto& h : std::exchange(pendingNodes_, {}))
             if (Node* n = h.get()) PreOrder(n, doomed);
-        std::vector<Component*> doomedComps;
-        for (Node* n : doomed)
-            for (auto& c : n->components_) doomedComps.push_back(c.get());
-        for (Component* c : doomedComps) {
-            if (!c->IsAlive()) continue;
-            StopRoutines(*c);
-            CancelInvoke(*c);
-            DisableComponent(c);
+        std::unordered_set<Node*> seenNodes;
+        std::erase_if(doomed, [&](Node* n) { return !seenNodes.insert(n).second; });
+        // Components that callbacks add to doomed nodes are retired as well.
+        std::unordered_set<Component*> retired;
+        for (;;) {
+            std::vector<Component*> batch;
+            for (Node* n : doomed)
+                for (auto& c : n->components_)
+                    if (c->IsAlive() && retired.insert(c.get()).second) batch.push_back(c.get());
+            if (batch.empty()) break;
+            Retire(batch);
         }
-        for (Component* c : doomedComps)
-            if (c->IsAlive() && c->awoken_) c->OnDestroy();
         for (Node* n : doomed) {
             n->life_->alive = false;
             for (auto& c : n->components_) c->life_->alive = false;
         }
-        for (auto& h : roots) {
-            Node* n = static_cast<Node*>(h.rawTarget());
-            if (n && n->parent_ && n->parent_->IsAlive()) {
-                auto& sib = n->parent_->children_;
-                sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
-            }
-        }
-        // Components destroyed alone leave their node's list now.
-        for (auto& h : comps) {
-            auto* c = static_cast<Component*>(h.rawTarget());
-            if (!c || !c->node_ || !c->node_->IsAlive()) continue;
-            auto& list = c->node_->components_;
-            std::erase_if(list, [&](const std::unique_ptr<Component>& p) {
-                if (p.get() != c) return false;
-                std::erase(components_, c);
-                return true;
-            });
-        }
-        std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
-        std::erase_if(live_, [](Node* n) { return !n->IsAlive(); });
-        std::erase_if(nodes_, [](const std::unique_ptr<Node>& n) { return !n->IsAlive(); });
+        killed.insert(killed.end(), doomed.begin(), doomed.end());
+        // A node that a callback made or moved under a dead node dies with it.
+        for (auto& n : nodes_)
+            if (n->IsAlive() && n->parent_ && !n->parent_->IsAlive()) Destroy(n.get());
     }
+
+    std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+    std::erase_if(live_, [](Node* n) { return !n->IsAlive(); });
+    std::erase_if(persistent_, [](const NodeRef& n) { return !n; });
+    for (Node* n : killed)
+        if (n->parent_ && n->parent_->IsAlive()) std::erase(n->parent_->children_, n);
+    for (Component* c : alone)
+        if (c->node_->IsAlive())
+            std::erase_if(c->node_->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    // Freed last, outside the list: destructors may still create nodes.
+    auto firstDead = std::stable_partition(nodes_.begin(), nodes_.end(), [](auto& n) { return n->IsAlive(); });
+    std::vector<std::unique_ptr<Node>> dead(std::make_move_iterator(firstDead), std::make_move_iterator(nodes_.end()));
+    nodes_.erase(firstDead, nodes_.end());
 }
 
 void World::DestroyAllNonPersistent() {
@@ -350,8 +355,9 @@ void World::DestroyAllNonPersistent() {
 
 RoutineId World::StartRoutine(Component& owner, Routine routine, std::string name) {
     if (!routine.valid()) return 0;
-    if (!owner.isActiveAndEnabled() && !(owner.node_ && owner.node_->activeInHierarchy())) {
-        Log::Error("routine '{}' not started: node '{}' is inactive", name, owner.node_ ? owner.node_->name : "?");
+    Node* n = owner.node_;
+    if (!n || n->isTemplate() || !n->activeInHierarchy()) {
+        Log::Error("routine '{}' not started: node '{}' is inactive or a template", name, n ? n->name : "?");
         return 0;
     }
     auto slot = std::make_unique<RoutineSlot>();
@@ -365,6 +371,8 @@ RoutineId World::StartRoutine(Component& owner, Routine routine, std::string nam
     return s.id;
 }
 
+// Slots live on the heap and leave the deque only at the end of the frame, so a reference to one
+// stays valid while routines start others.
 void World::ResumeSlot(RoutineSlot& s) {
     if (s.done) return;
     s.running = true;
@@ -379,11 +387,10 @@ void World::ResumeSlot(RoutineSlot& s) {
         } catch (...) {
             Log::Error("routine '{}' failed", s.name);
         }
-        s.Kill();
-        return;
     }
-    if (s.stopRequested || s.h.done()) {
+    if (promise.error || s.stopRequested || s.h.done()) {
         s.Kill();
+        ResumeWaiters(s.id);
         return;
     }
     s.wait = promise.wait;
@@ -393,24 +400,36 @@ void World::ResumeSlot(RoutineSlot& s) {
     if (s.wait.kind == WaitKind::Seconds) s.until = time_ + s.wait.seconds;
 }
 
+// A routine that ends while it runs lets the routines waiting for it go on at once.
+void World::ResumeWaiters(RoutineId ended) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineSlot& w = *routines_[i];
+        if (w.done || w.running || w.wait.kind != WaitKind::Routine || w.wait.routine != ended) continue;
+        if (w.owner)
+            ResumeSlot(w);
+        else
+            w.Kill();
+    }
+}
+
+// Stopping may run destructors that start or stop routines: walk by index, re-reading the size.
+void World::Stop(RoutineSlot& s) {
+    if (s.done) return;
+    if (s.running)
+        s.stopRequested = true;
+    else
+        s.Kill();
+}
+
 void World::StopRoutine(RoutineId id) {
-    for (auto& s : routines_)
-        if (s->id == id && !s->done) {
-            if (s->running)
-                s->stopRequested = true;
-            else
-                s->Kill();
-        }
+    for (size_t i = 0; i < routines_.size(); ++i)
+        if (routines_[i]->id == id) Stop(*routines_[i]);
 }
 
 void World::StopRoutines(const Component& owner, std::string_view name) {
-    for (auto& s : routines_) {
-        if (s->done || s->owner.rawTarget() != &owner) continue;
-        if (!name.empty() && s->name != name) continue;
-        if (s->running)
-            s->stopRequested = true;
-        else
-            s->Kill();
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineSlot& s = *routines_[i];
+        if (s.owner.rawTarget() == &owner && (name.empty() || s.name == name)) Stop(s);
     }
 }
 
@@ -466,8 +485,12 @@ void World::ResumeRoutines(WaitKind phaseKind) {
 
 void World::Invoke(Component& owner, std::string_view name, float delay, float repeat) {
     if (!owner.operations().FindCall(name)) {
-        Log::Error("{} on node '{}' has no operation named '{}' to invoke", typeid(owner).name(),
+        Log::Error("{} on node '{}' has no operation named '{}' to invoke", owner.typeName(),
                    owner.node_ ? owner.node_->name : "?", name);
+        return;
+    }
+    if (!owner.node_ || owner.node_->isTemplate()) {
+        Log::Error("'{}' not invoked: {} is not on a live node", name, owner.typeName());
         return;
     }
     delayed_.push_back({Handle<Component>(&owner), std::string(name), time_ + std::max(0.f, delay), repeat});

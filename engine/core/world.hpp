@@ -142,12 +142,16 @@ private:
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
     Node* CopySubtree(const Node& src, Node* parent);
+    Node* Copy(const Node& original, Node* parent);
     void RunStarts();
     void PhysicsStep();
     void ResumeRoutines(WaitKind kind);
     void ResumeSlot(RoutineSlot& slot);
+    void Stop(RoutineSlot& slot);
+    void ResumeWaiters(RoutineId ended);
     void RunDelayedCalls();
     void ProcessDestruction();
+    void Retire(const std::vector<Component*>& comps);
     void FreeNode(Node* n);
     void DestroyAllNonPersistent();
     template <class F>

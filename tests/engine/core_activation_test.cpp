@@ -1,0 +1,321 @@
+// Activation: OnEnable/OnDisable down a hierarchy, the enabled switch, and routines that die with
+// deactivation or destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
+
+using namespace engine;
+
+namespace {
+
+using Trace = std::vector<std::string>;
+constexpr float kFrame = 1.f / 60.f;
+
+struct Tracer : Behaviour<Tracer> {
+    Trace* trace = nullptr;
+    int ticks = 0, fixedTicks = 0, lateTicks = 0;
+    void Put(const char* what) {
+        if (trace) trace->push_back(std::string(what) + ":" + node().name);
+    }
+    void Awake() override { Put("Awake"); }
+    void OnEnable() override { Put("OnEnable"); }
+    void Start() override { Put("Start"); }
+    void Update() override { ++ticks; }
+    void FixedUpdate() override { ++fixedTicks; }
+    void LateUpdate() override { ++lateTicks; }
+    void OnDisable() override { Put("OnDisable"); }
+    void OnDestroy() override { Put("OnDestroy"); }
+};
+
+// root ─┬─ a ── a1
+//       └─ b
+struct Tree {
+    World w;
+    Trace t;
+    Node *root, *a, *a1, *b;
+    Tree() {
+        root = w.CreateNode("root");
+        root->SetActive(false);
+        a = w.CreateNode("a", root);
+        a1 = w.CreateNode("a1", a);
+        b = w.CreateNode("b", root);
+        for (Node* n : {root, a, a1, b}) n->AddComponent<Tracer>()->trace = &t;
+    }
+    Trace Take() { return std::exchange(t, {}); }
+};
+
+}  // namespace
+
+TEST(CoreActivation, EnableAndDisableRunParentFirstInPreOrderWithAwakeOnce) {
+    Tree s;
+    EXPECT_TRUE(s.t.empty()) << "nothing runs on an inactive node";
+    s.root->SetActive(true);
+    EXPECT_EQ(s.Take(), (Trace{"Awake:root", "OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1", "OnEnable:a1",
+                               "Awake:b", "OnEnable:b"}));
+    s.root->SetActive(false);
+    EXPECT_EQ(s.Take(), (Trace{"OnDisable:root", "OnDisable:a", "OnDisable:a1", "OnDisable:b"}));
+    s.root->SetActive(true);
+    EXPECT_EQ(s.Take(), (Trace{"OnEnable:root", "OnEnable:a", "OnEnable:a1", "OnEnable:b"}));
+}
+
+TEST(CoreActivation, AChildsOwnFlagKeepsItOutOfItsParentsChanges) {
+    Tree s;
+    s.a->SetActive(false);
+    s.root->SetActive(true);
+    EXPECT_EQ(s.Take(), (Trace{"Awake:root", "OnEnable:root", "Awake:b", "OnEnable:b"}));
+    EXPECT_FALSE(s.a1->activeInHierarchy());
+    EXPECT_TRUE(s.a1->activeSelf());
+    s.root->SetActive(false);
+    EXPECT_EQ(s.Take(), (Trace{"OnDisable:root", "OnDisable:b"}));
+    s.a->SetActive(true);
+    EXPECT_TRUE(s.t.empty()) << "its parent is still inactive";
+    s.root->SetActive(true);
+    EXPECT_EQ(s.Take(), (Trace{"OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1", "OnEnable:a1", "OnEnable:b"}));
+}
+
+TEST(CoreActivation, SetParentAppliesActivationChanges) {
+    Tree s;
+    Node* live = s.w.CreateNode("live");
+    Node* mover = s.w.CreateNode("mover", live);
+    mover->AddComponent<Tracer>()->trace = &s.t;
+    s.Take();
+    mover->SetParent(s.root);  // root is inactive
+    EXPECT_EQ(s.Take(), (Trace{"OnDisable:mover"}));
+    mover->SetParent(s.a1);  // still inactive
+    EXPECT_TRUE(s.t.empty());
+    s.a1->SetParent(live);  // a1 and mover become active
+    EXPECT_EQ(s.Take(), (Trace{"Awake:a1", "OnEnable:a1", "OnEnable:mover"}));
+    EXPECT_EQ(s.a1->parent(), live);
+    EXPECT_EQ(s.a->childCount(), 0);
+    EXPECT_EQ(live->childCount(), 1);
+}
+
+TEST(CoreActivation, InactiveNodesGetNoTicks) {
+    Tree s;
+    s.root->SetActive(true);
+    s.w.RunFrames(6);
+    auto* ta = s.a->GetComponent<Tracer>();
+    int fixedBefore = ta->fixedTicks;
+    s.a->SetActive(false);
+    s.w.RunFrames(6);
+    EXPECT_EQ(ta->ticks, 6);
+    EXPECT_EQ(ta->lateTicks, 6);
+    EXPECT_EQ(ta->fixedTicks, fixedBefore);
+    EXPECT_EQ(s.a1->GetComponent<Tracer>()->ticks, 6);
+    EXPECT_EQ(s.b->GetComponent<Tracer>()->ticks, 12);
+}
+
+namespace {
+
+struct Blinker : Behaviour<Blinker> {
+    int ticks = 0, routineSteps = 0, enables = 0, disables = 0, awakes = 0, starts = 0;
+    void Awake() override { ++awakes; }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void Start() override { ++starts; }
+    void Update() override { ++ticks; }
+    void FixedUpdate() override { ++ticks; }
+    void LateUpdate() override { ++ticks; }
+    Routine Count() {
+        for (;;) {
+            co_await NextFrame{};
+            ++routineSteps;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(CoreActivation, ADisabledComponentGetsNoTicksButItsRoutinesGoOn) {
+    World w;
+    auto* c = w.CreateNode("n")->AddComponent<Blinker>();
+    c->StartRoutine(c->Count());
+    w.RunFrames(3);
+    c->SetEnabled(false);
+    EXPECT_EQ(c->disables, 1);
+    EXPECT_FALSE(c->isActiveAndEnabled());
+    int ticks = c->ticks;
+    w.RunFrames(10);
+    EXPECT_EQ(c->ticks, ticks);
+    EXPECT_EQ(c->routineSteps, 13);
+    c->SetEnabled(true);
+    EXPECT_EQ(c->enables, 2);
+    w.Frame(kFrame);
+    EXPECT_GT(c->ticks, ticks);
+    EXPECT_EQ(c->awakes, 1);
+}
+
+TEST(CoreActivation, AComponentAddedDisabledAwakesButStartsOnlyOnceEnabled) {
+    World w;
+    Node* n = w.CreateNode("n");
+    n->SetActive(false);
+    auto* c = n->AddComponent<Blinker>();
+    c->SetEnabled(false);
+    n->SetActive(true);
+    EXPECT_EQ(c->awakes, 1);
+    EXPECT_EQ(c->enables, 0);
+    w.RunFrames(3);
+    EXPECT_EQ(c->starts, 0);
+    EXPECT_EQ(c->ticks, 0);
+    c->SetEnabled(true);
+    EXPECT_EQ(c->enables, 1);
+    w.Frame(kFrame);
+    EXPECT_EQ(c->starts, 1);
+}
+
+// ---------------------------------------------------------------- routines die with their owner
+
+namespace {
+
+struct Witness {
+    int* destroyed;
+    ~Witness() { ++*destroyed; }
+};
+
+struct Waiter : Behaviour<Waiter> {
+    int* resumed = nullptr;
+    int* framesDestroyed = nullptr;
+    Routine WaitThenMark() {
+        Witness local{framesDestroyed};
+        co_await WaitSeconds{1.f};
+        ++*resumed;
+        co_await WaitSeconds{100.f};
+    }
+};
+
+}  // namespace
+
+TEST(CoreRoutines, ARoutineStopsWhenItsOwnerIsDeactivatedOrDestroyed) {
+    struct Case {
+        const char* name;
+        void (*act)(World&, Node& root, Node& owner, Waiter&);
+        bool ownerSurvives;
+    };
+    const Case cases[] = {
+        {"deactivate the node", [](World&, Node&, Node& n, Waiter&) { n.SetActive(false); }, true},
+        {"deactivate the parent", [](World&, Node& r, Node&, Waiter&) { r.SetActive(false); }, true},
+        {"move under an inactive node",
+         [](World& w, Node&, Node& n, Waiter&) {
+             Node* off = w.CreateNode("off");
+             off->SetActive(false);
+             n.SetParent(off);
+         },
+         true},
+        {"destroy the node", [](World& w, Node&, Node& n, Waiter&) { w.Destroy(&n); }, false},
+        {"destroy the parent", [](World& w, Node& r, Node&, Waiter&) { w.Destroy(&r); }, false},
+        {"destroy the component", [](World& w, Node&, Node&, Waiter& c) { w.Destroy(&c); }, false},
+        {"stop all routines", [](World&, Node&, Node&, Waiter& c) { c.StopAllRoutines(); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        Node* root = w.CreateNode("root");
+        Node* n = w.CreateNode("owner", root);
+        Handle<Waiter> c = n->AddComponent<Waiter>();
+        int resumed = 0, destroyed = 0;
+        c->resumed = &resumed;
+        c->framesDestroyed = &destroyed;
+        c->StartRoutine(c->WaitThenMark());
+        w.RunFrames(30);
+        ASSERT_EQ(w.RoutineCount(), 1u);
+        k.act(w, *root, *n, *c);
+        w.Frame(kFrame);
+        EXPECT_EQ(w.RoutineCount(), 0u);
+        EXPECT_EQ(destroyed, 1) << "the routine's locals are destroyed when it stops";
+        EXPECT_EQ(bool(c), k.ownerSurvives);
+        if (c) {
+            c->node().SetParent(root);
+            n->SetActive(true);
+            root->SetActive(true);
+            ASSERT_TRUE(c->isActiveAndEnabled());
+        }
+        w.RunFrames(120);
+        EXPECT_EQ(resumed, 0) << "the awaited delay never resumes";
+        EXPECT_EQ(destroyed, 1);
+    }
+}
+
+TEST(CoreRoutines, ARoutineThatDeactivatesItsOwnNodeEndsAtItsNextWait) {
+    struct SelfStopper : Behaviour<SelfStopper> {
+        int before = 0, after = 0;
+        Routine Run() {
+            ++before;
+            node().SetActive(false);
+            ++before;  // runs on to the next wait, like any callback
+            co_await NextFrame{};
+            ++after;
+        }
+    };
+    World w;
+    Node* n = w.CreateNode("n");
+    auto* c = n->AddComponent<SelfStopper>();
+    c->StartRoutine(c->Run());
+    n->SetActive(true);
+    w.RunFrames(5);
+    EXPECT_EQ(c->before, 2);
+    EXPECT_EQ(c->after, 0);
+    EXPECT_EQ(w.RoutineCount(), 0u);
+}
+
+namespace {
+
+// A local whose destructor stops its owner's routines and starts a new one.
+struct CleanupOwner;
+struct Cleanup {
+    CleanupOwner* owner;
+    ~Cleanup();
+};
+struct CleanupOwner : Behaviour<CleanupOwner> {
+    int started = 0;
+    Routine Guarded() {
+        Cleanup c{this};
+        co_await WaitSeconds{5.f};
+    }
+    Routine Other() {
+        ++started;
+        co_await NextFrame{};
+    }
+};
+Cleanup::~Cleanup() {
+    owner->StopAllRoutines();
+    owner->StartRoutine(owner->Other());
+}
+
+}  // namespace
+
+TEST(CoreRoutines, StoppingFromARoutinesOwnLocalsIsSafe) {
+    World w;
+    Node* n = w.CreateNode("n");
+    auto* o = n->AddComponent<CleanupOwner>();
+    for (int i = 0; i < 3; ++i) o->StartRoutine(o->Guarded());
+    w.Frame(kFrame);
+    o->StopAllRoutines();
+    EXPECT_GE(o->started, 1);
+    w.RunFrames(3);
+    EXPECT_EQ(w.RoutineCount(), 0u);
+    n->SetActive(false);  // stops whatever the cleanups started
+    EXPECT_EQ(w.RoutineCount(), 0u);
+}
+
+TEST(CoreRoutines, StartingARoutineOnAnInactiveOrTemplateNodeFails) {
+    World w;
+    Node* off = w.CreateNode("off");
+    off->SetActive(false);
+    auto* c = off->AddComponent<Waiter>();
+    Node* tpl = w.CreateTemplate("tpl");
+    auto* t = tpl->AddComponent<Waiter>();
+    int resumed = 0, destroyed = 0;
+    c->resumed = t->resumed = &resumed;
+    c->framesDestroyed = t->framesDestroyed = &destroyed;
+    Log::Capture log;
+    EXPECT_EQ(c->StartRoutine(c->WaitThenMark()), 0u);
+    EXPECT_EQ(t->StartRoutine(t->WaitThenMark()), 0u);
+    EXPECT_EQ(w.RoutineCount(), 0u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    w.RunFrames(120);
+    EXPECT_EQ(resumed, 0);
+}
