@@ -74,7 +74,8 @@ public:
     void StopRoutine(std::string_view name);
     void StopAllRoutines();
 
-    // Delayed calls of declared call operations, by name.
+    // Delayed calls of declared call operations, by name. Unlike routines they go on while the
+    // component is disabled or its node inactive; they end with the component or CancelInvoke.
     void Invoke(std::string_view name, float delaySeconds);
     void InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds);
     void CancelInvoke();

@@ -3,15 +3,19 @@
 namespace engine {
 
 Vector3 Quaternion::eulerAngles() const {
-    // Inverse of Euler(): rotation = Ry * Rx * Rz.
-    float sinX = 2.f * (w * x - y * z);
-    sinX = std::clamp(sinX, -1.f, 1.f);
-    float ex = std::asin(sinX);
+    // Inverse of Euler(): rotation = Ry * Rx * Rz, read from entries of its matrix m. The pitch
+    // comes from atan2 rather than asin, which loses precision near +-90 degrees.
+    float m02 = 2.f * (x * z + w * y), m22 = 1.f - 2.f * (x * x + y * y);
+    float m10 = 2.f * (x * y + w * z), m11 = 1.f - 2.f * (x * x + z * z);
+    float m12 = 2.f * (y * z - w * x);
+    float cosX = std::sqrt(m10 * m10 + m11 * m11);
+    float ex = std::atan2(-m12, cosX);
     float ey, ez;
-    if (std::fabs(sinX) < 0.9999f) {
-        ey = std::atan2(2.f * (w * y + x * z), 1.f - 2.f * (x * x + y * y));
-        ez = std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (x * x + z * z));
+    if (cosX > 1e-4f) {
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
     } else {
+        // Pitch of +-90: yaw and roll turn about the same axis, so the roll is folded into the yaw.
         ey = std::atan2(-2.f * (x * z - w * y), 1.f - 2.f * (y * y + z * z));
         ez = 0;
     }

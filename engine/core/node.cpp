@@ -45,6 +45,8 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Node* p = newParent; p; p = p->parent_)
         if (p == this) throw std::logic_error("a node cannot become its own descendant");
+    if (newParent && newParent->template_ != template_)
+        throw std::logic_error("live nodes and template nodes cannot be parented to each other");
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();

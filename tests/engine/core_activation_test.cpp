@@ -92,6 +92,12 @@ TEST(CoreActivation, SetParentAppliesActivationChanges) {
     EXPECT_EQ(s.a1->parent(), live);
     EXPECT_EQ(s.a->childCount(), 0);
     EXPECT_EQ(live->childCount(), 1);
+
+    Node* tpl = s.w.CreateTemplate("tpl");
+    EXPECT_THROW(mover->SetParent(tpl), std::logic_error);
+    EXPECT_THROW(tpl->SetParent(live), std::logic_error);
+    EXPECT_THROW(live->SetParent(mover), std::logic_error) << "its own descendant";
+    EXPECT_EQ(mover->parent(), s.a1);
 }
 
 TEST(CoreActivation, InactiveNodesGetNoTicks) {

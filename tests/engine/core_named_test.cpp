@@ -198,3 +198,13 @@ TEST(CoreDelayedCalls, TemplatesTakeNoDelayedCalls) {
     EXPECT_TRUE(m->pings.empty());
     EXPECT_EQ(log.lines().size(), 2u);
 }
+
+TEST(CoreDelayedCalls, CallsGoOnWhileTheComponentIsDisabledOrItsNodeInactive) {
+    Fixture f;
+    f.m->Invoke("Ping", 0.1f);
+    f.m->InvokeRepeating("Ping", 0.2f, 0.5f);
+    f.m->SetEnabled(false);
+    f.n->SetActive(false);
+    f.w.RunSeconds(1.f);
+    EXPECT_EQ(f.m->pings.size(), 3u);  // 0.1, 0.2, 0.7
+}
