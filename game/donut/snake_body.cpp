@@ -85,8 +85,13 @@ engine::Routine SnakeBody::DestroyPart(engine::NodeRef tempObj) {
     if (tempObj) engine::Destroy(tempObj.get());
 }
 
-int SnakeBody::IndexInChain() const {
-    SnakeController* p = Player.get();
+SnakeController* SnakeBody::Controller() {
+    if (!Player) Player = world().FindObjectOfType<SnakeController>();
+    return Player.get();
+}
+
+int SnakeBody::IndexInChain() {
+    SnakeController* p = Controller();
     if (!p) return -1;
     for (size_t i = 0; i < p->BodyParts.size(); ++i)
         if (p->BodyParts[i].get() == &node()) return static_cast<int>(i);
@@ -96,14 +101,14 @@ int SnakeBody::IndexInChain() const {
 void SnakeBody::PriceStep(int priceStep, int cashStep) {
     m_price += priceStep;
     SnakeController::m_cash += cashStep;
-    if (SnakeController* p = Player.get()) {
+    if (SnakeController* p = Controller()) {
         p->ItemPricePopup(cashStep);
         p->UpdateScore(SnakeController::m_cash);
     }
 }
 
 void SnakeBody::Slow(int speed) {
-    if (SnakeController* p = Player.get()) p->SlowSpeed(speed);
+    if (SnakeController* p = Controller()) p->SlowSpeed(speed);
 }
 
 // ---- Toppings -------------------------------------------------------------------------------
@@ -239,7 +244,7 @@ void SnakeBody::ChangeShape(int shapeIndex) {
     Haptic(HapticKind::Warning);
     PlaySound(&GameManager::s_stackAdd);
     PriceStep(1, 1);
-    if (SnakeController* p = Player.get()) p->ReplaceObject(IndexInChain(), shapeIndex);
+    if (SnakeController* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
     once_gate = true;
 }
 

@@ -89,7 +89,9 @@ public:
     void ChangeShape(int shapeIndex);
 
 private:
-    int IndexInChain() const;
+    // Player, looked up again if the segment became active before the chain controller existed.
+    SnakeController* Controller();
+    int IndexInChain();
     void PriceStep(int priceStep, int cashStep);
     void Slow(int speed);
     void Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep, bool turnFirst);

@@ -37,7 +37,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (!is_attached) return;
     Node& o = other.node();
     Node& self = node();
-    SnakeController* player = Player.get();
+    SnakeController* player = Controller();
 
     if (o.CompareTag("Coin")) {
         PlaySound(&GameManager::s_stackAdd);
@@ -161,7 +161,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
 }
 
 void SnakeBody::OnTriggerExit(engine::BoxVolume& other) {
-    SnakeController* player = Player.get();
+    SnakeController* player = Controller();
     if (!player || !player->changeScale) node().SetLocalScale(Vector3::one());
     if (Contains(other.node().tag, "Gate")) {
         Vector3 p = node().position();
