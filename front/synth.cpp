@@ -114,14 +114,15 @@ std::vector<float> Music(float seconds, int rate) {
 
 SoundKind ClassifyClip(std::string_view clipName) {
     std::string n = Normalise(clipName);
+    // Most specific words first ("chewing" holds "win", "addcash" holds "add").
     if (Has(n, {"music", "theme", "loop", "bgm"})) return SoundKind::Music;
+    if (Has(n, {"chew", "eat", "bite"})) return SoundKind::Chew;
+    if (Has(n, {"crowd", "cheer", "applause"})) return SoundKind::Crowd;
     if (Has(n, {"knife", "cut", "saw", "thief"})) return SoundKind::Cut;
     if (Has(n, {"coin", "cash", "money", "reward", "prize"})) return SoundKind::Bell;
-    if (Has(n, {"fail", "lose", "over"})) return SoundKind::Fail;
-    if (Has(n, {"complete", "win", "victory", "levelup"})) return SoundKind::Fanfare;
+    if (Has(n, {"fail", "lose", "gameover"})) return SoundKind::Fail;
+    if (Has(n, {"complete", "victory", "win"})) return SoundKind::Fanfare;
     if (Has(n, {"fry", "bake", "smoke", "sizzle"})) return SoundKind::Sizzle;
-    if (Has(n, {"crowd", "cheer", "applause"})) return SoundKind::Crowd;
-    if (Has(n, {"chew", "eat", "bite"})) return SoundKind::Chew;
     if (Has(n, {"special", "filled", "magic", "unlock", "sparkle"})) return SoundKind::Sparkle;
     if (Has(n, {"pass", "gate", "ding"})) return SoundKind::Chime;
     if (Has(n, {"stack", "add", "attach", "pick"})) return SoundKind::Blip;
@@ -176,13 +177,13 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
             return t.Done();
         }
         case SoundKind::Fail: {
-            Track t(0.9f, rate);
+            Track t(1.0f, rate);
             const float notes[] = {67, 63, 60, 55};
             for (int i = 0; i < 4; ++i) t.Tone(i * 0.17f, Midi(notes[i]), i == 3 ? 0.4f : 0.18f, 0.6f, 4.f, 0.6f);
             return t.Done();
         }
         case SoundKind::Fanfare: {
-            Track t(1.1f, rate);
+            Track t(1.4f, rate);
             const float notes[] = {60, 64, 67, 72};
             for (int i = 0; i < 4; ++i) t.Tone(i * 0.11f, Midi(notes[i]), i == 3 ? 0.7f : 0.2f, 0.6f, 3.f, 0.5f);
             t.Bell(0.44f, Midi(84), 0.3f);
@@ -194,8 +195,8 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
             return t.Done(0.5f);
         }
         case SoundKind::Crowd: {
-            Track t(1.6f, rate);
-            for (int i = 0; i < 6; ++i) t.NoiseBurst(i * 0.2f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
+            Track t(1.8f, rate);
+            for (int i = 0; i < 6; ++i) t.NoiseBurst(i * 0.17f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
             return t.Done(0.6f);
         }
         case SoundKind::Chew: {
@@ -219,8 +220,9 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
     // A short note of a pentatonic scale picked by the name.
     const int scale[] = {0, 2, 4, 7, 9};
     float note = 72.f + static_cast<float>(scale[h % 5] + 12 * static_cast<int>((h >> 4) % 2));
+    float detune = 1.f + static_cast<float>((h >> 12) % 64) * 0.0005f;  // names that share a note still differ
     Track t(0.3f, rate);
-    t.Tone(0, Midi(note), 0.28f, 0.7f, 10.f, static_cast<float>((h >> 8) % 3) * 0.3f);
+    t.Tone(0, Midi(note) * detune, 0.28f, 0.7f, 10.f, static_cast<float>((h >> 8) % 3) * 0.3f);
     return t.Done(0.7f);
 }
 

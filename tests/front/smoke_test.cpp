@@ -1,0 +1,106 @@
+// The game program from the outside: it starts in a window, autoplays, saves a screenshot and
+// quits cleanly; the picture shows the scene it drew.
+#define STB_IMAGE_IMPLEMENTATION
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ParseHex(const std::string& s) {
+    unsigned v = static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
+    return {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun RunProgram(const std::string& command) {
+    ProgramRun r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// A pixel shows a colour lit by some amount (the renderer scales colours by the light).
+bool ShowsLit(const unsigned char* p, Rgb c) {
+    double dot = p[0] * c.r + p[1] * c.g + p[2] * c.b, cc = c.r * c.r + c.g * c.g + c.b * c.b;
+    if (cc == 0) return false;
+    double k = dot / cc;
+    if (k < 0.45 || k > 1.05) return false;
+    return std::abs(p[0] - k * c.r) <= 6 && std::abs(p[1] - k * c.g) <= 6 && std::abs(p[2] - k * c.b) <= 6;
+}
+
+TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
+#ifndef SUGARLOOP_BIN
+    GTEST_SKIP() << "the sugarloop program is not built";
+#else
+    REQUIRE_DISPLAY();
+    fs::path dir = fs::temp_directory_path() / ("sl-smoke-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path shot = dir / "shot.png";
+    std::string cmd = "LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS ":print_suppressions=0 " SUGARLOOP_BIN
+                      " --autoplay --screenshot " + shot.string() + " --at 2 --quit-after 3 --stats --no-sound --save " +
+                      (dir / "save").string() + " 2>&1";
+    ProgramRun run = RunProgram(cmd);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("frame time: median"), std::string::npos) << run.output;
+
+    // "screenshot: FILE WxH background #rrggbb donuts #rrggbb ..."
+    size_t at = run.output.find("screenshot: ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    std::istringstream line(run.output.substr(at, run.output.find('\n', at) - at));
+    std::string word, file, size, bg;
+    line >> word >> file >> size >> word >> bg >> word;
+    std::vector<Rgb> donuts;
+    while (line >> word) donuts.push_back(ParseHex(word));
+    EXPECT_EQ(file, shot.string());
+    ASSERT_FALSE(donuts.empty()) << "the scene shows donuts";
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), size);
+    EXPECT_EQ(w, 540) << "the window's default size";
+    EXPECT_EQ(h, 960);
+
+    const Rgb back = ParseHex(bg);
+    size_t total = static_cast<size_t>(w) * h, background = 0, differentFromFirst = 0;
+    std::vector<size_t> donutPixels(donuts.size(), 0);
+    for (size_t i = 0; i < total; ++i) {
+        const unsigned char* p = px + i * 3;
+        if (std::abs(p[0] - back.r) <= 2 && std::abs(p[1] - back.g) <= 2 && std::abs(p[2] - back.b) <= 2) ++background;
+        if (p[0] != px[0] || p[1] != px[1] || p[2] != px[2]) ++differentFromFirst;
+        for (size_t d = 0; d < donuts.size(); ++d)
+            if (ShowsLit(p, donuts[d])) ++donutPixels[d];
+    }
+    stbi_image_free(px);
+    EXPECT_GT(differentFromFirst, total / 10) << "the picture is not one flat colour";
+    EXPECT_GT(background, total / 20) << "the camera's background shows";
+    for (size_t d = 0; d < donuts.size(); ++d)
+        EXPECT_GT(donutPixels[d], 200u) << "donut colour " << d << " shows";
+    fs::remove_all(dir);
+#endif
+}
+
+}  // namespace
