@@ -1,1 +1,46 @@
-int main() { return 0; }
+// sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
+// played and a final one with the saved preferences.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "session.hpp"
+
+int main(int argc, char** argv) {
+    sim::SessionOptions o;
+    bool memory = false;
+    std::optional<int> scene;
+    int frames = 600;
+
+    CLI::App cli{"Sugarloop simulator: plays levels headless and prints JSON summaries"};
+    cli.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
+    cli.add_option("--level-number", o.levelNumber, "Saved level number before the game starts")
+        ->type_name("K")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--level", o.levelFile, "Play this level file instead of the built-in levels")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--bonus", o.bonus, "Ask for a bonus level for the first level");
+    auto* save = cli.add_option("--save", o.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
+    cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")->excludes(save);
+    cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
+        ->type_name("bot|straight|FILE")
+        ->capture_default_str();
+    cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--levels", o.levels, "Play this many levels in a row")->capture_default_str()->check(CLI::PositiveNumber);
+    cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")->type_name("INDEX");
+    cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+
+    try {
+        if (scene) return sim::RunScene(o, *scene, frames, std::cout);
+        return sim::RunSession(o, std::cout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sugarloop-sim: %s\n", e.what());
+        return 2;
+    }
+}

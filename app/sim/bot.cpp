@@ -1,0 +1,230 @@
+#include "bot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/world.hpp"
+#include "engine/input/drag_translator.hpp"
+#include "engine/physics/box_volume.hpp"
+#include "game/chain/snake_controller.hpp"
+#include "game/donut/trigger_juice.hpp"
+
+namespace sim {
+
+using engine::Node;
+using sugarloop::SnakeController;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr float kLateralSpeed = 24.f;  // world units per second a finger moves the head
+constexpr float kHalfTrack = 5.f;
+
+float Sensitivity(const Node& head) {
+    auto* drag = head.GetComponent<engine::DragTranslator>();
+    return drag ? drag->sensitivity : 10.f;
+}
+
+}  // namespace
+
+void Steering::StartRun(engine::World& w) { finger_.Press(w, {0.5f, 0.4f}); }
+
+void Steering::SteerTowards(engine::World& w, SnakeController& head, float x) {
+    x = std::clamp(x, -kHalfTrack, kHalfTrack);
+    const float at = head.node().position().x;
+    const float step = std::clamp(x - at, -kLateralSpeed * kFrame, kLateralSpeed * kFrame);
+    if (std::fabs(step) < 1e-4f) return;
+    finger_.DragX(w, step, Sensitivity(head.node()));
+}
+
+void StraightSteering::StartRun(engine::World& w) {
+    finger_.Press(w, {0.5f, 0.4f});
+    finger_.Lift(w);
+}
+
+void StraightSteering::Steer(engine::World&, SnakeController&, double) {}
+
+std::unique_ptr<ScriptSteering> ScriptSteering::FromFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::vector<std::pair<double, float>> targets;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        double t;
+        float x;
+        if (!(ls >> t)) continue;
+        std::string rest;
+        if (!(ls >> x) || (ls >> rest))
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected \"seconds x\"");
+        if (!targets.empty() && t < targets.back().first)
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": times must not go back");
+        targets.emplace_back(t, x);
+    }
+    return std::make_unique<ScriptSteering>(std::move(targets));
+}
+
+void ScriptSteering::Steer(engine::World& w, SnakeController& head, double seconds) {
+    const std::pair<double, float>* now = nullptr;
+    for (const auto& t : targets_)
+        if (t.first <= seconds) now = &t;
+    if (now) SteerTowards(w, head, now->second);
+}
+
+// ---------------------------------------------------------------- the bot
+
+void BotSteering::StartRun(engine::World& w) {
+    Steering::StartRun(w);
+    target_ = 0;
+}
+
+std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
+    // A moving obstacle's parent sweeps its x along its animation: take the whole sweep.
+    if (Node* mover = obstacle.parent())
+        if (auto* anim = mover->GetComponent<engine::Animator>(); anim && anim->controller()) {
+            float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+            for (const auto& state : anim->controller()->states)
+                if (state.clip)
+                    for (const auto& track : state.clip->tracks)
+                        if (track.path.empty() && track.property == engine::AnimatedProperties::LocalPosition &&
+                            (track.axes & engine::AxisX))
+                            for (const auto& key : track.keys) {
+                                lo = std::min(lo, key.value.x);
+                                hi = std::max(hi, key.value.x);
+                            }
+            if (lo <= hi) {
+                const float now = mover->localPosition().x;
+                minX += lo - now;
+                maxX += hi - now;
+            }
+        }
+    auto [it, fresh] = seen_.try_emplace(obstacle.id(), minX, maxX);
+    if (!fresh) {
+        it->second.first = std::min(it->second.first, minX);
+        it->second.second = std::max(it->second.second, maxX);
+    }
+    return it->second;
+}
+
+void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Thing>& out) {
+    out.clear();
+    const bool cake = head.cakeEnding;
+    auto add = [&](std::string_view tag, float value, bool headOnly, bool sweep) {
+        for (Node* n : w.FindAllWithTag(tag)) {
+            auto* box = n->GetComponent<engine::BoxVolume>();
+            if (!box || !box->isActiveAndEnabled()) continue;
+            engine::Bounds b = box->bounds();
+            float minX = b.min().x, maxX = b.max().x;
+            if (sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
+            out.push_back({minX, maxX, b.min().z, b.max().z, value, headOnly});
+        }
+    };
+    add("Obstacle", -1000.f, false, true);
+    add("Drop", -1000.f, false, false);
+    add("Shop", -800.f, false, false);
+    add("Sell", -250.f, false, false);
+    add("Thief", -150.f, false, false);
+    add("Coin", 10.f, false, false);
+    add("Cash", 3.f, false, false);
+    add("Magnet", 5.f, false, false);
+    add("Unicorn_Button", 12.f, true, false);
+    add("Gate_Fry", 4.f, false, false);
+    add("Gate_Cream", 4.f, false, false);
+    add("Gate_Topping", 4.f, false, false);
+    add("Gate_Plate", 3.f, false, false);
+    add("Gate_Shape", 1.f, false, false);
+    add("Gate_Heart", 1.f, false, false);
+    add("Gate_Star", 1.f, false, false);
+    add("Gate_Starry", 1.f, false, false);
+    // Juice: filling is what the cake ending pays for.
+    for (Node* n : w.FindAllWithTag("Gate_Juice")) {
+        auto* box = n->GetComponent<engine::BoxVolume>();
+        auto* juice = n->GetComponent<sugarloop::TriggerJuice>();
+        if (!box || !box->isActiveAndEnabled()) continue;
+        engine::Bounds b = box->bounds();
+        const bool bottom = juice && juice->childIndex == 3;
+        out.push_back({b.min().x, b.max().x, b.min().z, b.max().z, bottom ? (cake ? 25.f : 8.f) : 4.f, false});
+    }
+}
+
+void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
+    const engine::Vector3 hp = head.node().position();
+    float frontZ = hp.z;
+    int length = 0;
+    struct Seg {
+        float x, z;
+    };
+    std::vector<Seg> segs;
+    for (const auto& s : head.BodyParts)
+        if (s) {
+            engine::Vector3 p = s->position();
+            frontZ = std::max(frontZ, p.z);
+            segs.push_back({p.x, p.z});
+            ++length;
+        }
+    segs.push_back({hp.x, hp.z});
+
+    Gather(w, head, things_);
+
+    const float cur = hp.x;
+    // How far ahead of the chain's front a hazard already decides the lane: the finger needs time
+    // and every link passes the move on a little later.
+    const float commit = 14.f + 1.1f * static_cast<float>(length);
+    const float tailZ = hp.z - 1.5f;
+    const float reach = 0.95f;  // half a donut plus a little room
+
+    float best = cur, bestCost = std::numeric_limits<float>::max();
+    for (int i = 0; i <= 40; ++i) {
+        const float lane = -kHalfTrack + 0.25f * static_cast<float>(i);
+        float cost = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) + 0.02f * std::fabs(lane);
+        for (const Thing& t : things_) {
+            if (t.maxZ < tailZ) continue;
+            if (t.value < 0) {
+                if (t.minZ > frontZ + commit) continue;
+                // Near the chain every segment passing the hazard must clear it, including the
+                // ones still swinging over from where the chain is now.
+                float lo = lane, hi = lane;
+                if (t.minZ <= frontZ + 10.f) {
+                    lo = std::min(lo, cur);
+                    hi = std::max(hi, cur);
+                    for (const Seg& s : segs)
+                        if (s.z >= t.minZ - 8.f && s.z <= t.maxZ + 1.f) {
+                            lo = std::min(lo, s.x);
+                            hi = std::max(hi, s.x);
+                        }
+                }
+                if (hi + reach > t.minX && lo - reach < t.maxX) cost -= t.value;
+            } else {
+                const float ahead = t.minZ - (t.headOnly ? hp.z : frontZ);
+                if (t.minZ > frontZ + 35.f || (t.headOnly && t.maxZ < hp.z)) continue;
+                const float d = std::max({0.f, t.minX - lane, lane - t.maxX});
+                const float hit = d < 0.6f ? 1.f : std::max(0.f, 1.f - (d - 0.6f) / 2.5f) * 0.3f;
+                const float near = 1.f / (1.f + std::max(0.f, ahead) / 12.f);
+                cost -= t.value * hit * near;
+            }
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = lane;
+        }
+    }
+    target_ = best;
+    SteerTowards(w, head, best);
+}
+
+std::unique_ptr<Steering> MakeSteering(const std::string& spec) {
+    if (spec == "bot") return std::make_unique<BotSteering>();
+    if (spec == "straight") return std::make_unique<StraightSteering>();
+    return ScriptSteering::FromFile(spec);
+}
+
+}  // namespace sim

@@ -1,0 +1,80 @@
+#pragma once
+// How the simulated player steers during a run: the bot (heads for donuts, good gates and cash,
+// keeps the whole chain clear of knives, cubes, drops, thieves and shops), straight ahead, or a
+// file of timed x targets.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "finger.hpp"
+
+namespace engine {
+class World;
+class Node;
+}  // namespace engine
+
+namespace sugarloop {
+class SnakeController;
+}
+
+namespace sim {
+
+class Steering {
+public:
+    virtual ~Steering() = default;
+    // The start press on the start panel; the finger stays down for steerings that drag.
+    virtual void StartRun(engine::World& w);
+    // Before each frame of a run; `seconds` since the start press.
+    virtual void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) = 0;
+    virtual void EndRun(engine::World& w) { finger_.Lift(w); }
+
+protected:
+    // Moves the head towards x at a finger's pace.
+    void SteerTowards(engine::World& w, sugarloop::SnakeController& head, float x);
+    Finger finger_;
+};
+
+class StraightSteering : public Steering {
+public:
+    void StartRun(engine::World& w) override;
+    void Steer(engine::World&, sugarloop::SnakeController&, double) override;
+};
+
+// Lines "seconds x" (seconds since the start press, x the target); '#' starts a comment.
+class ScriptSteering : public Steering {
+public:
+    explicit ScriptSteering(std::vector<std::pair<double, float>> targets) : targets_(std::move(targets)) {}
+    static std::unique_ptr<ScriptSteering> FromFile(const std::string& path);  // throws on a bad file
+    void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) override;
+
+private:
+    std::vector<std::pair<double, float>> targets_;
+};
+
+class BotSteering : public Steering {
+public:
+    void StartRun(engine::World& w) override;
+    void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) override;
+    // The lane the bot chose on the last frame.
+    float target() const { return target_; }
+
+private:
+    struct Thing {
+        float minX, maxX, minZ, maxZ;
+        float value;  // > 0 wanted, < 0 a hazard's cost
+        bool headOnly;
+    };
+    void Gather(engine::World& w, sugarloop::SnakeController& head, std::vector<Thing>& out);
+    std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX);
+
+    float target_ = 0;
+    std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
+    std::vector<Thing> things_;
+};
+
+// "bot", "straight" or the path of a steering file.
+std::unique_ptr<Steering> MakeSteering(const std::string& spec);
+
+}  // namespace sim

@@ -1,0 +1,247 @@
+#include "session.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "bot.hpp"
+#include "content/content.hpp"
+#include "content/level_loader.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scenes.hpp"
+#include "engine/core/world.hpp"
+#include "engine/prefs/preferences.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/rect_position.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_query.hpp"
+#include "game/chain/snake_controller.hpp"
+#include "game/donut/snake_body.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/flow/game_manager.hpp"
+#include "summary.hpp"
+#include "watch.hpp"
+
+namespace sim {
+
+using engine::Node;
+using engine::World;
+using sugarloop::GameConstants;
+using sugarloop::GameManager;
+using sugarloop::SnakeController;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+bool Shown(const engine::NodeRef& n) { return n && n->activeInHierarchy(); }
+
+std::unique_ptr<engine::Preferences> OpenPrefs(const SessionOptions& o) {
+    if (o.saveDir) return engine::Preferences::OpenDefault(std::filesystem::path(*o.saveDir));
+    return engine::Preferences::InMemory();
+}
+
+void Prepare(World& world, const SessionOptions& o) {
+    world.MakeCurrent();
+    world.AttachPreferences(OpenPrefs(o));
+    if (o.levelNumber) world.prefs().SetInt("Level", *o.levelNumber);
+
+    sugarloop::content::ContentOptions content;
+    if (o.levelFile) {
+        sugarloop::content::LevelSpec spec =
+            sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
+        // The file is played whatever the level number: every regular slot the run can reach holds it.
+        const int slots = std::max(1, o.levelNumber.value_or(1) + o.levels);
+        content.regular.assign(static_cast<size_t>(slots), spec);
+        content.bonus = {spec};
+    }
+    sugarloop::content::RegisterScenes(world, std::move(content));
+}
+
+// A player's tap on a button of a panel.
+bool Tap(World& world, Node* button) {
+    if (!button) return false;
+    auto* rect = button->GetComponent<engine::RectPosition>();
+    if (!rect) return false;
+    return engine::ui::Press(world, rect->ScreenRect().center());
+}
+
+std::vector<std::string> BlockTexts(const SnakeController& snake) {
+    std::vector<std::string> out;
+    if (!snake.blockLayout) return out;
+    for (Node* block : snake.blockLayout->children()) {
+        if (block->pendingDestroy() || block->childCount() == 0) continue;
+        if (auto* t = block->GetChild(0)->GetComponent<engine::WorldText>()) out.push_back(t->text);
+    }
+    return out;
+}
+
+enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
+
+}  // namespace
+
+int RunSession(const SessionOptions& o, std::ostream& out) {
+    World world(engine::WorldConfig{.seed = o.seed});
+    Prepare(world, o);
+
+    bool bonusPending = o.bonus;
+    world.scenes().onLoaded.push_back([&](int index) {
+        if (index == sugarloop::content::kGameplayScene && bonusPending) {
+            GameConstants::bonusLevel = true;
+            bonusPending = false;
+        }
+    });
+    world.scenes().LoadNow(sugarloop::content::kBootScene);
+
+    std::unique_ptr<Steering> steering = MakeSteering(o.steer);
+    ChainWatch watch;
+    LevelReport report;
+    Phase phase = Phase::WaitStart;
+    int played = 0;
+    uint64_t frames = 0, levelStartFrame = 0;
+    double runStart = 0, phaseStart = 0;
+    const double giveUp = (o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0;
+
+    auto emit = [&] {
+        report.frames = frames - levelStartFrame;
+        out << LevelJson(report).dump() << '\n';
+        ++played;
+    };
+    auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
+
+    while (phase != Phase::Done) {
+        GameManager* gm = GameManager::inst.get();
+        SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
+        const bool gameplay = world.scenes().activeIndex() == sugarloop::content::kGameplayScene && gm && snake;
+
+        // What the player does before this frame.
+        if (phase == Phase::WaitStart && gameplay && snake->IsWaitingForStart() && Shown(gm->ui_swipe)) {
+            report = {};
+            report.levelNumber = gm->m_currentLevel;
+            report.levelIndex = gm->m_levelActive;
+            report.bonus = gm->isBonusLevel;
+            report.name = gm->activeLevel ? gm->activeLevel->name : "";
+            report.background = gm->mainCam ? gm->mainCam->backgroundColor : engine::Color{};
+            report.ending = snake->cakeEnding ? "cake" : "face";
+            report.coinsBefore = coins();
+            report.moneyRunEnd = SnakeController::m_cash;
+            levelStartFrame = frames;
+            runStart = phaseStart = world.time();
+            watch.Reset(world, *snake);
+            steering->StartRun(world);
+            phase = Phase::Running;
+        } else if (phase == Phase::Running && gameplay) {
+            steering->Steer(world, *snake, world.time() - runStart);
+        }
+
+        world.Frame(kFrame);
+        ++frames;
+        if (world.time() > giveUp) {
+            engine::Log::Error("the simulation gave up after {} s without finishing", world.time());
+            if (phase == Phase::Running || phase == Phase::Finishing) {
+                report.outcome = "timeout";
+                emit();
+            }
+            break;
+        }
+
+        gm = GameManager::inst.get();
+        snake = gm ? gm->PlayerController.get() : nullptr;
+        if (!gm || !snake) continue;
+
+        // What the player sees after it.
+        switch (phase) {
+            case Phase::Running: {
+                watch.Observe(world, *snake);
+                report.counts = watch.counts();
+                if (GameConstants::IsPlayerMoving) {
+                    report.moneyRunEnd = SnakeController::m_cash;
+                    report.chain = ChainOf(*snake);
+                    report.runSeconds = world.time() - runStart;
+                }
+                if (snake->finishlineCrossed) {
+                    steering->EndRun(world);
+                    phase = Phase::Finishing;
+                    phaseStart = world.time();
+                } else if (Shown(gm->ui_levelFail)) {
+                    steering->EndRun(world);
+                    report.outcome = "obstacle";
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = played < o.levels ? Phase::Retry : Phase::Done;
+                    phaseStart = world.time();
+                } else if (world.time() - runStart > o.maxSeconds) {
+                    steering->EndRun(world);
+                    report.outcome = "timeout";
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = Phase::Done;
+                }
+                break;
+            }
+            case Phase::Finishing:
+                if (Shown(gm->ui_winMultiplier)) {
+                    report.outcome = "finish";
+                    report.moneyAfterFinish = SnakeController::m_cash;
+                    // The finish walked the chain from its front; the donuts still listed (and not
+                    // destroyed) are the ones it cashed in, at 10x, 11x, ...
+                    int m = 10, bonus = 0;
+                    for (auto it = snake->BodyParts.rbegin(); it != snake->BodyParts.rend(); ++it) {
+                        Node* seg = it->get();
+                        if (!seg || seg->pendingDestroy()) continue;
+                        auto* body = seg->GetComponent<sugarloop::SnakeBody>();
+                        const int price = body ? body->m_price : 0;
+                        report.scored.emplace_back(price, m);
+                        bonus += price * m;
+                        ++m;
+                    }
+                    report.moneyBeforeFinish = SnakeController::m_cash - bonus;
+                    report.blocks = BlockTexts(*snake);
+                    phase = Phase::AfterWin;
+                    phaseStart = world.time();
+                } else if (world.time() - phaseStart > 60.0) {
+                    report.outcome = "timeout";
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = Phase::Done;
+                }
+                break;
+            case Phase::AfterWin:
+                // The level is over once the game has set the next one up (in place or through the
+                // restart scene) and credited the earnings.
+                if (world.scenes().activeIndex() == sugarloop::content::kGameplayScene && snake->IsWaitingForStart() &&
+                    Shown(gm->ui_swipe) && !Shown(gm->ui_winMultiplier)) {
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = played < o.levels ? Phase::WaitStart : Phase::Done;
+                } else if (world.time() - phaseStart > 60.0) {
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = Phase::Done;
+                }
+                break;
+            case Phase::Retry:
+                if (Shown(gm->ui_levelFail)) {
+                    Tap(world, gm->ui_levelFail->Find("Retry"));
+                    phase = Phase::WaitStart;
+                }
+                break;
+            default: break;
+        }
+    }
+
+    out << FinalJson(world.prefs(), frames, world.time(), played).dump() << '\n';
+    return 0;
+}
+
+int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& out) {
+    World world(engine::WorldConfig{.seed = o.seed});
+    Prepare(world, o);
+    world.scenes().LoadNow(scene);
+    for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
+    out << FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0).dump() << '\n';
+    return 0;
+}
+
+}  // namespace sim

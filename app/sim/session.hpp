@@ -1,0 +1,28 @@
+#pragma once
+// One simulator run: boots the game (scenes 0 -> 1 -> 2), plays levels through the game's own
+// level cycle with a steering, answers the screens, and prints the JSON summaries.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+struct SessionOptions {
+    uint64_t seed = 1;
+    std::optional<int> levelNumber;       // saved "Level" before the gameplay scene loads
+    std::optional<std::string> levelFile;  // play this level file instead of the built-in list
+    bool bonus = false;                   // ask for a bonus level for the first level set up
+    std::optional<std::string> saveDir;   // a preference file there; otherwise in memory
+    std::string steer = "bot";
+    double maxSeconds = 120;              // per run
+    int levels = 1;
+};
+
+// Returns the process exit code.
+int RunSession(const SessionOptions& options, std::ostream& out);
+
+// The engine demo: loads a scene and runs frames, then prints the final object.
+int RunScene(const SessionOptions& options, int scene, int frames, std::ostream& out);
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+// The JSON the simulator prints: one object per level played and a final one.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.hpp"
+#include "watch.hpp"
+
+namespace engine {
+class Preferences;
+}
+
+namespace sim {
+
+struct LevelReport {
+    int levelNumber = 0;
+    int levelIndex = 0;
+    bool bonus = false;
+    std::string name;
+    engine::Color background;
+    std::string ending;   // "face" or "cake"
+    std::string outcome;  // "finish", "obstacle" or "timeout"
+    int moneyRunEnd = 0;  // run money on the last frame the run was moving
+    std::optional<int> moneyBeforeFinish, moneyAfterFinish;
+    int coinsBefore = 0, coinsAfter = 0;
+    ChainCounts counts;
+    std::vector<Segment> chain;                  // the chain on the last frame the run was moving
+    std::vector<std::pair<int, int>> scored;     // price and multiplier of each donut cashed in at the finish
+    std::vector<std::string> blocks;             // texts of the multiplier blocks
+    double runSeconds = 0;
+    uint64_t frames = 0;
+};
+
+nlohmann::json LevelJson(const LevelReport& r);
+nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds, int levelsPlayed);
+
+}  // namespace sim

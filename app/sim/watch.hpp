@@ -1,0 +1,60 @@
+#pragma once
+// Watches the chain frame by frame during a run: which donuts joined it (collected from the
+// track, or made by a shape gate) and how each one left it (cut, sold, stolen, handed to a
+// customer), and a snapshot of the chain with prices and decorations.
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/node.hpp"
+
+namespace engine {
+class World;
+}
+namespace sugarloop {
+class SnakeController;
+}
+
+namespace sim {
+
+struct Segment {
+    std::string name;
+    int price = 0;
+    bool filled = false, baked = false;
+    std::vector<std::string> decorations;
+};
+
+struct ChainCounts {
+    int collected = 0;  // donuts taken from the track (again, after a cut)
+    int reshaped = 0;   // segments replaced by a shape gate
+    int cut = 0;        // destroyed by a knife, cube, drop or shop, or knocked off ahead by a cut
+    int sold = 0;
+    int stolen = 0;
+    int passed = 0;     // handed to a finish customer
+};
+
+Segment Describe(const engine::Node& donut);
+std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
+
+class ChainWatch {
+public:
+    void Reset(engine::World& w, const sugarloop::SnakeController& head);
+    // After each frame of a run.
+    void Observe(engine::World& w, const sugarloop::SnakeController& head);
+
+    const ChainCounts& counts() const { return counts_; }
+
+private:
+    struct Entry {
+        engine::NodeRef ref;
+        uint64_t id;
+    };
+    void Remember(engine::World& w, const sugarloop::SnakeController& head);
+
+    ChainCounts counts_;
+    std::vector<Entry> chain_;
+    std::unordered_set<uint64_t> coins_;  // donuts lying on the track at the last frame
+};
+
+}  // namespace sim

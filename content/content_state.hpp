@@ -1,0 +1,36 @@
+#pragma once
+// What the scene builders share across loads: the palette, the template library (made on the
+// first gameplay load), the level specs and the sound clips.
+#include <memory>
+#include <vector>
+
+#include "content/level_spec.hpp"
+#include "content/palette.hpp"
+#include "content/templates.hpp"
+#include "game/flow/game_manager.hpp"
+
+namespace sugarloop::content {
+
+struct SoundClips {
+    SoundClip s_knifeCut, s_stackAdd, s_levelComplete, s_levelFail, s_coinAdd, s_music, s_chewingSound, s_crowdSound,
+        s_pass, s_fry, s_thief, s_special, s_reward, s_addcash;
+    SoundClips();
+};
+
+struct ContentState {
+    Palette palette;
+    SoundClips clips;
+    std::vector<LevelSpec> regular, bonus;
+
+    TemplateLibrary& Templates(engine::World& world) {
+        if (!templates_) templates_ = std::make_unique<TemplateLibrary>(world, palette);
+        return *templates_;
+    }
+
+private:
+    std::unique_ptr<TemplateLibrary> templates_;
+};
+
+void BuildGameplayScene(engine::World& world, ContentState& state);
+
+}  // namespace sugarloop::content

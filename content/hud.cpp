@@ -1,0 +1,236 @@
+#include "content/hud.hpp"
+
+#include <string>
+
+#include "engine/render/particle_effect.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_position.hpp"
+#include "engine/ui/text.hpp"
+#include "game/flow/game_manager.hpp"
+
+namespace sugarloop::content {
+
+using engine::Color;
+using engine::Node;
+using engine::Vector2;
+using engine::World;
+
+namespace {
+
+struct Ui {
+    World& w;
+    const Palette& p;
+    GameManager& gm;
+
+    // A widget anchored at one point of its parent.
+    Node* At(Node* parent, std::string name, Vector2 anchor, Vector2 pos, Vector2 size) const {
+        Node* n = w.CreateNode(std::move(name), parent);
+        auto* r = n->AddComponent<engine::RectPosition>();
+        r->anchorMin = r->anchorMax = anchor;
+        r->sizeDelta = size;
+        r->SetAnchoredPosition(pos);
+        return n;
+    }
+    // A widget covering its parent.
+    Node* Fill(Node* parent, std::string name) const {
+        Node* n = w.CreateNode(std::move(name), parent);
+        auto* r = n->AddComponent<engine::RectPosition>();
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+        r->SetAnchoredPosition({0, 0});
+        return n;
+    }
+    engine::Image* Picture(Node* n, Color c, std::string sprite = {}, bool takesPresses = true) const {
+        auto* i = n->AddComponent<engine::Image>();
+        i->color = c;
+        i->sprite = std::move(sprite);
+        i->raycastTarget = takesPresses;
+        return i;
+    }
+    engine::Text* Label(Node* parent, std::string name, std::string text, int size, Vector2 anchor = {0.5f, 0.5f},
+                        Vector2 pos = {}, Vector2 box = {600, 100}) const {
+        Node* n = At(parent, std::move(name), anchor, pos, box);
+        auto* t = n->AddComponent<engine::Text>();
+        t->text = std::move(text);
+        t->fontSize = size;
+        t->bold = true;
+        return t;
+    }
+    // A pressable picture whose click runs a GameManager operation.
+    Node* Press(Node* parent, std::string name, Vector2 anchor, Vector2 pos, Vector2 size, std::string operation,
+                std::string caption, std::string sprite = {}) const {
+        Node* n = At(parent, std::move(name), anchor, pos, size);
+        Picture(n, p.hudButton->color, std::move(sprite));
+        auto* b = n->AddComponent<engine::Button>();
+        b->onClick.AddBinding(&gm, std::move(operation));
+        if (!caption.empty()) Label(n, "Caption", std::move(caption), 34, {0.5f, 0.5f}, {0, 0}, size);
+        return n;
+    }
+    // A full-screen panel with a backdrop and a title; hidden until GameManager shows it.
+    Node* Panel(Node* parent, std::string name, std::string title) const {
+        Node* n = Fill(parent, std::move(name));
+        Picture(n, p.hudPanel->color);
+        Label(n, "Title", std::move(title), 80, {0.5f, 0.72f}, {0, 0}, {1000, 140});
+        n->SetActive(false);
+        return n;
+    }
+    // A switch icon of the settings panel: child 0 shows "on", child 1 "off".
+    engine::Image* Toggle(Node* parent, std::string name, float y, std::string operation, std::string caption) const {
+        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {60, y}, {120, 120}, std::move(operation), "");
+        Node* on = Fill(n, "On");
+        Picture(on, Color{0.4f, 0.9f, 0.5f, 1}, "toggle_on", false);
+        Node* off = Fill(n, "Off");
+        Picture(off, Color{0.6f, 0.6f, 0.6f, 1}, "toggle_off", false);
+        off->SetActive(false);
+        Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-170, 0}, {220, 80});
+        return n->GetComponent<engine::Image>();
+    }
+    // A boost button: a coin-price part and an advert part, a particle burst.
+    void Boost(Node* hud, std::string name, float x, std::string operation, std::string caption,
+               engine::NodeRef& button, engine::NodeRef& priceNode, engine::Handle<engine::Text>& priceText,
+               engine::NodeRef& adNode, engine::Handle<engine::ParticleEffect>& particle) const {
+        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230}, std::move(operation), "");
+        Label(b, "Caption", std::move(caption), 36, {0.5f, 1.f}, {0, -45}, {220, 60});
+        Node* price = At(b, "Price", {0.5f, 0.f}, {0, 50}, {200, 70});
+        Picture(price, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
+        priceText = Label(price, "PriceText", "40", 40, {0.5f, 0.5f}, {20, 0}, {160, 70});
+        Node* ad = At(b, "Ad", {0.5f, 0.f}, {0, 50}, {200, 70});
+        Picture(ad, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
+        Label(ad, "Caption", "FREE", 36, {0.5f, 0.5f}, {0, 0}, {200, 70});
+        Node* fx = At(b, "Particle", {0.5f, 0.5f}, {0, 0}, {10, 10});
+        auto* burst = fx->AddComponent<engine::ParticleEffect>();
+        burst->startColor = Color{1.f, 0.9f, 0.4f, 1};
+        burst->burstCount = 20;
+        button = b;
+        priceNode = price;
+        adNode = ad;
+        particle = burst;
+    }
+};
+
+}  // namespace
+
+HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
+    Ui ui{w, p, gm};
+    HudParts parts;
+    Node* hud = w.CreateNode("HUD");
+    hud->SetActive(false);  // the caller wakes it once everything is wired
+    hud->AddComponent<engine::Canvas>();
+    parts.canvas = hud;
+    gm.gameplayUI = hud;
+
+    // The start panel: a press anywhere on it starts the run.
+    Node* swipe = ui.Fill(hud, "Swipe");
+    ui.Picture(swipe, Color{1, 1, 1, 0});
+    ui.Label(swipe, "Hint", "HOLD AND DRAG TO PLAY", 56, {0.5f, 0.3f}, {0, 0}, {1000, 100});
+    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.22f}, {0, 0}, {140, 140}), Color::white(), "hand", false);
+    gm.ui_swipe = swipe;
+
+    Node* tutorial = ui.At(hud, "TutorialSwipe", {0.5f, 0.42f}, {0, 0}, {800, 120});
+    ui.Picture(tutorial, p.hudPanel->color, {}, false);
+    ui.Label(tutorial, "Text", "NEW SHAPES IN THE STORE!", 44, {0.5f, 0.5f}, {0, 0}, {800, 120});
+    tutorial->SetActive(false);
+    gm.ui_tutorialSwipe = tutorial;
+
+    // Level progress: child 0's child 0 is the bar's fill.
+    Node* menu = ui.At(hud, "LevelMenu", {0.5f, 1.f}, {0, -130}, {700, 120});
+    Node* bar = ui.At(menu, "Bar", {0.5f, 0.f}, {0, 25}, {600, 34});
+    ui.Picture(bar, p.hudBar->color, {}, false);
+    Node* fill = ui.Fill(bar, "Fill");
+    auto* fillImage = ui.Picture(fill, p.hudFill->color, {}, false);
+    fillImage->filled = true;
+    fillImage->SetFillAmount(0);
+    gm.levelText = ui.Label(menu, "LevelText", "LEVEL 1", 48, {0.5f, 1.f}, {0, -25}, {600, 60});
+    gm.ui_levelMenu = menu;
+
+    // Coin balance: child 1 carries the text.
+    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
+    ui.Picture(ui.At(coins, "Icon", {0.f, 0.5f}, {45, 0}, {70, 70}), Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
+    ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
+    gm.ui_coin = coins;
+
+    parts.fpsMeter = ui.Label(hud, "Fps", "60 fps", 24, {0.f, 1.f}, {90, -30}, {160, 40});
+
+    gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110}, "SettingButtonClicked",
+                                   "", "settings");
+    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {330, -520}, {440, 460});
+    ui.Picture(settings, p.hudPanel->color);
+    ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
+    gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");
+    gm.soundImage = ui.Toggle(settings, "Sound", -290, "ToggleSound", "SOUND");
+    gm.musicImage = ui.Toggle(settings, "Music", -420, "ToggleMusic", "MUSIC");
+    settings->SetActive(false);
+    gm.ui_SettingPanel = settings;
+
+    gm.button_Store = ui.Press(hud, "StoreButton", {0.f, 0.62f}, {110, 0}, {170, 170}, "ShowStore", "STORE", "store");
+    gm.button_dailyReward =
+        ui.Press(hud, "DailyRewardButton", {0.f, 0.72f}, {110, 0}, {170, 170}, "ShowDailyRewardPanel", "PRIZE", "gift");
+    gm.button_Name = ui.Press(hud, "NameButton", {0.f, 0.82f}, {110, 0}, {170, 170}, "OpenDrawPanel", "NAME", "pen");
+    gm.button_CloseMrec =
+        ui.Press(hud, "CloseMrecButton", {0.5f, 0.f}, {330, 600}, {80, 80}, "HideMRECAd", "X", "close");
+
+    ui.Boost(hud, "IncreaseSpeed", -300, "UpdateSpeed", "SPEED", gm.ui_IncreaseSpeed, gm.PriceSpeed, gm.priceSpeedText,
+             gm.speedAdButton, gm.speedParticle);
+    ui.Boost(hud, "IncreaseScore", 0, "UpdateScore", "SCORE", gm.ui_IncreaseScore, gm.PriceScore, gm.priceScoreText,
+             gm.scoreAdButton, gm.scoreParticle);
+    ui.Boost(hud, "Shield", 300, "UpdateShield", "SHIELD", gm.ui_Shield, gm.PriceShield, gm.priceShieldText,
+             gm.shieldAdButton, gm.shieldParticle);
+
+    // Magnet offer: child 1 the free marker, child 3 the advert marker.
+    Node* magnet = ui.Press(hud, "MagnetButton", {1.f, 0.62f}, {-110, 0}, {170, 170}, "GetMagnetReward", "", "magnet");
+    ui.Picture(ui.At(magnet, "Icon", {0.5f, 0.6f}, {0, 0}, {90, 90}), Color{0.9f, 0.2f, 0.2f, 1}, "magnet", false);
+    ui.Label(magnet, "Free", "FREE", 30, {0.5f, 0.f}, {0, 25}, {160, 40});
+    ui.Label(magnet, "Label", "MAGNET", 28, {0.5f, 1.f}, {0, 20}, {170, 40});
+    Node* magnetAd = ui.At(magnet, "Ad", {0.5f, 0.f}, {0, 25}, {120, 40});
+    ui.Picture(magnetAd, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
+    gm.ui_magnetButton = magnet;
+
+    // Panels, drawn over everything else.
+    Node* win = ui.Panel(hud, "WinMultiplier", "LEVEL COMPLETE!");
+    gm.ui_winMultiplier = win;
+    gm.ui_unlockShape = ui.Panel(hud, "UnlockShape", "NEW SHAPE!");
+    Node* claim = ui.Panel(hud, "ClaimDonut", "CLAIM YOUR DONUT");
+    ui.Press(claim, "Close", {0.5f, 0.3f}, {0, 0}, {360, 130}, "HideClaim", "NO THANKS");
+    gm.ui_claimDonut = claim;
+
+    Node* fail = ui.Panel(hud, "LevelFail", "OOPS!");
+    ui.Press(fail, "Revive", {0.5f, 0.45f}, {0, 0}, {420, 140}, "Revive", "REVIVE");
+    ui.Press(fail, "Retry", {0.5f, 0.32f}, {0, 0}, {420, 140}, "Restart", "RETRY");
+    gm.ui_levelFail = fail;
+
+    Node* store = ui.Panel(hud, "Store", "STORE");
+    ui.Press(store, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideStore", "CLOSE");
+    gm.ui_Store = store;
+
+    Node* exitPanel = ui.Panel(hud, "ExitPanel", "LEAVE THE GAME?");
+    ui.Press(exitPanel, "Yes", {0.5f, 0.45f}, {-220, 0}, {360, 130}, "CloseApp", "YES");
+    ui.Press(exitPanel, "No", {0.5f, 0.45f}, {220, 0}, {360, 130}, "HideExitPanel", "NO");
+    gm.ui_exitPanel = exitPanel;
+
+    // The bonus offer is a card over the top of the start screen, so the run can still be started.
+    Node* bonus = ui.At(hud, "BonusPlay", {0.5f, 0.8f}, {0, 0}, {900, 300});
+    ui.Picture(bonus, p.hudPanel->color);
+    ui.Label(bonus, "Title", "BONUS LEVEL!", 64, {0.5f, 0.6f}, {0, 0}, {860, 100});
+    bonus->SetActive(false);
+    gm.ui_BonusPlayUI = bonus;
+
+    Node* draw = ui.Panel(hud, "DrawPanel", "YOUR NAME");
+    ui.Press(draw, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "CloseDrawPanel", "CLOSE");
+    gm.ui_DrawPanel = draw;
+
+    Node* rewardHolder = ui.Fill(hud, "DailyReward");
+    Node* reward = ui.Panel(rewardHolder, "DailyRewardPanel", "DAILY PRIZE");
+    ui.Press(reward, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideDailyRewardpanel", "CLOSE");
+    gm.ui_dailyRewardPanel = reward;
+
+    Node* offline = ui.Panel(hud, "NoInternetPanel", "NO INTERNET");
+    ui.Press(offline, "Retry", {0.5f, 0.4f}, {0, 0}, {360, 130}, "CheckedForInternet", "RETRY");
+    gm.ui_NoInternetPanel = offline;
+
+    return parts;
+}
+
+}  // namespace sugarloop::content

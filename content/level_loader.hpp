@@ -1,0 +1,38 @@
+#pragma once
+// Reads level files (JSON) into LevelSpecs and rejects bad ones with a message that names the
+// file, the item (index and kind) and the field.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/level_spec.hpp"
+
+namespace sugarloop::content {
+
+class LevelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a level may refer to.
+struct LevelRules {
+    int donutMaterials = 10;  // size of GameManager.donutMaterials: the valid juice materialIndex values
+    int donutTemplates = 8;   // size of SnakeController.changePrefab
+};
+
+// `sourceName` is used in messages (usually the file name).
+LevelSpec ParseLevel(std::string_view jsonText, const std::string& sourceName, const LevelRules& rules = {});
+LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules = {});
+
+// The built-in level list: content/levels/catalog.json names the regular levels in order and
+// the bonus levels.
+struct LevelCatalog {
+    std::vector<LevelSpec> regular;
+    std::vector<LevelSpec> bonus;
+};
+LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules = {});
+std::filesystem::path BuiltInLevelDirectory();
+
+}  // namespace sugarloop::content
