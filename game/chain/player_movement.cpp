@@ -59,8 +59,10 @@ void PlayerMovement::Update() {
         return;
     }
     if (!wasWaiting_) {
+        // The press that set the level up (a button of the screen before) must not start it.
         wasWaiting_ = true;
         waitingPos_ = head.position();
+        return;
     }
     bool pressed = false;
     if (input.GetMouseButtonDown(0)) {

@@ -24,6 +24,10 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/flow/sound_manager.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 
 namespace sugarloop::testing {
 
@@ -60,6 +64,14 @@ struct ChainScene {
         gm->ui_swipe = world.CreateNode("ui_swipe");
         gm->ui_swipe->SetActive(false);
         gm->Snake = world.CreateNode("Snake");
+        for (auto [clip, name] : {std::pair{&GameManager::s_stackAdd, "stackAdd"}, {&GameManager::s_levelFail, "levelFail"},
+                                  {&GameManager::s_pass, "pass"}, {&GameManager::s_crowdSound, "crowd"},
+                                  {&GameManager::s_chewingSound, "chewing"}, {&GameManager::s_special, "special"}})
+            gm->*clip = engine::AudioClip::Make(name, 0.2f);
+        GameConstants::Sound = true;
+        engine::Node* soundNode = world.CreateNode("SoundManager");
+        auto* sound = soundNode->AddComponent<SoundManager>();
+        sound->EffectsSource = soundNode->AddComponent<engine::AudioSource>();
 
         head = world.CreateNode("Player");
         headBox = head->AddComponent<engine::BoxVolume>();
@@ -141,13 +153,13 @@ struct ChainScene {
     }
 
     // A chain of donuts with the given prices, front-most last, laid out ahead of the head.
-    std::vector<engine::Node*> Chain(const std::vector<int>& prices) {
-        std::vector<engine::Node*> out;
+    std::vector<engine::NodeRef> Chain(const std::vector<int>& prices) {
+        std::vector<engine::NodeRef> out;
         for (size_t i = 0; i < prices.size(); ++i) {
             engine::Node* d = Donut(prices[i], {0, 0.45f, 3.5f * static_cast<float>(i)});
             snake->GrowSnake(d);
             d->tag = "Untagged";
-            out.push_back(d);
+            out.emplace_back(d);
         }
         return out;
     }
@@ -163,6 +175,9 @@ struct ChainScene {
 
     void Frames(int n) { world.RunFrames(n, 0.02f); }
     void Seconds(float s) { world.RunSeconds(s, 0.02f); }
+
+    // Clips played so far, in order.
+    std::vector<std::string> Sounds() { return world.audio().recording()->PlayedClips(); }
 
     // Texts of the active popups, in pool order.
     std::vector<std::string> PopupTexts() const {

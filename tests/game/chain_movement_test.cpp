@@ -100,8 +100,8 @@ TEST(ChainFollowStep, DestroyedEntriesArePurgedOnePerPassAndTick) {
     ASSERT_EQ(s.snake->BodyParts.size(), 3u);
     s.Frames(1);
     ASSERT_EQ(s.snake->BodyParts.size(), 2u);
-    EXPECT_EQ(s.snake->BodyParts[0].get(), chain[0]);
-    EXPECT_EQ(s.snake->BodyParts[1].get(), chain[3]);
+    EXPECT_EQ(s.snake->BodyParts[0].get(), chain[0].get());
+    EXPECT_EQ(s.snake->BodyParts[1].get(), chain[3].get());
 }
 
 TEST(ChainProgress, IsHeadZOverFloorLengthLessSixtyUnclampedAndShownOnTheBar) {
@@ -313,6 +313,20 @@ TEST(RunStart, LaterRunsIgnorePressesOnButtonsAndLevelsThatAreNotWaiting) {
         s.world.input().PointerDown({300, 300});
         s.Frames(1);
         EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    }
+    {  // the press that set the level up (the screen before was still under it) does not count
+        ChainScene s;
+        GameConstants::LevelStarted = true;
+        s.Frames(1);
+        s.world.input().PointerDown({300, 300});
+        s.snake->InitializeLevel();
+        s.gm->ui_swipe->SetActive(true);
+        s.Frames(1);
+        EXPECT_FALSE(GameConstants::IsPlayerMoving);
+        s.world.input().PointerUp();
+        s.world.input().PointerDown({300, 300});
+        s.Frames(1);
+        EXPECT_TRUE(GameConstants::IsPlayerMoving);
     }
     {  // a run that was paused by the back key is not a waiting level
         ChainScene s;
