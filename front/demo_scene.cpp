@@ -115,7 +115,7 @@ void BuildDemoScene(World& w) {
     }
     // The head: a sphere the pointer drags sideways, with a trail and a cone hat.
     Node* head = Mesh(w, "Head", PrimitiveType::Sphere, {1, 1, 1}, {0, 0.5f, -1.f}, {0.7f, 0.7f, 0.7f});
-    head->AddComponent<DragTranslator>()->sensitivity = 6;
+    head->AddComponent<DragTranslator>()->sensitivity = 4;
     auto* trail = head->AddComponent<TrailRenderer>();
     trail->SetMaterial(Material::Create("Trail", {1, 0.6f, 0.8f, 0.9f}));
     trail->width = 0.5f;
@@ -135,10 +135,11 @@ void BuildDemoScene(World& w) {
     label->size = 0.4f;
 
     Node* fxNode = w.CreateNode("Sparkles");
-    fxNode->SetPosition({0, 1.5f, 1.5f});
+    fxNode->SetPosition({0, 2.0f, 0.2f});
     auto* fx = fxNode->AddComponent<ParticleEffect>();
-    fx->startColor = {1, 0.95f, 0.4f};
-    fx->burstCount = 24;
+    fx->startColor = {1, 1, 0.55f};
+    fx->burstCount = 30;
+    fx->startSize = 0.35f;
 
     // The screen canvas.
     Node* canvasNode = w.CreateNode("Canvas");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "engine/app/application.hpp"
 #include "engine/audio/audio.hpp"
@@ -82,8 +83,16 @@ bool WindowApp::Step() {
     ++frames_;
     window_->Swap();
 
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    stats_.Add(ms);
+    auto done = std::chrono::steady_clock::now();
+    stats_.Add(std::chrono::duration<double, std::milli>(done - start).count());
+    if (options_.paceToWallClock) {
+        auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(options_.frameSeconds));
+        // After a stall, start afresh instead of rushing to catch up.
+        if (nextFrame_ < done - 4 * step) nextFrame_ = done;
+        nextFrame_ += step;
+        std::this_thread::sleep_until(nextFrame_);
+    }
     if (world_.app().quitRequested()) return false;
     if (options_.quitAfter && simulatedSeconds() + 1e-9 >= *options_.quitAfter) return false;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The window's main loop around a world: events in, one frame of simulated time (1/60 s,
 // whatever the wall clock says), drawing, screenshots, sound, and the run's exit conditions.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ struct RunOptions {
     bool printStats = false;
     bool sound = true;
     double frameSeconds = 1.0 / 60.0;
+    // Keeps frames at least frameSeconds of wall time apart (for play where vsync does not
+    // hold the pace); scripted runs go as fast as the machine draws.
+    bool paceToWallClock = true;
 };
 
 class WindowApp {
@@ -62,6 +66,7 @@ private:
     SdlAudioBackend* audio_ = nullptr;  // owned by the world's audio system
     FrameStats stats_;
     uint64_t frames_ = 0;
+    std::chrono::steady_clock::time_point nextFrame_{};
     bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;
 };
 

@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     run.quitAfter = args.quitAfter;
     run.printStats = args.stats;
     run.sound = args.sound;
+    // A scripted run (autoplay with an end) goes as fast as frames are drawn.
+    run.paceToWallClock = !(args.autoplay && args.quitAfter);
     try {
         front::WindowApp app(world, run);
         BuildScenes(world, args);

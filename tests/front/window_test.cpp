@@ -60,6 +60,7 @@ protected:
         front::RunOptions o;
         o.sound = false;
         o.window.vsync = false;
+        o.paceToWallClock = false;
         app = std::make_unique<front::WindowApp>(world, o);
         Node* camNode = world.CreateNode("Main Camera");
         camNode->tag = "MainCamera";
