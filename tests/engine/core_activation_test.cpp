@@ -54,8 +54,8 @@ TEST(CoreActivation, EnableAndDisableRunParentFirstInPreOrderWithAwakeOnce) {
     Tree s;
     EXPECT_TRUE(s.t.empty()) << "nothing runs on an inactive node";
     s.root->SetActive(true);
-    EXPECT_EQ(s.Take(), (Trace{"Awake:root", "OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1", "OnEnable:a1",
-                               "Awake:b", "OnEnable:b"}));
+    EXPECT_EQ(s.Take(), (Trace{"Awake:root", "OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1",
+                               "OnEnable:a1", "Awake:b", "OnEnable:b"}));
     s.root->SetActive(false);
     EXPECT_EQ(s.Take(), (Trace{"OnDisable:root", "OnDisable:a", "OnDisable:a1", "OnDisable:b"}));
     s.root->SetActive(true);
@@ -74,7 +74,8 @@ TEST(CoreActivation, AChildsOwnFlagKeepsItOutOfItsParentsChanges) {
     s.a->SetActive(true);
     EXPECT_TRUE(s.t.empty()) << "its parent is still inactive";
     s.root->SetActive(true);
-    EXPECT_EQ(s.Take(), (Trace{"OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1", "OnEnable:a1", "OnEnable:b"}));
+    EXPECT_EQ(s.Take(), (Trace{"OnEnable:root", "Awake:a", "OnEnable:a", "Awake:a1", "OnEnable:a1",
+                               "OnEnable:b"}));
 }
 
 TEST(CoreActivation, SetParentAppliesActivationChanges) {
@@ -203,7 +204,8 @@ TEST(CoreRoutines, ARoutineStopsWhenItsOwnerIsDeactivatedOrDestroyed) {
     };
     const Case cases[] = {
         {"deactivate the node", [](World&, Node&, Node& n, Waiter&) { n.SetActive(false); }, true},
-        {"deactivate the parent", [](World&, Node& r, Node&, Waiter&) { r.SetActive(false); }, true},
+        {"deactivate the parent", [](World&, Node& r, Node&, Waiter&) { r.SetActive(false); },
+         true},
         {"move under an inactive node",
          [](World& w, Node&, Node& n, Waiter&) {
              Node* off = w.CreateNode("off");

@@ -122,7 +122,8 @@ TEST(CoreHandles, DestroyingAParentDestroysItsSubtree) {
     EXPECT_EQ(CountOf(t, "OnDestroy:other"), 0);
 }
 
-// Destroying a node and one of its ancestors in the same frame, in either order, destroys each once.
+// Destroying a node and one of its ancestors in the same frame, in either order, destroys each
+// once.
 TEST(CoreHandles, OverlappingDestroysCallOnDestroyOnce) {
     struct Case {
         const char* first;
@@ -140,9 +141,11 @@ TEST(CoreHandles, OverlappingDestroysCallOnDestroyOnce) {
         w.Destroy(w.Find(k.second));
         w.Frame(kFrame);
         SCOPED_TRACE(std::string(k.first) + " then " + k.second);
-        EXPECT_TRUE(w.liveNodes().empty() == (std::string(k.first) == "root" || std::string(k.second) == "root"));
+        EXPECT_TRUE(w.liveNodes().empty() ==
+                    (std::string(k.first) == "root" || std::string(k.second) == "root"));
         for (const char* n : {"root", "child", "grandchild"}) {
-            bool doomed = std::string(n) != "root" || std::string(k.first) == "root" || std::string(k.second) == "root";
+            bool doomed = std::string(n) != "root" || std::string(k.first) == "root" ||
+                          std::string(k.second) == "root";
             EXPECT_EQ(CountOf(t, std::string("OnDestroy:") + n), doomed ? 1 : 0) << n;
         }
     }
@@ -164,7 +167,8 @@ TEST(CoreHandles, DestroyingAComponentAloneKeepsTheNode) {
     EXPECT_EQ(n->GetComponent<Tracer>(), nullptr);
     EXPECT_EQ(n->components().size(), 1u);
     EXPECT_EQ(n->GetComponent<Counter>(), counter);
-    EXPECT_EQ(t, (Trace{"FixedUpdate:n", "Update:n", "LateUpdate:n", "OnDisable:n", "OnDestroy:n"}));
+    EXPECT_EQ(t,
+              (Trace{"FixedUpdate:n", "Update:n", "LateUpdate:n", "OnDisable:n", "OnDestroy:n"}));
     w.Frame(kFrame);
     EXPECT_EQ(counter->ticks, 3);
 }
@@ -330,7 +334,8 @@ TEST(CoreCallbacks, ChangesDuringStartOnEnableAndOnDestroyAreSafe) {
         EXPECT_EQ(w.Find(gone, true), nullptr) << gone;
         EXPECT_LE(CountOf(t, std::string("OnDestroy:") + gone), 1) << gone;
     }
-    for (const char* kept : {"keeper", "fromEnable", "survivor"}) EXPECT_NE(w.Find(kept), nullptr) << kept;
+    for (const char* kept : {"keeper", "fromEnable", "survivor"})
+        EXPECT_NE(w.Find(kept), nullptr) << kept;
     EXPECT_EQ(CountOf(t, "OnDestroy:victim"), 1);
     EXPECT_EQ(CountOf(t, "OnDestroy:chained"), 1);
     EXPECT_EQ(CountOf(t, "OnDestroy:orphan"), 1) << "a node made under a dying node dies with it";

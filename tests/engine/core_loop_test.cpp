@@ -91,7 +91,9 @@ struct PhaseTracer : Behaviour<PhaseTracer> {
     Trace* trace = nullptr;
     int frame = 0;
     std::function<void(PhaseTracer&)> onUpdate;
-    void Put(const std::string& s) { trace->push_back(std::to_string(world().frameCount()) + " " + s); }
+    void Put(const std::string& s) {
+        trace->push_back(std::to_string(world().frameCount()) + " " + s);
+    }
     void DeclareOperations(Operations& ops) override {
         ops.Call("Ping", [this] { Put("delayed call"); });
     }
@@ -137,7 +139,9 @@ struct PhaseTracer : Behaviour<PhaseTracer> {
 
 struct DestroyTracer : Behaviour<DestroyTracer> {
     Trace* trace = nullptr;
-    void OnDestroy() override { trace->push_back(std::to_string(world().frameCount()) + " destruction"); }
+    void OnDestroy() override {
+        trace->push_back(std::to_string(world().frameCount()) + " destruction");
+    }
 };
 
 }  // namespace
@@ -150,7 +154,9 @@ TEST(CoreLoop, OneFrameRunsItsPhasesInOrder) {
     auto* p = n->AddComponent<PhaseTracer>();
     p->trace = &t;
     w.onRender = [&] { t.push_back(std::to_string(w.frameCount()) + " render"); };
-    w.scenes().Register(0, "Next", [&](World& world) { t.push_back(std::to_string(world.frameCount()) + " scene load"); });
+    w.scenes().Register(0, "Next", [&](World& world) {
+        t.push_back(std::to_string(world.frameCount()) + " scene load");
+    });
     p->onUpdate = [&](PhaseTracer&) {
         if (w.frameCount() != 2) return;
         Node* doomed = w.CreateNode("doomed");
@@ -210,7 +216,10 @@ struct Resumer : Behaviour<Resumer> {
     };
     std::vector<Mark> marks;
     std::function<void(Resumer&)> onUpdate;
-    void Note() { marks.push_back({world().frameCount(), world().phase(), world().time(), world().physicsStepCount()}); }
+    void Note() {
+        marks.push_back(
+            {world().frameCount(), world().phase(), world().time(), world().physicsStepCount()});
+    }
     void Update() override {
         if (onUpdate) onUpdate(*this);
     }
@@ -239,7 +248,8 @@ TEST(CoreRoutines, NextFrameResumesTheNextFrameNeverTheSame) {
         LoopPhase phase;
     };
     for (Case k : {Case{"frame tick", LoopPhase::Tick}, Case{"start", LoopPhase::Start},
-                   Case{"frame routine", LoopPhase::FrameRoutines}, Case{"end of frame", LoopPhase::EndOfFrame},
+                   Case{"frame routine", LoopPhase::FrameRoutines},
+                   Case{"end of frame", LoopPhase::EndOfFrame},
                    Case{"physics routine", LoopPhase::PhysicsRoutines}}) {
         SCOPED_TRACE(k.from);
         World w;
@@ -426,4 +436,28 @@ TEST(CoreRoutines, AFailingRoutineLogsAndEnds) {
     w.RunFrames(2);
     EXPECT_FALSE(w.IsRoutineRunning(id));
     EXPECT_TRUE(log.Contains("boom"));
+}
+
+TEST(CoreRoutines, RoutinesStartedWhileRoutinesResumeRunOnceEachFromTheNextFrame) {
+    struct Fan : Behaviour<Fan> {
+        std::vector<uint64_t> resumes;
+        Routine Child() {
+            co_await NextFrame{};
+            resumes.push_back(world().frameCount());
+        }
+        Routine Parent() {
+            co_await NextFrame{};
+            for (int i = 0; i < 300; ++i) StartRoutine(Child());
+        }
+    };
+    World w;
+    auto* f = w.CreateNode("n")->AddComponent<Fan>();
+    for (int i = 0; i < 4; ++i) f->StartRoutine(f->Parent());
+    w.Frame(kFrame);
+    EXPECT_TRUE(f->resumes.empty()) << "children started in frame 1 wait for frame 2";
+    EXPECT_EQ(w.RoutineCount(), 1200u);
+    w.RunFrames(3);
+    EXPECT_EQ(f->resumes.size(), 1200u);
+    EXPECT_EQ(std::count(f->resumes.begin(), f->resumes.end(), 2u), 1200);
+    EXPECT_EQ(w.RoutineCount(), 0u);
 }

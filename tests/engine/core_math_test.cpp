@@ -15,15 +15,17 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 
 // Same rotation: both turn the axes alike (q and -q are the same rotation).
 void ExpectSameRotation(Quaternion a, Quaternion b) {
-    for (Vector3 v : {Vector3::right(), Vector3::up(), Vector3::forward()}) ExpectNear(a * v, b * v, 2e-4f);
+    for (Vector3 v : {Vector3::right(), Vector3::up(), Vector3::forward()})
+        ExpectNear(a * v, b * v, 2e-4f);
 }
 
 }  // namespace
 
 TEST(CoreMath, EulerAnglesRoundTrip) {
-    const Vector3 cases[] = {{0, 0, 0},   {30, 0, 0},   {0, 45, 0},   {0, 0, 60},    {10, 20, 30},
-                             {80, 200, 5}, {300, 10, 170}, {89.5f, 40, 30}, {89.99f, 10, 20},
-                             {270, 15, 0}, {90, 0, 0},   {90, 30, 50}, {-90, 0, 10}};
+    const Vector3 cases[] = {{0, 0, 0},        {30, 0, 0},   {0, 45, 0},     {0, 0, 60},
+                             {10, 20, 30},     {80, 200, 5}, {300, 10, 170}, {89.5f, 40, 30},
+                             {89.99f, 10, 20}, {270, 15, 0}, {90, 0, 0},     {90, 30, 50},
+                             {-90, 0, 10}};
     for (Vector3 e : cases) {
         SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
         Quaternion q = Quaternion::Euler(e);
@@ -56,7 +58,8 @@ TEST(CoreMath, RotationsTurnTheWayTheEngineDoes) {
     };
     for (const Case& k : cases) ExpectNear(k.q * k.in, k.out);
     EXPECT_NEAR(Quaternion::Angle(Quaternion{}, Quaternion::Euler(0, 90, 0)), 90.f, 1e-3f);
-    ExpectSameRotation(Quaternion::Slerp(Quaternion{}, Quaternion::Euler(0, 90, 0), 0.5f), Quaternion::Euler(0, 45, 0));
+    ExpectSameRotation(Quaternion::Slerp(Quaternion{}, Quaternion::Euler(0, 90, 0), 0.5f),
+                       Quaternion::Euler(0, 45, 0));
 }
 
 TEST(CoreMath, NodeTransformsUnderRotatedScaledParents) {

@@ -45,17 +45,22 @@ TEST(CoreNamedOperations, AnUnknownNameLogsAnErrorAndDoesNothing) {
     const Case cases[] = {
         {"SendOperation", [](Fixture& f) { return f.m->SendOperation("Nope"); }},
         {"node SendOperation", [](Fixture& f) { return f.n->SendOperation("Nope"); }},
-        {"StartRoutine", [](Fixture& f) { return f.m->StartRoutine(std::string_view("Nope")) != 0; }},
-        {"StartRoutine of a call", [](Fixture& f) { return f.m->StartRoutine(std::string_view("Ping")) != 0; }},
-        {"Invoke", [](Fixture& f) {
+        {"StartRoutine",
+         [](Fixture& f) { return f.m->StartRoutine(std::string_view("Nope")) != 0; }},
+        {"StartRoutine of a call",
+         [](Fixture& f) { return f.m->StartRoutine(std::string_view("Ping")) != 0; }},
+        {"Invoke",
+         [](Fixture& f) {
              f.m->Invoke("Nope", 0.1f);
              return f.m->IsInvoking("Nope");
          }},
-        {"InvokeRepeating", [](Fixture& f) {
+        {"InvokeRepeating",
+         [](Fixture& f) {
              f.m->InvokeRepeating("Nope", 0.f, 0.1f);
              return f.m->IsInvoking("Nope");
          }},
-        {"Invoke of a routine", [](Fixture& f) {
+        {"Invoke of a routine",
+         [](Fixture& f) {
              f.m->Invoke("ActivateMagnet", 0.f);
              return f.m->IsInvoking("ActivateMagnet");
          }},
@@ -151,7 +156,8 @@ TEST(CoreDelayedCalls, ACallCanCancelOrScheduleFromInsideItself) {
             ops.Call("Step", [this] {
                 ++calls;
                 if (calls == 3) CancelInvoke("Step");
-                for (int i = 0; i < 10; ++i) Invoke("Noop", 5.f);  // grows the list while it is walked
+                for (int i = 0; i < 10; ++i)
+                    Invoke("Noop", 5.f);  // grows the list while it is walked
             });
             ops.Call("Noop", [] {});
         }

@@ -15,7 +15,8 @@ TEST(CoreRandom, IntegerRangesExcludeTheMaximum) {
     struct Case {
         int lo, hi, expectMin, expectMax;
     };
-    for (Case k : {Case{0, 3, 0, 2}, Case{-5, 5, -5, 4}, Case{7, 8, 7, 7}, Case{4, 4, 4, 4}, Case{9, 2, 9, 9}}) {
+    for (Case k : {Case{0, 3, 0, 2}, Case{-5, 5, -5, 4}, Case{7, 8, 7, 7}, Case{4, 4, 4, 4},
+                   Case{9, 2, 9, 9}}) {
         Random r(11);
         int lo = INT_MAX, hi = INT_MIN;
         for (int i = 0; i < 5000; ++i) {
@@ -81,8 +82,9 @@ struct Sprinkle : Behaviour<Sprinkle> {
     void Put(const char* what) {
         Vector3 p = node().position();
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%llu %s %s %a %a %a|", static_cast<unsigned long long>(world().frameCount()),
-                      what, node().name.c_str(), p.x, p.y, p.z);
+        std::snprintf(buf, sizeof buf, "%llu %s %s %a %a %a|",
+                      static_cast<unsigned long long>(world().frameCount()), what,
+                      node().name.c_str(), p.x, p.y, p.z);
         *trace += buf;
     }
     void Start() override {

@@ -47,7 +47,8 @@ struct Fixture {
 
 TEST(CoreScenes, PersistentNodesSurviveALoadOthersAreDestroyed) {
     Fixture f;
-    NodeRef keeper = f.keeper, keeperChild = f.keeperChild, level = f.level, levelChild = f.levelChild;
+    NodeRef keeper = f.keeper, keeperChild = f.keeperChild, level = f.level,
+            levelChild = f.levelChild;
     EXPECT_TRUE(f.w.IsPersistent(f.keeper));
     EXPECT_TRUE(f.w.IsPersistent(f.keeperChild));
     EXPECT_FALSE(f.w.IsPersistent(f.level));
@@ -86,7 +87,8 @@ TEST(CoreScenes, AsyncProgressRisesToNinetyPercentAndWaitsForActivation) {
     EXPECT_LT(progress[0], 0.9f);
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
     EXPECT_FLOAT_EQ(progress.back(), 0.9f);
-    EXPECT_LE(std::count(progress.begin(), progress.end(), 0.9f), 8) << "it takes a few frames to get there";
+    EXPECT_LE(std::count(progress.begin(), progress.end(), 0.9f), 8)
+        << "it takes a few frames to get there";
     EXPECT_FALSE(load->isDone);
     EXPECT_TRUE(f.built.empty());
     EXPECT_NE(f.w.Find("level"), nullptr);
