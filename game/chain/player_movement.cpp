@@ -59,13 +59,11 @@ void PlayerMovement::Update() {
         return;
     }
     if (!wasWaiting_) {
-        // The press that set the level up (a button of the screen before) must not start it.
         wasWaiting_ = true;
         waitingPos_ = head.position();
-        return;
     }
     bool pressed = false;
-    if (input.GetMouseButtonDown(0)) {
+    if (input.GetMouseButtonDown(0) && !controller->SetUpByThePressOfThisFrame()) {
         engine::Node* widget = engine::ui::WidgetAt(w, input.pointerPosition());
         pressed = !widget || widget == gm->ui_swipe.get() || widget->IsChildOf(gm->ui_swipe.get());
     }

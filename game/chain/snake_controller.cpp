@@ -214,7 +214,10 @@ void SnakeController::InitializeLevel() {
         if (!n->pendingDestroy()) donuts.emplace_back(n);
 
     waitingForStart_ = true;
+    setUpPressFrame_ = w.phase() == engine::LoopPhase::Idle ? w.frameCount() + 1 : 0;
 }
+
+bool SnakeController::SetUpByThePressOfThisFrame() const { return world().frameCount() == setUpPressFrame_; }
 
 void SnakeController::StartMovement() {
     GameConstants::IsPlayerMoving = true;

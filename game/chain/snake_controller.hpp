@@ -1,6 +1,7 @@
 #pragma once
 // The head of the donut chain: the chain list, the run money, growth and loss of donuts, the
 // head's contacts and trading, the finish sequences, the magnet and shield, shapes and hands.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,9 @@ public:
 
     // True from level set-up until the run starts: the start panel waits for the player.
     bool IsWaitingForStart() const { return waitingForStart_; }
+    // True in the frame after a set-up that a press between frames caused (a button of the screen
+    // before): that press is still reported as down and must not start the new level.
+    bool SetUpByThePressOfThisFrame() const;
 
 private:
     PlayerMovement* Movement() const;
@@ -158,6 +162,7 @@ private:
     void ShowLevelBanner();
 
     bool waitingForStart_ = false;
+    uint64_t setUpPressFrame_ = 0;
 };
 
 }  // namespace sugarloop
