@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     cli.add_option("--levels", o.levels, "Play this many levels in a row")->capture_default_str()->check(CLI::PositiveNumber);
+    cli.add_flag("--trace", o.trace, "Print every change of the chain to stderr");
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);

@@ -67,16 +67,6 @@ bool Tap(World& world, Node* button) {
     return engine::ui::Press(world, rect->ScreenRect().center());
 }
 
-std::vector<std::string> BlockTexts(const SnakeController& snake) {
-    std::vector<std::string> out;
-    if (!snake.blockLayout) return out;
-    for (Node* block : snake.blockLayout->children()) {
-        if (block->pendingDestroy() || block->childCount() == 0) continue;
-        if (auto* t = block->GetChild(0)->GetComponent<engine::WorldText>()) out.push_back(t->text);
-    }
-    return out;
-}
-
 enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
 
 }  // namespace
@@ -86,16 +76,21 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     Prepare(world, o);
 
     bool bonusPending = o.bonus;
+    engine::Handle<StepWatch> steps;
     world.scenes().onLoaded.push_back([&](int index) {
-        if (index == sugarloop::content::kGameplayScene && bonusPending) {
+        if (index != sugarloop::content::kGameplayScene) return;
+        if (bonusPending) {
             GameConstants::bonusLevel = true;
             bonusPending = false;
         }
+        steps = world.CreateNode("SimStepWatch")->AddComponent<StepWatch>();
     });
     world.scenes().LoadNow(sugarloop::content::kBootScene);
 
     std::unique_ptr<Steering> steering = MakeSteering(o.steer);
     ChainWatch watch;
+    watch.trace = o.trace;
+    FinishWatch finish;
     LevelReport report;
     Phase phase = Phase::WaitStart;
     int played = 0;
@@ -129,6 +124,10 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
             levelStartFrame = frames;
             runStart = phaseStart = world.time();
             watch.Reset(world, *snake);
+            if (steps) {
+                steps->snake = snake;
+                steps->Arm();
+            }
             steering->StartRun(world);
             phase = Phase::Running;
         } else if (phase == Phase::Running && gameplay) {
@@ -153,7 +152,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         // What the player sees after it.
         switch (phase) {
             case Phase::Running: {
-                watch.Observe(world, *snake);
+                // The frame in which the finish starts already cashes donuts in: the run's
+                // counts stop at the frame before.
+                if (!snake->finishlineCrossed) watch.Observe(world, *snake);
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
@@ -162,6 +163,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 }
                 if (snake->finishlineCrossed) {
                     steering->EndRun(world);
+                    finish.Start(*snake);
+                    finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
                 } else if (Shown(gm->ui_levelFail)) {
@@ -181,23 +184,13 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 break;
             }
             case Phase::Finishing:
+                finish.Observe(*snake);
                 if (Shown(gm->ui_winMultiplier)) {
                     report.outcome = "finish";
                     report.moneyAfterFinish = SnakeController::m_cash;
-                    // The finish walked the chain from its front; the donuts still listed (and not
-                    // destroyed) are the ones it cashed in, at 10x, 11x, ...
-                    int m = 10, bonus = 0;
-                    for (auto it = snake->BodyParts.rbegin(); it != snake->BodyParts.rend(); ++it) {
-                        Node* seg = it->get();
-                        if (!seg || seg->pendingDestroy()) continue;
-                        auto* body = seg->GetComponent<sugarloop::SnakeBody>();
-                        const int price = body ? body->m_price : 0;
-                        report.scored.emplace_back(price, m);
-                        bonus += price * m;
-                        ++m;
-                    }
-                    report.moneyBeforeFinish = SnakeController::m_cash - bonus;
-                    report.blocks = BlockTexts(*snake);
+                    report.moneyBeforeFinish = steps ? steps->moneyAtFinish() : std::nullopt;
+                    report.scored = finish.scored();
+                    report.blocks = finish.blocks(*snake);
                     phase = Phase::AfterWin;
                     phaseStart = world.time();
                 } else if (world.time() - phaseStart > 60.0) {

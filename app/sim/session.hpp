@@ -17,6 +17,7 @@ struct SessionOptions {
     std::string steer = "bot";
     double maxSeconds = 120;              // per run
     int levels = 1;
+    bool trace = false;                   // chain changes on stderr
 };
 
 // Returns the process exit code.

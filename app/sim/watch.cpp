@@ -1,9 +1,12 @@
 #include "watch.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
 
@@ -36,6 +39,51 @@ std::vector<Segment> ChainOf(const sugarloop::SnakeController& head) {
     for (const auto& seg : head.BodyParts)
         if (seg) out.push_back(Describe(*seg));
     return out;
+}
+
+void StepWatch::FixedUpdate() {
+    if (!snake || finishSeen_) return;
+    if (snake->finishlineCrossed) {
+        finishSeen_ = true;
+        moneyAtFinish_ = lastMoney_;
+        return;
+    }
+    lastMoney_ = sugarloop::SnakeController::m_cash;
+}
+
+void FinishWatch::Start(const sugarloop::SnakeController& head) {
+    order_.clear();
+    scored_.clear();
+    // The cake ending stacks only the filled donuts; the face eats them all.
+    for (auto it = head.BodyParts.rbegin(); it != head.BodyParts.rend(); ++it) {
+        Node* n = it->get();
+        if (!n) continue;
+        auto* body = n->GetComponent<sugarloop::SnakeBody>();
+        if (head.cakeEnding && (!body || !body->is_filled)) continue;
+        order_.emplace_back(n);
+    }
+}
+
+std::vector<std::string> FinishWatch::blocks(const sugarloop::SnakeController& head) const {
+    std::vector<std::string> out;
+    if (!head.blockLayout) return out;
+    for (Node* block : head.blockLayout->children()) {
+        if (block->pendingDestroy() || block->childCount() == 0) continue;
+        if (auto* t = block->GetChild(0)->GetComponent<engine::WorldText>()) out.push_back(t->text);
+    }
+    return out;
+}
+
+void FinishWatch::Observe(const sugarloop::SnakeController& head) {
+    const std::vector<std::string> made = blocks(head);
+    while (scored_.size() < made.size()) {
+        const size_t k = scored_.size();
+        int price = 0;
+        if (k < order_.size())
+            if (Node* n = order_[k].get())
+                if (auto* body = n->GetComponent<sugarloop::SnakeBody>()) price = body->m_price;
+        scored_.emplace_back(price, std::atoi(made[k].c_str()));
+    }
 }
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {
@@ -71,6 +119,7 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
         if (now.count(e.id)) continue;
         Node* n = e.ref.get();
         if (!n || n->pendingDestroy()) {
+            if (trace) std::fprintf(stderr, "  gone: %s\n", n ? n->name.c_str() : "(destroyed)");
             ++gone;
             continue;
         }
@@ -88,7 +137,12 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
             ++counts_.passed;
     }
     // A shape gate destroys the old segment as it puts the new one in its place.
+    const ChainCounts before = counts_;
     counts_.cut += std::max(0, gone - reshapedNow);
+    if (trace && (gone || reshapedNow || chain_.size() != now.size() || before.cut != counts_.cut))
+        std::fprintf(stderr, "t=%.2f z=%.1f chain %zu -> %zu  cash %d  collected %d reshaped %d cut %d sold %d stolen %d passed %d\n",
+                     w.time(), head.node().position().z, chain_.size(), now.size(), sugarloop::SnakeController::m_cash,
+                     counts_.collected, counts_.reshaped, counts_.cut, counts_.sold, counts_.stolen, counts_.passed);
     Remember(w, head);
 }
 

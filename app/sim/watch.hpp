@@ -3,10 +3,13 @@
 // track, or made by a shape gate) and how each one left it (cut, sold, stolen, handed to a
 // customer), and a snapshot of the chain with prices and decorations.
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 
 namespace engine {
@@ -17,6 +20,39 @@ class SnakeController;
 }
 
 namespace sim {
+
+// Sits in the gameplay scene and notes the run money at the start of every physics step until
+// the finish begins, so the money the finish started from is known exactly.
+class StepWatch : public engine::Behaviour<StepWatch> {
+public:
+    engine::Handle<sugarloop::SnakeController> snake;
+    void Arm() {
+        finishSeen_ = false;
+        moneyAtFinish_.reset();
+    }
+    std::optional<int> moneyAtFinish() const { return moneyAtFinish_; }
+    void FixedUpdate() override;
+
+private:
+    int lastMoney_ = 0;
+    bool finishSeen_ = false;
+    std::optional<int> moneyAtFinish_;
+};
+
+// Follows the finish sequence: each new multiplier block belongs to the next donut it cashes
+// in, front first; the donut's price is read in the frame the block appears.
+class FinishWatch {
+public:
+    void Start(const sugarloop::SnakeController& head);
+    void Observe(const sugarloop::SnakeController& head);
+    const std::vector<std::pair<int, int>>& scored() const { return scored_; }
+    std::vector<std::string> blocks(const sugarloop::SnakeController& head) const;
+
+private:
+    std::vector<engine::NodeRef> order_;
+    std::vector<std::pair<int, int>> scored_;
+    std::vector<int> lastPrice_;
+};
 
 struct Segment {
     std::string name;
@@ -44,6 +80,8 @@ public:
     void Observe(engine::World& w, const sugarloop::SnakeController& head);
 
     const ChainCounts& counts() const { return counts_; }
+    // Prints each change of the chain to stderr.
+    bool trace = false;
 
 private:
     struct Entry {
