@@ -14,9 +14,13 @@
 
 namespace sugarloop::chain_util {
 
-inline GameManager* GM() { return GameManager::inst.get(); }
+inline GameManager* GM() {
+    return GameManager::inst.get();
+}
 
-inline dg_advancedCamFollow* Cam() { return dg_advancedCamFollow::Instance.get(); }
+inline dg_advancedCamFollow* Cam() {
+    return dg_advancedCamFollow::Instance.get();
+}
 
 inline bool Contains(std::string_view text, std::string_view fragment) {
     return text.find(fragment) != std::string_view::npos;
@@ -28,7 +32,9 @@ inline void PlaySound(SoundClip GameManager::*clip) {
     if (gm && sound) sound->Play(gm->*clip);
 }
 
-inline void Haptic(engine::HapticKind kind) { engine::World::Current().haptics().Play(kind); }
+inline void Haptic(engine::HapticKind kind) {
+    engine::World::Current().haptics().Play(kind);
+}
 
 // The animator of a scene character: on the node itself, else the first one below it.
 inline engine::Animator* AnimatorOf(engine::Node* n) {
@@ -37,7 +43,9 @@ inline engine::Animator* AnimatorOf(engine::Node* n) {
     return n->GetComponentInChildren<engine::Animator>(true);
 }
 
-inline SnakeBody* BodyOf(engine::Node* n) { return n ? n->GetComponent<SnakeBody>() : nullptr; }
+inline SnakeBody* BodyOf(engine::Node* n) {
+    return n ? n->GetComponent<SnakeBody>() : nullptr;
+}
 
 inline int PriceOf(engine::Node* n) {
     SnakeBody* b = BodyOf(n);

@@ -12,7 +12,7 @@ namespace sugarloop {
 class SnakeController;
 
 class MagnetScript : public engine::Behaviour<MagnetScript> {
-public:
+  public:
     engine::NodeRef Snake;
     engine::Handle<SnakeController> Player;
     engine::Handle<engine::BoxVolume> box;

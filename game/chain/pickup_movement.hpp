@@ -5,7 +5,7 @@
 namespace sugarloop {
 
 class PickupMovement : public engine::Behaviour<PickupMovement> {
-public:
+  public:
     float t = 10.f;
     float l = 10.f;
     float posX = -5.f;

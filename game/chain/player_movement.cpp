@@ -21,7 +21,9 @@ SnakeController* Controller(const engine::Node& head) {
 
 }  // namespace
 
-void PlayerMovement::Awake() { node().SetPosition(startingPos); }
+void PlayerMovement::Awake() {
+    node().SetPosition(startingPos);
+}
 
 void PlayerMovement::Update() {
     engine::World& w = world();
@@ -52,8 +54,9 @@ void PlayerMovement::Update() {
     // Later runs of the process: LevelStarted stays set once the first run began, so the start
     // panel starts each newly set-up level on the first press (not on another button) or the
     // first move of the head while the panel is shown and the level waits.
-    const bool waiting = controller && controller->IsWaitingForStart() && !GameConstants::IsPlayerMoving &&
-                         gm && gm->ui_swipe && gm->ui_swipe->activeInHierarchy();
+    const bool waiting = controller && controller->IsWaitingForStart() &&
+                         !GameConstants::IsPlayerMoving && gm && gm->ui_swipe &&
+                         gm->ui_swipe->activeInHierarchy();
     if (!waiting) {
         wasWaiting_ = false;
         return;

@@ -8,7 +8,7 @@
 namespace sugarloop {
 
 class PlayerMovement : public engine::Behaviour<PlayerMovement> {
-public:
+  public:
     engine::Vector3 startingPos{0, 0, 0};
     float xLimit = 5.f;
     float playerSpeed = 20.f;
@@ -23,7 +23,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-private:
+  private:
     // The start panel's trigger for runs after the first one in the process (see Update).
     bool wasWaiting_ = false;
     engine::Vector3 waitingPos_{};

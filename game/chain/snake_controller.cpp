@@ -20,6 +20,7 @@
 #include "engine/ui/text.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/camera/dg_camera_shake.hpp"
+#include "game/chain/chain_util.hpp"
 #include "game/chain/player_movement.hpp"
 #include "game/donut/object_pool.hpp"
 #include "game/donut/snake_body.hpp"
@@ -27,7 +28,6 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/sound_manager.hpp"
 #include "game/telemetry/saved_progress.hpp"
-#include "game/chain/chain_util.hpp"
 
 namespace sugarloop {
 
@@ -36,7 +36,6 @@ using engine::HapticKind;
 using engine::Node;
 using engine::NodeRef;
 using engine::Vector3;
-
 
 // ---------------------------------------------------------------- helpers
 
@@ -55,7 +54,9 @@ void SnakeController::SetSpeed(float speed) {
     }
 }
 
-Node* SnakeController::MoneyPanel() const { return m_cashText ? m_cashText->node().parent() : nullptr; }
+Node* SnakeController::MoneyPanel() const {
+    return m_cashText ? m_cashText->node().parent() : nullptr;
+}
 
 void SnakeController::SetSteering(bool on) {
     if (auto* drag = node().GetComponent<engine::DragTranslator>()) drag->SetEnabled(on);
@@ -77,11 +78,14 @@ void SnakeController::DeclareOperations(engine::Operations& ops) {
     ops.Routine("ActivateShield", [this] { return ActivateShield(); });
 }
 
-void SnakeController::Start() { UpdateScore(m_cash); }
+void SnakeController::Start() {
+    UpdateScore(m_cash);
+}
 
 void SnakeController::Update() {
     deltaTime += (world().frameDuration() - deltaTime) * 0.1f;
-    if (fpsMeter && deltaTime > 0.f) fpsMeter->text = std::to_string(std::lround(1.f / deltaTime)) + " fps";
+    if (fpsMeter && deltaTime > 0.f)
+        fpsMeter->text = std::to_string(std::lround(1.f / deltaTime)) + " fps";
 }
 
 void SnakeController::FixedUpdate() {
@@ -92,7 +96,8 @@ void SnakeController::FixedUpdate() {
 
     if (!GameConstants::IsPlayerMoving) return;
 
-    if (!BodyParts.empty() && BodyParts[0]) BodyParts[0]->SetPosition(headPos + Vector3(0, 0.45f, 0));
+    if (!BodyParts.empty() && BodyParts[0])
+        BodyParts[0]->SetPosition(headPos + Vector3(0, 0.45f, 0));
 
     // One pass; an entry that slides into a freed slot is looked at on the next tick.
     for (size_t i = 0; i < BodyParts.size(); ++i)
@@ -129,17 +134,20 @@ void SnakeController::InitializeLevel() {
     xCount = 1;
 
     if (Node* floor = w.Find("Floor"))
-        if (auto* box = floor->GetComponent<engine::BoxVolume>()) maxFloorLength = box->bounds().max().z + 5.f;
+        if (auto* box = floor->GetComponent<engine::BoxVolume>())
+            maxFloorLength = box->bounds().max().z + 5.f;
 
     Node* panel = MoneyPanel();
     canvasObj = panel ? panel->parent() : nullptr;
     if (canvasObj) {
-        if (auto* rect = canvasObj->GetComponent<engine::RectPosition>()) rect->SetAnchoredPosition({1, 1});
+        if (auto* rect = canvasObj->GetComponent<engine::RectPosition>())
+            rect->SetAnchoredPosition({1, 1});
         canvasObj->SetLocalScale(Vector3::one());
         canvasObj->SetLocalEulerAngles(Vector3::zero());
     }
     if (panel)
-        if (auto* rect = panel->GetComponent<engine::RectPosition>()) rect->SetAnchoredPosition({-3.5f, 1.5f});
+        if (auto* rect = panel->GetComponent<engine::RectPosition>())
+            rect->SetAnchoredPosition({-3.5f, 1.5f});
 
     GameConstants::IsPlayerMoving = false;
     finishlineCrossed = false;
@@ -217,7 +225,9 @@ void SnakeController::InitializeLevel() {
     setUpPressFrame_ = w.phase() == engine::LoopPhase::Idle ? w.frameCount() + 1 : 0;
 }
 
-bool SnakeController::SetUpByThePressOfThisFrame() const { return world().frameCount() == setUpPressFrame_; }
+bool SnakeController::SetUpByThePressOfThisFrame() const {
+    return world().frameCount() == setUpPressFrame_;
+}
 
 void SnakeController::StartMovement() {
     GameConstants::IsPlayerMoving = true;
@@ -270,7 +280,8 @@ engine::Routine SnakeController::FadePopUp(int a) {
         text->text = a >= 0 ? "+$" + std::to_string(a) : "-$" + std::to_string(-a);
     }
     const int rise = engine::Rng().Range(2, 7);
-    engine::Tween::Move(popup.get(), popup->position() + Vector3(0, static_cast<float>(rise), 0), 1.f);
+    engine::Tween::Move(popup.get(), popup->position() + Vector3(0, static_cast<float>(rise), 0),
+                        1.f);
     co_await engine::WaitSeconds{1.f};
     if (popup) popup->SetActive(false);
 }
@@ -280,8 +291,12 @@ engine::Routine SnakeController::FalseActiveObject(NodeRef obj) {
     if (obj) obj->SetActive(false);
 }
 
-void SnakeController::SlowSpeed(int speed) { SetSpeed(static_cast<float>(speed)); }
+void SnakeController::SlowSpeed(int speed) {
+    SetSpeed(static_cast<float>(speed));
+}
 
-void SnakeController::NormalSpeed() { SetSpeed(20.f); }
+void SnakeController::NormalSpeed() {
+    SetSpeed(20.f);
+}
 
 }  // namespace sugarloop

@@ -25,7 +25,7 @@ class DonutLayer;
 class PlayerMovement;
 
 class SnakeController : public engine::Behaviour<SnakeController> {
-public:
+  public:
     engine::Handle<engine::Text> m_cashText;
     // Run money: the value of the donuts carried plus bonuses in this run.
     static inline int m_cash = 1;
@@ -147,7 +147,7 @@ public:
     // before): that press is still reported as down and must not start the new level.
     bool SetUpByThePressOfThisFrame() const;
 
-private:
+  private:
     PlayerMovement* Movement() const;
     void SetSpeed(float speed);
     engine::Node* MoneyPanel() const;

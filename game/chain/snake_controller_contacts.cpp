@@ -63,7 +63,8 @@ void SnakeController::OnTriggerEnter(engine::BoxVolume& other) {
             if (GameManager* gm = GM()) gm->LevelFail();
         } else if (Contains(o.name, "Cube")) {
             Node* parent = o.parent();
-            if (auto* anim = parent ? parent->GetComponent<engine::Animator>() : nullptr) anim->SetEnabled(false);
+            if (auto* anim = parent ? parent->GetComponent<engine::Animator>() : nullptr)
+                anim->SetEnabled(false);
             if (parent && parent->childCount() > 2) engine::Destroy(parent->GetChild(2));
             engine::Destroy(&o);
         } else {
@@ -165,7 +166,8 @@ void SnakeController::SellDonut(int a, Vector3 dir) {
         seg->SetParent(nullptr, true);
         SetBody(seg.get(), false, false);
         SetVolume(seg.get(), false);
-        if (auto* rb = seg->GetComponent<engine::Rigidbody>()) rb->AddForce(dir * 3.5f, engine::ForceMode::Impulse);
+        if (auto* rb = seg->GetComponent<engine::Rigidbody>())
+            rb->AddForce(dir * 3.5f, engine::ForceMode::Impulse);
         const int price = PriceOf(seg.get());
         m_cash += price;
         MoveMagnetVolume(-1.5f);
@@ -179,7 +181,8 @@ void SnakeController::SellDonut(int a, Vector3 dir) {
 
 void SnakeController::GrabDonut(NodeRef donutObj, NodeRef thief) {
     if (!donutObj) return;
-    if (auto it = std::find(BodyParts.begin(), BodyParts.end(), donutObj); it != BodyParts.end()) BodyParts.erase(it);
+    if (auto it = std::find(BodyParts.begin(), BodyParts.end(), donutObj); it != BodyParts.end())
+        BodyParts.erase(it);
     if (Node* hand = world().FindWithTag("ThiefHand")) {
         donutObj->SetParent(hand, true);
         donutObj->SetPosition(hand->position());
@@ -194,9 +197,11 @@ void SnakeController::GrabDonut(NodeRef donutObj, NodeRef thief) {
 void SnakeController::PassDonut(int a, NodeRef target) {
     if (!target) return;
     Node* finish = target->parent();
-    if (Node* end = world().FindWithTag("EndLine"); end && end->childCount() > 1) objectToFlicker = end->GetChild(1);
+    if (Node* end = world().FindWithTag("EndLine"); end && end->childCount() > 1)
+        objectToFlicker = end->GetChild(1);
     if (!cakeEnding && m_Face && m_Face->parent())
-        if (auto* anim = m_Face->parent()->GetComponent<engine::Animator>()) anim->SetBool("End", true);
+        if (auto* anim = m_Face->parent()->GetComponent<engine::Animator>())
+            anim->SetBool("End", true);
 
     target->tag = "Untagged";
     SetActive(MagnetImg, false);

@@ -26,9 +26,11 @@ void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
     // The last colour of the list is never used.
     const int n = static_cast<int>(blockColors.size());
     if (n >= 2)
-        if (auto* mesh = block->GetComponent<engine::MeshRenderer>()) mesh->SetMaterial(blockColors[(i + 1) % (n - 1)]);
+        if (auto* mesh = block->GetComponent<engine::MeshRenderer>())
+            mesh->SetMaterial(blockColors[(i + 1) % (n - 1)]);
     if (block->childCount() > 0)
-        if (auto* text = block->GetChild(0)->GetComponent<engine::WorldText>()) text->text = std::to_string(m) + "x";
+        if (auto* text = block->GetChild(0)->GetComponent<engine::WorldText>())
+            text->text = std::to_string(m) + "x";
 }
 
 void SnakeController::ScoreDonut(int price, int& m) {
@@ -98,8 +100,9 @@ engine::Routine SnakeController::Level_Complete_Init() {
     GameConstants::IsPlayerMoving = false;
 
     if (m_FaceSkin)
-        m_FaceSkin->SetBlendShapeWeight(blendShapeIndex,
-                                        Contains(rootName, "Poppy") || Contains(rootName, "Squid") ? 100.f : 0.f);
+        m_FaceSkin->SetBlendShapeWeight(
+            blendShapeIndex,
+            Contains(rootName, "Poppy") || Contains(rootName, "Squid") ? 100.f : 0.f);
 
     if (BodyParts.empty()) {
         co_await engine::WaitRoutine{StartRoutine(NoDonutCustomers())};
@@ -206,7 +209,8 @@ engine::Routine SnakeController::Level_Complete_Init2() {
         StartRoutine(FadeShot(objectToFlicker));
     }
     if (blockLayout && blockLayout->childCount() > 0)
-        if (auto* anim = blockLayout->GetChild(0)->GetComponent<engine::Animator>()) anim->SetTrigger("GetDonut");
+        if (auto* anim = blockLayout->GetChild(0)->GetComponent<engine::Animator>())
+            anim->SetTrigger("GetDonut");
     co_await engine::WaitSeconds{1.f};
 
     // Presentation

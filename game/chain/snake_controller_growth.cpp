@@ -133,7 +133,8 @@ void SnakeController::ResetScale(NodeRef objTemp) {
 void SnakeController::UnicornHitted(Vector3 spawnPos) {
     if (changePrefab.size() <= 7 || !changePrefab[7]) return;
     const Node& prefab = *changePrefab[7];
-    static constexpr Vector3 kOffsets[] = {{-1.25f, -0.5f, -1.25f}, {2, 1, 2}, {-2.75f, 0, 1.75f}, {0, 0.75f, 5}};
+    static constexpr Vector3 kOffsets[] = {
+        {-1.25f, -0.5f, -1.25f}, {2, 1, 2}, {-2.75f, 0, 1.75f}, {0, 0.75f, 5}};
     for (Vector3 offset : kOffsets) {
         Node* coin = world().Instantiate(prefab, spawnPos + offset, prefab.rotation());
         coin->tag = "Coin";

@@ -17,7 +17,8 @@ namespace {
 
 void PlaceIcon(const NodeRef& icon, float x) {
     if (!icon) return;
-    if (auto* rect = icon->GetComponent<engine::RectPosition>()) rect->SetAnchoredPosition({x, 2.5f});
+    if (auto* rect = icon->GetComponent<engine::RectPosition>())
+        rect->SetAnchoredPosition({x, 2.5f});
 }
 
 void SetFill(const NodeRef& icon, float fill) {
@@ -45,7 +46,9 @@ void SnakeController::StartShieldRoutine() {
     if (!isShieldActive) StartRoutine("ActivateShield");
 }
 
-void SnakeController::UpdatePowerupsUI() { LayoutIcons(GameConstants::magnetRecieved); }
+void SnakeController::UpdatePowerupsUI() {
+    LayoutIcons(GameConstants::magnetRecieved);
+}
 
 void SnakeController::ShowMagnetImage() {
     UpdatePowerupsUI();

@@ -21,7 +21,8 @@ namespace {
 
 template <class T>
 const T* At(const std::vector<T>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<size_t>(index)]
+                                                               : nullptr;
 }
 
 void CopyMaterials(Node* from, Node* to) {
@@ -61,7 +62,9 @@ engine::Routine SnakeController::ReplaceAllDonuts(int index) {
     co_await engine::NextFrame{};
 }
 
-void SnakeController::ChangePlayerHand() { StartRoutine(ReplaceHand(Saved::Get(Keys::Hand, 5))); }
+void SnakeController::ChangePlayerHand() {
+    StartRoutine(ReplaceHand(Saved::Get(Keys::Hand, 5)));
+}
 
 engine::Routine SnakeController::ReplaceHand(int index) {
     if (auto* m = At(handMaterial, index)) {
@@ -118,7 +121,8 @@ void SnakeController::ReplaceObject(int a, int index) {
         Node* from = old->GetChild(3);
         Node* to = copy->GetChild(3);
         for (int c = 0; c < 2; ++c)
-            if (from->childCount() > c && to->childCount() > c) CopyMaterials(from->GetChild(c), to->GetChild(c));
+            if (from->childCount() > c && to->childCount() > c)
+                CopyMaterials(from->GetChild(c), to->GetChild(c));
     }
 
     engine::Tween::PunchScale(copy, {0.6f, 0.6f, 0.6f}, 0.4f);

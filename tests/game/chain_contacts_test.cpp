@@ -1,4 +1,5 @@
-// The head's contacts, trading with shops, thieves and finish customers, and the start of the finish.
+// The head's contacts, trading with shops, thieves and finish customers, and the start of the
+// finish.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,8 +16,8 @@ using engine::Vector3;
 
 namespace {
 
-std::shared_ptr<engine::AnimatorController> Controller(std::initializer_list<const char*> bools,
-                                                       std::initializer_list<const char*> triggers = {}) {
+std::shared_ptr<engine::AnimatorController> Controller(
+    std::initializer_list<const char*> bools, std::initializer_list<const char*> triggers = {}) {
     auto c = std::make_shared<engine::AnimatorController>();
     for (const char* b : bools) c->Bool(b);
     for (const char* t : triggers) c->Trigger(t);
@@ -81,18 +82,26 @@ TEST(HeadContacts, EachTagActsInItsTurnAndTheFinishBlocksTheLaterOnes) {
     auto jumped = [](ChainScene& s, Node&) { return s.move->jump && s.snake->gateCrossed; };
     auto magnetised = [](ChainScene& s, Node& o) { return s.snake->isMagnetic && !o.activeSelf(); };
     auto collected = [](ChainScene& s, Node& o) {
-        return s.snake->BodyParts.size() == 1 && o.tag == "Untagged" && SnakeController::m_cash == 4;
+        return s.snake->BodyParts.size() == 1 && o.tag == "Untagged" &&
+               SnakeController::m_cash == 4;
     };
-    auto cashed = [](ChainScene& s, Node& o) { return SnakeController::m_cash == 3 && o.tag == "Untagged"; };
-    auto failed = [](ChainScene& s, Node&) { return !GameConstants::IsPlayerMoving && !s.headBox->enabled(); };
-    auto ended = [](ChainScene& s, Node&) { return s.snake->finishlineCrossed && !GameConstants::IsPlayerMoving; };
-    auto hit = [](ChainScene&, Node& o) { return o.GetComponent<engine::Animator>()->GetBool("Hit"); };
+    auto cashed = [](ChainScene& s, Node& o) {
+        return SnakeController::m_cash == 3 && o.tag == "Untagged";
+    };
+    auto failed = [](ChainScene& s, Node&) {
+        return !GameConstants::IsPlayerMoving && !s.headBox->enabled();
+    };
+    auto ended = [](ChainScene& s, Node&) {
+        return s.snake->finishlineCrossed && !GameConstants::IsPlayerMoving;
+    };
+    auto hit = [](ChainScene&, Node& o) {
+        return o.GetComponent<engine::Animator>()->GetBool("Hit");
+    };
     const Case cases[] = {
-        {"Coin", false, collected},          {"Coin", true, collected},
-        {"Cash", false, cashed},             {"Cash", true, cashed},
-        {"Obstacle", false, failed},         {"Obstacle", true, failed},
-        {"EndLine", false, ended},           {"Magnet", false, magnetised},
-        {"Drop", false, jumped},             {"Unicorn_Button", false, hit},
+        {"Coin", false, collected},     {"Coin", true, collected},     {"Cash", false, cashed},
+        {"Cash", true, cashed},         {"Obstacle", false, failed},   {"Obstacle", true, failed},
+        {"EndLine", false, ended},      {"Magnet", false, magnetised}, {"Drop", false, jumped},
+        {"Unicorn_Button", false, hit},
     };
     for (const Case& c : cases) {
         ChainScene s;
@@ -105,7 +114,7 @@ TEST(HeadContacts, EachTagActsInItsTurnAndTheFinishBlocksTheLaterOnes) {
         o->tag = c.tag;
         if (c.tag == std::string("Unicorn_Button")) AddAnimator(o, {"Hit"});
         auto* box = o->GetComponent<engine::BoxVolume>() ? o->GetComponent<engine::BoxVolume>()
-                                                          : o->AddComponent<engine::BoxVolume>();
+                                                         : o->AddComponent<engine::BoxVolume>();
         s.snake->OnTriggerEnter(*box);
         EXPECT_TRUE(c.acted(s, *o)) << c.tag << " after finish " << c.afterFinish;
     }

@@ -15,8 +15,8 @@ using engine::Vector3;
 
 namespace {
 
-std::shared_ptr<engine::AnimatorController> Controller(std::initializer_list<const char*> bools,
-                                                       std::initializer_list<const char*> triggers = {}) {
+std::shared_ptr<engine::AnimatorController> Controller(
+    std::initializer_list<const char*> bools, std::initializer_list<const char*> triggers = {}) {
     auto c = std::make_shared<engine::AnimatorController>();
     for (const char* b : bools) c->Bool(b);
     for (const char* t : triggers) c->Trigger(t);
@@ -60,8 +60,9 @@ struct Finish {
         stand = s.world.CreateNode("TestCube", ending);
         s.world.CreateNode("Presentation", ending)->SetActive(false);
         blocks = s.world.CreateNode("Blocks", ending);
-        s.world.CreateNode("BlockAnimator", blocks)->AddComponent<engine::Animator>()->SetController(
-            Controller({}, {"GetDonut"}));
+        s.world.CreateNode("BlockAnimator", blocks)
+            ->AddComponent<engine::Animator>()
+            ->SetController(Controller({}, {"GetDonut"}));
         s.snake->InitializeLevel();
     }
 
@@ -82,7 +83,8 @@ struct Finish {
     }
 
     // A chain of donuts (front-most last); filled[i] says whether donut i was filled with juice.
-    std::vector<engine::NodeRef> Chain(const std::vector<int>& prices, const std::vector<bool>& filled = {}) {
+    std::vector<engine::NodeRef> Chain(const std::vector<int>& prices,
+                                       const std::vector<bool>& filled = {}) {
         auto chain = s.Chain(prices);
         for (size_t i = 0; i < chain.size(); ++i) {
             chain[i]->GetComponent<SnakeBody>()->is_filled = i < filled.size() ? filled[i] : true;
@@ -96,13 +98,15 @@ struct Finish {
     std::vector<std::string> BlockTexts() const {
         std::vector<std::string> out;
         for (Node* b : blocks->children())
-            if (b->name == "Block") out.push_back(b->GetChild(0)->GetComponent<engine::WorldText>()->text);
+            if (b->name == "Block")
+                out.push_back(b->GetChild(0)->GetComponent<engine::WorldText>()->text);
         return out;
     }
     std::vector<std::string> BlockColours() const {
         std::vector<std::string> out;
         for (Node* b : blocks->children())
-            if (b->name == "Block") out.push_back(b->GetComponent<engine::MeshRenderer>()->material()->name);
+            if (b->name == "Block")
+                out.push_back(b->GetComponent<engine::MeshRenderer>()->material()->name);
         return out;
     }
     bool WinScreenOpened() const { return static_cast<bool>(s.gm->IsInvoking("StartNextLevel")); }

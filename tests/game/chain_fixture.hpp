@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/drag_translator.hpp"
@@ -25,9 +28,6 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/sound_manager.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/audio/audio_clip.hpp"
-#include "engine/audio/audio_source.hpp"
 
 namespace sugarloop::testing {
 
@@ -64,9 +64,12 @@ struct ChainScene {
         gm->ui_swipe = world.CreateNode("ui_swipe");
         gm->ui_swipe->SetActive(false);
         gm->Snake = world.CreateNode("Snake");
-        for (auto [clip, name] : {std::pair{&GameManager::s_stackAdd, "stackAdd"}, {&GameManager::s_levelFail, "levelFail"},
-                                  {&GameManager::s_pass, "pass"}, {&GameManager::s_crowdSound, "crowd"},
-                                  {&GameManager::s_chewingSound, "chewing"}, {&GameManager::s_special, "special"}})
+        for (auto [clip, name] : {std::pair{&GameManager::s_stackAdd, "stackAdd"},
+                                  {&GameManager::s_levelFail, "levelFail"},
+                                  {&GameManager::s_pass, "pass"},
+                                  {&GameManager::s_crowdSound, "crowd"},
+                                  {&GameManager::s_chewingSound, "chewing"},
+                                  {&GameManager::s_special, "special"}})
             gm->*clip = engine::AudioClip::Make(name, 0.2f);
         GameConstants::Sound = true;
         engine::Node* soundNode = world.CreateNode("SoundManager");
@@ -140,7 +143,8 @@ struct ChainScene {
     ~ChainScene() { GameConstants::ResetProcessState(); }
 
     // A collectable donut lying on the track.
-    engine::Node* Donut(int price, engine::Vector3 pos = {}, const std::string& name = "Dounut_Round") {
+    engine::Node* Donut(int price, engine::Vector3 pos = {},
+                        const std::string& name = "Dounut_Round") {
         engine::Node* n = world.CreateNode(name);
         n->tag = "Coin";
         n->SetPosition(pos);
@@ -165,7 +169,8 @@ struct ChainScene {
     }
 
     // A volume of another node touching the head, for calling the contact handlers directly.
-    engine::BoxVolume& Touch(const std::string& tag, const std::string& name = "Thing", engine::Node* parent = nullptr) {
+    engine::BoxVolume& Touch(const std::string& tag, const std::string& name = "Thing",
+                             engine::Node* parent = nullptr) {
         engine::Node* n = world.CreateNode(name, parent);
         n->tag = tag;
         auto* box = n->AddComponent<engine::BoxVolume>();
@@ -183,7 +188,8 @@ struct ChainScene {
     std::vector<std::string> PopupTexts() const {
         std::vector<std::string> out;
         for (engine::NodeRef& n : pool->pooledObjects)
-            if (n && n->activeInHierarchy()) out.push_back(n->GetChild(0)->GetComponent<engine::Text>()->text);
+            if (n && n->activeInHierarchy())
+                out.push_back(n->GetChild(0)->GetComponent<engine::Text>()->text);
         return out;
     }
 };

@@ -51,7 +51,8 @@ TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) 
     EXPECT_EQ(s.snake->BodyParts[1].get(), chain[1].get());
     EXPECT_EQ(SnakeController::m_cash, cashBefore - (3 + 4 + 5));
     EXPECT_EQ(s.cashText->text, "$" + std::to_string(cashBefore - 12));
-    EXPECT_EQ(s.PopupTexts(), std::vector<std::string>{"-$12"}) << "one red popup for the whole cut";
+    EXPECT_EQ(s.PopupTexts(), std::vector<std::string>{"-$12"})
+        << "one red popup for the whole cut";
     EXPECT_FLOAT_EQ(s.magnetBox->center.z, magnetBefore - 3 * 1.5f);
 
     s.world.RunSeconds(0.7f, 0.02f);
@@ -69,7 +70,8 @@ TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) 
         EXPECT_LE(ahead, 11.f + 1e-3f) << i;
         EXPECT_NEAR(ahead, std::round(ahead), 1e-3f) << i;
         EXPECT_FLOAT_EQ(d->position().x, before[i].x);
-        EXPECT_TRUE(std::count(s.snake->DroppedParts.begin(), s.snake->DroppedParts.end(), engine::NodeRef(d)));
+        EXPECT_TRUE(std::count(s.snake->DroppedParts.begin(), s.snake->DroppedParts.end(),
+                               engine::NodeRef(d)));
     }
     EXPECT_FALSE(s.move->moveBack) << "the push-back ends 0.4 s after the cut";
     EXPECT_GT(s.move->playerSpeed, 10.f) << "slowed to 10, recovering";
@@ -105,7 +107,9 @@ TEST(GrowSnake, CollectingACutOffDonutTakesItOffTheTrackListAndRestoresItsPrice)
     ASSERT_EQ(SnakeController::m_cash, 2);
     s.snake->GrowSnake(chain[2]);
     EXPECT_EQ(SnakeController::m_cash, 5);
-    EXPECT_EQ(std::count(s.snake->DroppedParts.begin(), s.snake->DroppedParts.end(), engine::NodeRef(chain[2])), 0);
+    EXPECT_EQ(std::count(s.snake->DroppedParts.begin(), s.snake->DroppedParts.end(),
+                         engine::NodeRef(chain[2])),
+              0);
     EXPECT_EQ(s.snake->BodyParts.back().get(), chain[2].get());
 }
 
@@ -140,7 +144,8 @@ TEST(PunchDonutScale, AOneSegmentChainPunchesOnlyTheHead) {
 
 TEST(CheckSnakeDonut, RemovesDonutsFromTheHeadButNeverItsFirstChild) {
     ChainScene s;
-    for (const char* name : {"Dounut_Keep", "Dounut_Old", "Hand", "BigDounut"}) s.world.CreateNode(name, s.head);
+    for (const char* name : {"Dounut_Keep", "Dounut_Old", "Hand", "BigDounut"})
+        s.world.CreateNode(name, s.head);
     s.snake->CheckSnakeDonut();
     s.Frames(1);
     std::vector<std::string> names;
@@ -183,7 +188,8 @@ TEST(UnicornHitted, ReleasesFourCollectableDonutsThatSettleOnTheTrack) {
     s.snake->UnicornHitted({0, 3, 50});
     auto coins = s.world.FindAllWithTag("Coin");
     ASSERT_EQ(coins.size(), 4u);
-    const Vector3 expected[] = {{-1.25f, 2.5f, 48.75f}, {2, 4, 52}, {-2.75f, 3, 51.75f}, {0, 3.75f, 55}};
+    const Vector3 expected[] = {
+        {-1.25f, 2.5f, 48.75f}, {2, 4, 52}, {-2.75f, 3, 51.75f}, {0, 3.75f, 55}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(coins[i]->position(), expected[i]) << i;
         EXPECT_LT(engine::Quaternion::Angle(coins[i]->rotation(), tpl->rotation()), 0.01f);

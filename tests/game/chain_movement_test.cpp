@@ -55,15 +55,18 @@ TEST_P(ChainFollow, SegmentsSettleAtTheSteadySpacing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ChainFollow,
-                         ::testing::Values(FollowCase{10, 0.02f}, FollowCase{20, 0.02f}, FollowCase{25, 0.02f},
-                                           FollowCase{10, 0.001f}, FollowCase{20, 0.001f}, FollowCase{25, 0.001f}));
+                         ::testing::Values(FollowCase{10, 0.02f}, FollowCase{20, 0.02f},
+                                           FollowCase{25, 0.02f}, FollowCase{10, 0.001f},
+                                           FollowCase{20, 0.001f}, FollowCase{25, 0.001f}));
 
 TEST(ChainFollowStep, OneTickCarriesTheHeadsSideStepAlongWithFactorK) {
     ChainScene s;
     auto chain = s.Chain({1, 1, 1});
-    for (size_t i = 0; i < chain.size(); ++i) chain[i]->SetPosition({0, 0.45f, 3.5f * static_cast<float>(i)});
-    s.move->playerSpeed = s.move->bodySpeed = 0;  // the head stands still; k = 0 would freeze the chain
-    s.move->bodySpeed = 10;                       // k = 10 * 0.02 = 0.2
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i]->SetPosition({0, 0.45f, 3.5f * static_cast<float>(i)});
+    s.move->playerSpeed = s.move->bodySpeed =
+        0;                   // the head stands still; k = 0 would freeze the chain
+    s.move->bodySpeed = 10;  // k = 10 * 0.02 = 0.2
     s.head->SetPosition({2, 0, 0});
     GameConstants::LevelStarted = true;
     GameConstants::IsPlayerMoving = true;
@@ -360,7 +363,8 @@ TEST(RunMoney, PricePopupsAreGreenForGainsAndRedForLosses) {
         const char* text;
         engine::Color color;
     };
-    for (Case c : {Case{0, "+$0", {0, 1, 0.0509f, 1}}, Case{7, "+$7", {0, 1, 0.0509f, 1}}, Case{-5, "-$5", {1, 0, 0, 1}}}) {
+    for (Case c : {Case{0, "+$0", {0, 1, 0.0509f, 1}}, Case{7, "+$7", {0, 1, 0.0509f, 1}},
+                   Case{-5, "-$5", {1, 0, 0, 1}}}) {
         ChainScene s;
         s.snake->ItemPricePopup(c.a);
         ASSERT_EQ(s.PopupTexts(), std::vector<std::string>{c.text}) << c.a;
@@ -423,7 +427,8 @@ TEST(LevelSetUp, ResetsTheRunAndReadsTheScene) {
     SnakeController& c = *s.snake;
     c.cakeEnding = false;
     c.xCount = 4;
-    c.finishlineCrossed = c.gateCrossed = c.changeScale = c.isMagnetic = c.isShieldActive = c.reachEnd = true;
+    c.finishlineCrossed = c.gateCrossed = c.changeScale = c.isMagnetic = c.isShieldActive =
+        c.reachEnd = true;
     SnakeController::m_cash = 80;
     GameConstants::IsPlayerMoving = true;
     s.move->playerSpeed = s.move->bodySpeed = 12;
@@ -440,12 +445,14 @@ TEST(LevelSetUp, ResetsTheRunAndReadsTheScene) {
     EXPECT_EQ(c.xCount, 1);
     EXPECT_FLOAT_EQ(c.maxFloorLength, 205.f);
     EXPECT_EQ(c.canvasObj.get(), s.canvas);
-    EXPECT_EQ(s.canvas->GetComponent<engine::RectPosition>()->anchoredPosition(), engine::Vector2(1, 1));
-    EXPECT_EQ(s.panel->GetComponent<engine::RectPosition>()->anchoredPosition(), engine::Vector2(-3.5f, 1.5f));
+    EXPECT_EQ(s.canvas->GetComponent<engine::RectPosition>()->anchoredPosition(),
+              engine::Vector2(1, 1));
+    EXPECT_EQ(s.panel->GetComponent<engine::RectPosition>()->anchoredPosition(),
+              engine::Vector2(-3.5f, 1.5f));
     EXPECT_TRUE(s.panel->activeSelf());
     EXPECT_FALSE(GameConstants::IsPlayerMoving);
-    EXPECT_FALSE(c.finishlineCrossed || c.gateCrossed || c.changeScale || c.isMagnetic || c.isShieldActive ||
-                 c.reachEnd);
+    EXPECT_FALSE(c.finishlineCrossed || c.gateCrossed || c.changeScale || c.isMagnetic ||
+                 c.isShieldActive || c.reachEnd);
     EXPECT_EQ(s.move->playerSpeed, 20);
     EXPECT_EQ(s.move->bodySpeed, 20);
     EXPECT_EQ(c.mouth.get(), cake.mouth);

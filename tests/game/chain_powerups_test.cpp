@@ -16,8 +16,12 @@ namespace {
 // Frames of an exact binary length, so that half-second waits end on a frame.
 constexpr float kFrame = 1.f / 32.f;
 
-Vector2 At(Node* icon) { return icon->GetComponent<engine::RectPosition>()->anchoredPosition(); }
-float Fill(Node* icon) { return icon->GetChild(0)->GetComponent<engine::Image>()->fillAmount(); }
+Vector2 At(Node* icon) {
+    return icon->GetComponent<engine::RectPosition>()->anchoredPosition();
+}
+float Fill(Node* icon) {
+    return icon->GetChild(0)->GetComponent<engine::Image>()->fillAmount();
+}
 
 }  // namespace
 

@@ -16,7 +16,8 @@ namespace {
 struct Shapes {
     std::vector<Node*> templates;
     std::shared_ptr<engine::Material> raw = engine::Material::Create("raw", engine::Color::white());
-    std::shared_ptr<engine::Material> baked = engine::Material::Create("baked", engine::Color::black());
+    std::shared_ptr<engine::Material> baked =
+        engine::Material::Create("baked", engine::Color::black());
 
     Shapes(ChainScene& s, std::vector<std::string> names) {
         for (const std::string& name : names) {
@@ -27,8 +28,10 @@ struct Shapes {
             for (int i = 0; i < 3; ++i) s.world.CreateNode("Deco", t)->SetActive(false);
             Node* juice = s.world.CreateNode("Juice", t);
             for (int i = 0; i < 2; ++i)
-                s.world.CreateNode("Layer", juice)->AddComponent<engine::MeshRenderer>()->SetMaterial(
-                    engine::Material::Create(name + " layer", engine::Color::white()));
+                s.world.CreateNode("Layer", juice)
+                    ->AddComponent<engine::MeshRenderer>()
+                    ->SetMaterial(
+                        engine::Material::Create(name + " layer", engine::Color::white()));
             templates.push_back(t);
             s.snake->changePrefab.push_back(t);
         }
@@ -37,8 +40,8 @@ struct Shapes {
 };
 
 std::vector<std::string> EightShapes() {
-    return {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Square",
-            "Dounut_Classic", "Dough_Ball", "Dounut_Unicorn"};
+    return {"Dounut_Round",  "Dounut_Octa",    "Dounut_Heart", "Dounut_Star",
+            "Dounut_Square", "Dounut_Classic", "Dough_Ball",   "Dounut_Unicorn"};
 }
 
 }  // namespace
@@ -58,7 +61,8 @@ TEST(ReplaceObject, AGateBelowSixGivesTheSavedShapeNotItsOwn) {
     auto* body = copy->GetComponent<SnakeBody>();
     EXPECT_TRUE(body->is_attached);
     EXPECT_TRUE(body->once_gate);
-    EXPECT_EQ(body->donutLayer, chain[1]->GetComponent<SnakeBody>()->donutLayer) << "the same record moves on";
+    EXPECT_EQ(body->donutLayer, chain[1]->GetComponent<SnakeBody>()->donutLayer)
+        << "the same record moves on";
     EXPECT_EQ(copy->GetComponent<engine::MeshRenderer>()->material(), shapes.raw);
     EXPECT_EQ(SnakeController::m_cash, cash) << "the gate pays, not the replacement";
     s.Frames(1);
@@ -98,8 +102,10 @@ TEST(ReplaceObject, ABakedJuicyDonutKeepsItsBakeAndItsJuiceColours) {
     EXPECT_EQ(copy->name, "Dounut_Round");
     EXPECT_TRUE(copy->GetComponent<SnakeBody>()->is_baked);
     EXPECT_EQ(copy->GetComponent<engine::MeshRenderer>()->material(), shapes.baked);
-    EXPECT_EQ(copy->GetChild(3)->GetChild(0)->GetComponent<engine::MeshRenderer>()->material(), juice0);
-    EXPECT_EQ(copy->GetChild(3)->GetChild(1)->GetComponent<engine::MeshRenderer>()->material(), juice1);
+    EXPECT_EQ(copy->GetChild(3)->GetChild(0)->GetComponent<engine::MeshRenderer>()->material(),
+              juice0);
+    EXPECT_EQ(copy->GetChild(3)->GetChild(1)->GetComponent<engine::MeshRenderer>()->material(),
+              juice1);
 }
 
 TEST(RemoveSameGate, HidesTheGateThatWouldRepeatTheChosenShape) {
@@ -108,7 +114,8 @@ TEST(RemoveSameGate, HidesTheGateThatWouldRepeatTheChosenShape) {
         const char* hidden;
     };
     for (Case c : {Case{"Dounut_Octa", "Gate_Starry"}, Case{"Dounut_OctaStar", "Gate_Starry"},
-                   Case{"Dounut_Heart", "Gate_Heart"}, Case{"Dounut_Star", "Gate_Star"}, Case{"Dounut_Round", ""}}) {
+                   Case{"Dounut_Heart", "Gate_Heart"}, Case{"Dounut_Star", "Gate_Star"},
+                   Case{"Dounut_Round", ""}}) {
         ChainScene s;
         Shapes shapes(s, {c.name});
         std::vector<Node*> gates;
@@ -119,7 +126,8 @@ TEST(RemoveSameGate, HidesTheGateThatWouldRepeatTheChosenShape) {
         s.snake->RemoveSameGate(0);
         for (size_t i = 0; i < gates.size(); ++i) {
             const bool firstOfTag = i < 3;
-            EXPECT_EQ(gates[i]->activeSelf(), !(firstOfTag && gates[i]->tag == c.hidden)) << c.name << " " << i;
+            EXPECT_EQ(gates[i]->activeSelf(), !(firstOfTag && gates[i]->tag == c.hidden))
+                << c.name << " " << i;
         }
     }
 }
@@ -156,9 +164,11 @@ TEST(ChangePlayerHand, DressesBothHandsTheirCapsAndTrails) {
     ChainScene s;
     std::vector<std::shared_ptr<engine::Material>> hand, cap, trail;
     for (int i = 0; i < 6; ++i) {
-        hand.push_back(engine::Material::Create("hand" + std::to_string(i), engine::Color::white()));
+        hand.push_back(
+            engine::Material::Create("hand" + std::to_string(i), engine::Color::white()));
         cap.push_back(engine::Material::Create("cap" + std::to_string(i), engine::Color::white()));
-        trail.push_back(engine::Material::Create("trail" + std::to_string(i), engine::Color::white()));
+        trail.push_back(
+            engine::Material::Create("trail" + std::to_string(i), engine::Color::white()));
     }
     s.snake->handMaterial = hand;
     s.snake->handCapMaterial = cap;
