@@ -125,6 +125,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     cameraRight_ = q * Vector3::right();
     cameraUp_ = q * Vector3::up();
     cameraForward_ = q * Vector3::forward();
+    ui_->SetWorldView(viewProj_, view.w, view.h);
     // Frustum planes from the rows of the view-projection matrix.
     for (int i = 0; i < 3; ++i)
         for (int s = 0; s < 2; ++s) {

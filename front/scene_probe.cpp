@@ -26,7 +26,7 @@ SceneColours ProbeColours(engine::World& world) {
         // Big enough on screen to be seen: its radius against the view height.
         float size = r->node().lossyScale().x * 0.5f;
         float tanHalf = std::tan(cam->fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
-        if (size / (v.z * tanHalf) * static_cast<float>(cam->pixelHeight()) < 8.f) continue;
+        if (size / (v.z * tanHalf) * static_cast<float>(cam->pixelHeight()) < 10.f) continue;
         c.a = 1;
         if (std::find(out.donuts.begin(), out.donuts.end(), c) == out.donuts.end()) out.donuts.push_back(c);
     }

@@ -212,7 +212,7 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
     Vector3 ux = w > 0 ? (c[1] - c[0]) / w : Vector3::right(), uy = h > 0 ? (c[3] - c[0]) / h : Vector3::up();
     float wanted = static_cast<float>(text.fontSize) * k;  // out units per line
     int rasterPx = screen ? std::clamp(static_cast<int>(std::lround(wanted)), 4, 300)
-                          : std::clamp(text.fontSize, 16, 64);
+                          : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
     float scale = wanted / static_cast<float>(rasterPx);
     bool snap = screen && std::fabs(ux.y) < 1e-4f;
     DrawLines(StripTags(text.text), c[0], ux, uy, w, h, rasterPx, scale, text.bold, text.color,
@@ -222,9 +222,24 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
 void UiRenderer::DrawBillboardText(const std::string& text, Vector3 position, Vector3 right, Vector3 up,
                                    float lineHeight, Color color, int alignment) {
     if (!text_.ok()) return;
-    const int px = 48;
+    const int px = WorldRasterSize(position, up * lineHeight);
     float scale = lineHeight / static_cast<float>(text_.LineHeight(px, true));
     DrawLines(StripTags(text), position, right, up, 0, 0, px, scale, true, color, alignment, false);
+}
+
+int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
+    // The line's height as the camera sees it, in pixels.
+    auto screen = [&](Vector3 p) {
+        auto h = viewProj_.Multiply4(p);
+        float w = std::max(h[3], 1e-3f);
+        return Vector2{h[0] / w * viewW_ * 0.5f, h[1] / w * viewH_ * 0.5f};
+    };
+    Vector2 a = screen(at), b = screen(at + lineUp);
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float px = std::sqrt(dx * dx + dy * dy);
+    // Sizes in steps, so that a text moving in depth reuses its lines.
+    int stepped = static_cast<int>(std::lround(px / 4.f)) * 4;
+    return std::clamp(stepped, 8, 160);
 }
 
 void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, Vector3 uy, float w, float h,

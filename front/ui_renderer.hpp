@@ -34,6 +34,14 @@ public:
     void DrawBillboardText(const std::string& text, engine::Vector3 position, engine::Vector3 right,
                            engine::Vector3 up, float lineHeight, engine::Color color, int alignment);
 
+    // The camera's view of the scene, so that texts in the scene are rasterised at the size
+    // they appear (neither blurred nor aliased).
+    void SetWorldView(const engine::Matrix4& viewProj, int viewWidth, int viewHeight) {
+        viewProj_ = viewProj;
+        viewW_ = static_cast<float>(viewWidth);
+        viewH_ = static_cast<float>(viewHeight);
+    }
+
     // The button under a held pointer is drawn pressed.
     void SetPressed(const engine::Button* button) { pressed_ = button; }
 
@@ -52,7 +60,12 @@ private:
     Batch& batch_;
     TextCache& text_;
     IconCache& icons_;
+    // Pixel size to rasterise a line that rises by `lineUp` (world units) from `at`.
+    int WorldRasterSize(engine::Vector3 at, engine::Vector3 lineUp) const;
+
     const engine::Button* pressed_ = nullptr;
+    engine::Matrix4 viewProj_ = engine::Matrix4::Identity();
+    float viewW_ = 1, viewH_ = 1;
 };
 
 }  // namespace front

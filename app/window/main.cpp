@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/window/game_autoplay.hpp"
+#include "content/content.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
@@ -31,18 +33,22 @@ struct Args {
     bool vsync = true;
 };
 
-// The scenes the window shows. The game's scenes take over here once they are wired; until
-// then (or with --demo) the engine demo scene plays.
+// The game's scenes from the boot scene on, or the engine demo scene with --demo.
 void BuildScenes(engine::World& world, const Args& args) {
-    if (args.levelNumber) engine::Log::Info("--level-number {} applies to the game scenes", *args.levelNumber);
-    front::BuildDemoScene(world);
+    if (args.demo) {
+        front::BuildDemoScene(world);
+        return;
+    }
+    if (args.levelNumber) world.prefs().SetInt("Level", *args.levelNumber);
+    sugarloop::content::RegisterScenes(world);
+    world.scenes().LoadNow(sugarloop::content::kBootScene);
 }
 
-// What --autoplay runs before each frame: the simulator's bot for the game scenes, the demo's
-// visitor for the demo.
+// What --autoplay runs before each frame.
 std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const Args& args) {
     if (!args.autoplay) return nullptr;
-    return front::DemoAutoplay;
+    if (args.demo) return front::DemoAutoplay;
+    return window::GameAutoplay{};
 }
 
 }  // namespace

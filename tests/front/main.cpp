@@ -17,6 +17,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgallium\nleak:libLLVM\nleak:libX11.so\nleak:libxcb.so\nleak:libSDL2\n"
            "leak:libasound.so\nleak:libfontconfig.so\n";
 }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace {

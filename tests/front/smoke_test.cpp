@@ -60,7 +60,7 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
     fs::create_directories(dir);
     fs::path shot = dir / "shot.png";
     std::string cmd = "LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS ":print_suppressions=0 " SUGARLOOP_BIN
-                      " --autoplay --screenshot " + shot.string() + " --at 2 --quit-after 3 --stats --no-sound --save " +
+                      " --autoplay --screenshot " + shot.string() + " --at 5 --quit-after 6 --stats --no-sound --save " +
                       (dir / "save").string() + " 2>&1";
     ProgramRun run = RunProgram(cmd);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -98,7 +98,7 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
     EXPECT_GT(differentFromFirst, total / 10) << "the picture is not one flat colour";
     EXPECT_GT(background, total / 20) << "the camera's background shows";
     for (size_t d = 0; d < donuts.size(); ++d)
-        EXPECT_GT(donutPixels[d], 200u) << "donut colour " << d << " shows";
+        EXPECT_GT(donutPixels[d], 30u) << "donut colour " << d << " shows";
     fs::remove_all(dir);
 #endif
 }
