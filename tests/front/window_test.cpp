@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "display.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
@@ -18,6 +20,7 @@
 #include "front/gl.hpp"
 #include "front/input_bridge.hpp"
 #include "front/renderer.hpp"
+#include "front/sdl_audio.hpp"
 #include "front/window_app.hpp"
 
 using namespace engine;
@@ -265,6 +268,39 @@ TEST_F(ButtonPressTest, HeldButtonIsDrawnDarker) {
     Rgb dimmed = At(static_cast<int>(c.x), static_cast<int>(c.y));
     EXPECT_LT(dimmed.r, idle.r - 40) << "a button that cannot be pressed is dimmed";
     EXPECT_EQ(counter->clicks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowSoundTest, GameSoundsPlayThroughSdlAndFollowTheirSources) {
+    REQUIRE_DISPLAY();
+    World world;
+    world.MakeCurrent();
+    front::RunOptions o;
+    o.window.vsync = false;
+    o.paceToWallClock = false;
+    front::WindowApp app(world, o);
+    auto* mixer = dynamic_cast<front::SdlAudioBackend*>(&world.audio().backend());
+    if (!mixer) GTEST_SKIP() << "no audio device here (SDL_AUDIODRIVER=dummy gives one)";
+    EXPECT_EQ(world.audio().recording(), nullptr) << "the recording backend is replaced";
+
+    Node* n = world.CreateNode("Music");
+    auto* music = n->AddComponent<AudioSource>();
+    music->playOnAwake = false;
+    music->SetClip(AudioClip::Make("s_music", 8.f));
+    music->SetLoop(true);
+    music->Play();
+    auto* sfx = world.CreateNode("Sfx")->AddComponent<AudioSource>();
+    sfx->PlayOneShot(AudioClip::Make("s_stackAdd", 0.15f));
+    EXPECT_EQ(mixer->voiceCount(), 2u);
+    for (int i = 0; i < 30; ++i) app.Step();
+    // The blip is over after half a second of audio; the music loops on until stopped.
+    for (int i = 0; i < 100 && mixer->voiceCount() > 1; ++i) SDL_Delay(10);
+    EXPECT_EQ(mixer->voiceCount(), 1u);
+    n->SetActive(false);
+    EXPECT_EQ(mixer->voiceCount(), 0u) << "deactivating the source stops its sound";
 }
 
 }  // namespace
