@@ -18,6 +18,10 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+// Frame durations are floats (0.02f is a little under 0.02), so their sum drifts below the
+// exact time; timed waits and delayed calls allow this much so that 25 frames of 0.02 s
+// complete a 0.5 s wait.
+constexpr double kClockSlack = 1e-5;
 }
 
 struct World::RoutineSlot {
@@ -467,7 +471,7 @@ void World::ResumeRoutines(WaitKind phaseKind) {
                 due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_;
                 break;
             case WaitKind::Seconds:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ && time_ + 1e-9 >= s.until;
+                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ && time_ + kClockSlack >= s.until;
                 break;
             case WaitKind::Until:
                 due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
@@ -516,7 +520,7 @@ void World::RunDelayedCalls() {
             delayed_[i].cancelled = true;
             continue;
         }
-        if (time_ + 1e-9 < delayed_[i].due) continue;
+        if (time_ + kClockSlack < delayed_[i].due) continue;
         std::string name = delayed_[i].name;
         if (delayed_[i].repeat < 0)
             delayed_[i].cancelled = true;
@@ -527,7 +531,7 @@ void World::RunDelayedCalls() {
     std::erase_if(delayed_, [](const DelayedCall& d) { return d.cancelled; });
     size_t m = delayedDestroys_.size();
     for (size_t i = 0; i < m; ++i)
-        if (time_ + 1e-9 >= delayedDestroys_[i].due) {
+        if (time_ + kClockSlack >= delayedDestroys_[i].due) {
             Node* node = delayedDestroys_[i].node.get();
             delayedDestroys_[i].node = nullptr;
             Destroy(node);

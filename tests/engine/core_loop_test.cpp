@@ -326,6 +326,24 @@ TEST(CoreRoutines, WaitSecondsResumesAtTheFirstFrameAtOrPastTheTime) {
     EXPECT_EQ(r->marks[1].frame, 60u);
 }
 
+TEST(CoreRoutines, FloatFrameDurationsDoNotCostAWaitAnExtraFrame) {
+    // 0.02f is slightly below 0.02: 25 such frames must still complete a 0.5 s wait.
+    struct Case {
+        float frame;
+        float wait;
+        uint64_t frames;
+    } cases[] = {{0.02f, 0.5f, 25}, {0.02f, 15.f, 750}, {1.f / 60.f, 1.f, 60}, {1.f / 32.f, 0.5f, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        World w;
+        auto* r = w.CreateNode("n")->AddComponent<Resumer>();
+        r->StartRoutine(r->Once(WaitSeconds{c.wait}));
+        for (int i = 0; i < 2000 && r->marks.size() < 2; ++i) w.Frame(c.frame);
+        ASSERT_EQ(r->marks.size(), 2u);
+        EXPECT_EQ(r->marks[1].frame, c.frames);
+    }
+}
+
 TEST(CoreRoutines, EndOfFrameResumesTheSameFrame) {
     World w;
     auto* r = w.CreateNode("n")->AddComponent<Resumer>();
