@@ -63,7 +63,8 @@ struct DemoDirector : Behaviour<DemoDirector> {
     }
 };
 
-Node* Mesh(World& w, const char* name, PrimitiveType p, Color c, Vector3 pos, Vector3 scale, Node* parent = nullptr) {
+Node* Mesh(World& w, const char* name, PrimitiveType p, Color c, Vector3 pos, Vector3 scale,
+           Node* parent = nullptr) {
     Node* n = w.CreateNode(name, parent);
     n->SetLocalPosition(pos);
     n->SetLocalScale(scale);
@@ -98,15 +99,16 @@ void BuildDemoScene(World& w) {
     Mesh(w, "Floor", PrimitiveType::Box, {0.96f, 0.93f, 0.86f}, {0, -0.5f, 6}, {6, 0.4f, 24});
     for (int i = 0; i < 6; ++i) {
         Color c = i % 2 ? Color{0.55f, 0.36f, 0.80f} : Color{0.98f, 0.60f, 0.35f};
-        Node* b = Mesh(w, "Box", PrimitiveType::Box, c, {i % 2 ? 2.2f : -2.2f, 0.4f, 2.f + 2.5f * i}, {0.8f, 0.8f, 0.8f});
+        Node* b = Mesh(w, "Box", PrimitiveType::Box, c,
+                       {i % 2 ? 2.2f : -2.2f, 0.4f, 2.f + 2.5f * i}, {0.8f, 0.8f, 0.8f});
         auto* s = b->AddComponent<DemoSpinner>();
         s->spin = {0, 40.f + 10 * i, 0};
         s->bob = 0.2f;
         s->phase = static_cast<float>(i);
     }
     for (int i = 0; i < 3; ++i) {
-        Node* d = Mesh(w, "Donut", PrimitiveType::Torus, kDemoDonutColours[i], {-1.6f + 1.6f * i, 0.9f, 1.5f},
-                       {1.4f, 1.4f, 1.4f});
+        Node* d = Mesh(w, "Donut", PrimitiveType::Torus, kDemoDonutColours[i],
+                       {-1.6f + 1.6f * i, 0.9f, 1.5f}, {1.4f, 1.4f, 1.4f});
         d->SetLocalEulerAngles({-55, 0, 0});
         auto* s = d->AddComponent<DemoSpinner>();
         s->spin = {0, 0, 60};
@@ -114,7 +116,8 @@ void BuildDemoScene(World& w) {
         s->phase = 1.3f * i;
     }
     // The head: a sphere the pointer drags sideways, with a trail and a cone hat.
-    Node* head = Mesh(w, "Head", PrimitiveType::Sphere, {1, 1, 1}, {0, 0.5f, -1.f}, {0.7f, 0.7f, 0.7f});
+    Node* head =
+        Mesh(w, "Head", PrimitiveType::Sphere, {1, 1, 1}, {0, 0.5f, -1.f}, {0.7f, 0.7f, 0.7f});
     head->AddComponent<DragTranslator>()->sensitivity = 4;
     auto* trail = head->AddComponent<TrailRenderer>();
     trail->SetMaterial(Material::Create("Trail", {1, 0.6f, 0.8f, 0.9f}));

@@ -27,7 +27,8 @@ struct Rand {
 
 }  // namespace
 
-void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now, std::vector<ParticleSprite>& out) {
+void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now,
+                   std::vector<ParticleSprite>& out) {
     const double start = fx.startTime();
     const float life = std::max(fx.startLifetime, 0.01f);
     const float duration = std::max(fx.duration, 0.01f);
@@ -36,7 +37,8 @@ void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now,
     // A one-off burst leaves almost at once; a looping effect emits across each cycle.
     const double spread = fx.loop ? duration : std::min(0.15f * duration, 0.15f);
     const int lastCycle = fx.loop ? static_cast<int>((now - start) / duration) : 0;
-    const int firstCycle = fx.loop ? std::max(0, static_cast<int>((now - start - life) / duration)) : 0;
+    const int firstCycle =
+        fx.loop ? std::max(0, static_cast<int>((now - start - life) / duration)) : 0;
     const uint64_t seed = fx.node().id() * 1315423911ull + fx.playCount() * 2654435761ull;
     constexpr float kPi = std::numbers::pi_v<float>;
     for (int cycle = firstCycle; cycle <= lastCycle; ++cycle) {
@@ -62,7 +64,8 @@ void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now,
     }
 }
 
-const std::deque<TrailPoint>& TrailTracker::Update(const engine::TrailRenderer& trail, Vector3 position, double now) {
+const std::deque<TrailPoint>& TrailTracker::Update(const engine::TrailRenderer& trail,
+                                                   Vector3 position, double now) {
     State& s = trails_[&trail];
     if (!s.handle || s.handle.get() != &trail) {
         s = State{};
@@ -77,7 +80,8 @@ const std::deque<TrailPoint>& TrailTracker::Update(const engine::TrailRenderer& 
     while (!s.points.empty() && now - s.points.front().time > trail.time) s.points.pop_front();
     if (trail.emitting) {
         // A new point once the node moved far enough; the newest point follows the node.
-        if (s.points.size() < 2 || Vector3::Distance(s.points[s.points.size() - 2].position, position) > 0.1f)
+        if (s.points.size() < 2 ||
+            Vector3::Distance(s.points[s.points.size() - 2].position, position) > 0.1f)
             s.points.push_back({position, now});
         else
             s.points.back() = {position, now};

@@ -30,14 +30,15 @@ struct TrailPoint {
 };
 
 class TrailTracker {
-public:
+  public:
     // Records the trail's node position at `now`; drops points older than the trail's time.
-    const std::deque<TrailPoint>& Update(const engine::TrailRenderer& trail, engine::Vector3 position, double now);
+    const std::deque<TrailPoint>& Update(const engine::TrailRenderer& trail,
+                                         engine::Vector3 position, double now);
     // Forgets trails that were destroyed or not updated in this frame.
     void EndFrame();
     size_t trackedCount() const { return trails_.size(); }
 
-private:
+  private:
     struct State {
         engine::Handle<engine::TrailRenderer> handle;
         std::deque<TrailPoint> points;

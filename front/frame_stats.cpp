@@ -17,8 +17,8 @@ double FrameStats::Percentile(double p) const {
 
 std::string FrameStats::Summary() const {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "frame time: median %.2f ms, p95 %.2f ms over %zu frames", Median(),
-                  Percentile(0.95), count());
+    std::snprintf(buf, sizeof buf, "frame time: median %.2f ms, p95 %.2f ms over %zu frames",
+                  Median(), Percentile(0.95), count());
     return buf;
 }
 

@@ -6,7 +6,7 @@
 namespace front {
 
 class FrameStats {
-public:
+  public:
     void Add(double milliseconds) { samples_.push_back(milliseconds); }
     size_t count() const { return samples_.size(); }
     // The value below which `p` (0 … 1) of the samples lie (nearest rank); 0 without samples.
@@ -14,7 +14,7 @@ public:
     double Median() const { return Percentile(0.5); }
     std::string Summary() const;
 
-private:
+  private:
     std::vector<double> samples_;
 };
 

@@ -9,11 +9,11 @@ SL_GL_FUNCTIONS(SL_GL_DEFINE)
 #undef SL_GL_DEFINE
 
 bool Load(const char** missing) {
-#define SL_GL_LOAD(type, name, symbol)                                   \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#symbol));      \
-    if (!name) {                                                         \
-        if (missing) *missing = #symbol;                                 \
-        return false;                                                    \
+#define SL_GL_LOAD(type, name, symbol)                             \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#symbol)); \
+    if (!name) {                                                   \
+        if (missing) *missing = #symbol;                           \
+        return false;                                              \
     }
     SL_GL_FUNCTIONS(SL_GL_LOAD)
 #undef SL_GL_LOAD

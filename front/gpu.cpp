@@ -83,10 +83,12 @@ void GpuMesh::Upload(const MeshData& data) {
     gl::GenBuffers(1, &ebo);
     gl::BindVertexArray(vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+    gl::BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                    data.vertices.data(), GL_STATIC_DRAW);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                    data.indices.data(), GL_STATIC_DRAW);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     gl::EnableVertexAttribArray(0);
@@ -140,9 +142,11 @@ void Batch::Init() {
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(3 * sizeof(float)));
     gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(7 * sizeof(float)));
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                            reinterpret_cast<void*>(7 * sizeof(float)));
     gl::EnableVertexAttribArray(2);
     gl::BindVertexArray(0);
     const uint8_t px[4] = {255, 255, 255, 255};
@@ -175,9 +179,10 @@ void Batch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVert
     vertices_.push_back(c);
 }
 
-void Batch::Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3, engine::Color c,
-                 float u0, float v0, float u1, float v1) {
-    BatchVertex a = V(p0, c, u0, v0), b = V(p1, c, u1, v0), d = V(p2, c, u1, v1), e = V(p3, c, u0, v1);
+void Batch::Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3,
+                 engine::Color c, float u0, float v0, float u1, float v1) {
+    BatchVertex a = V(p0, c, u0, v0), b = V(p1, c, u1, v0), d = V(p2, c, u1, v1),
+                e = V(p3, c, u0, v1);
     Triangle(a, b, d);
     Triangle(a, d, e);
 }
@@ -193,7 +198,8 @@ void Batch::Flush() {
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     size_t bytes = vertices_.size() * sizeof(BatchVertex);
     // A fresh store each time, so the driver never waits for the previous draw.
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(), GL_STREAM_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(),
+                   GL_STREAM_DRAW);
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     ++drawCalls_;
     vertices_.clear();

@@ -14,7 +14,7 @@
 namespace front {
 
 class ShaderProgram {
-public:
+  public:
     ShaderProgram() = default;
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
@@ -25,7 +25,7 @@ public:
     GLint Uniform(const char* name);
     GLuint id() const { return id_; }
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };
@@ -42,7 +42,8 @@ struct GpuMesh {
 struct Texture {
     GLuint id = 0;
     int width = 0, height = 0;
-    static Texture FromRgba(const uint8_t* pixels, int w, int h, int rowLengthPixels = 0, bool smooth = true);
+    static Texture FromRgba(const uint8_t* pixels, int w, int h, int rowLengthPixels = 0,
+                            bool smooth = true);
     void Release();
 };
 
@@ -53,22 +54,23 @@ struct BatchVertex {
 };
 
 class Batch {
-public:
+  public:
     void Init();
     void Release();
     // Starts a run of triangles drawn with this matrix; flushes what was pending.
     void Begin(const engine::Matrix4& matrix);
     void SetTexture(GLuint texture);  // 0: the plain white texture
     void Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
-    // Corners in order around the quad; uv from (u0, v0) at the first corner to (u1, v1) at the third.
-    void Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3, engine::Color c,
-              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    // Corners in order around the quad; uv from (u0, v0) at the first corner to (u1, v1) at the
+    // third.
+    void Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3,
+              engine::Color c, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
     void Flush();
     GLuint white() const { return white_.id; }
     int drawCalls() const { return drawCalls_; }
     void ResetStats() { drawCalls_ = 0; }
 
-private:
+  private:
     ShaderProgram program_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<BatchVertex> vertices_;

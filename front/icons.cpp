@@ -24,29 +24,42 @@ std::string Lower(std::string_view s) {
 engine::Color Hsv(float h, float s, float v) {
     h = std::fmod(h, 1.f) * 6.f;
     int i = static_cast<int>(h);
-    float f = h - static_cast<float>(i), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    float f = h - static_cast<float>(i), p = v * (1 - s), q = v * (1 - s * f),
+          t = v * (1 - s * (1 - f));
     switch (i % 6) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
-float Smooth(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }  // coverage of a pixel at signed distance d
+float Smooth(float d) {
+    return std::clamp(0.5f - d, 0.f, 1.f);
+}  // coverage of a pixel at signed distance d
 
 // Signed distance (in pixels) of a point to the shape, negative inside; centre at 0, radius r.
 float ShapeDistance(IconShape shape, float x, float y, float r) {
     const float pi = std::numbers::pi_v<float>;
     float len = std::sqrt(x * x + y * y);
     switch (shape) {
-        case IconShape::Circle: return len - r;
-        case IconShape::Ring: return std::fabs(len - r * 0.68f) - r * 0.32f;
-        case IconShape::Diamond: return (std::fabs(x) + std::fabs(y) - r) * 0.7071f;
+        case IconShape::Circle:
+            return len - r;
+        case IconShape::Ring:
+            return std::fabs(len - r * 0.68f) - r * 0.32f;
+        case IconShape::Diamond:
+            return (std::fabs(x) + std::fabs(y) - r) * 0.7071f;
         case IconShape::RoundedSquare: {
-            float k = r * 0.25f, qx = std::fabs(x) - (r * 0.85f - k), qy = std::fabs(y) - (r * 0.85f - k);
+            float k = r * 0.25f, qx = std::fabs(x) - (r * 0.85f - k),
+                  qy = std::fabs(y) - (r * 0.85f - k);
             float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
             return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - k;
         }
@@ -66,7 +79,8 @@ float ShapeDistance(IconShape shape, float x, float y, float r) {
             float px = std::fabs(x), py = -y + r * 0.3f;
             return std::max(px * k * 0.5f + py * 0.5f, -py) - r * 0.5f;
         }
-        case IconShape::Count: break;
+        case IconShape::Count:
+            break;
     }
     return len - r;
 }
@@ -79,15 +93,18 @@ IconShape ShapeForSprite(std::string_view name) {
         n.find("donut") != std::string::npos || n.find("dounut") != std::string::npos)
         return IconShape::Ring;
     if (n.find("star") != std::string::npos) return IconShape::Star;
-    if (n.find("heart") != std::string::npos || n.find("life") != std::string::npos) return IconShape::Heart;
-    if (n.find("play") != std::string::npos || n.find("arrow") != std::string::npos) return IconShape::Triangle;
+    if (n.find("heart") != std::string::npos || n.find("life") != std::string::npos)
+        return IconShape::Heart;
+    if (n.find("play") != std::string::npos || n.find("arrow") != std::string::npos)
+        return IconShape::Triangle;
     return static_cast<IconShape>(Hash(n) % static_cast<uint32_t>(IconShape::Count));
 }
 
 engine::Color HueForSprite(std::string_view name) {
     std::string n = Lower(name);
     if (n.find("coin") != std::string::npos) return {1.f, 0.8f, 0.2f};
-    if (n.find("cash") != std::string::npos || n.find("money") != std::string::npos) return {0.45f, 0.85f, 0.4f};
+    if (n.find("cash") != std::string::npos || n.find("money") != std::string::npos)
+        return {0.45f, 0.85f, 0.4f};
     return Hsv(static_cast<float>(Hash(n) % 360u) / 360.f, 0.5f, 0.97f);
 }
 
@@ -98,7 +115,8 @@ IconPicture MakeIcon(std::string_view spriteName, int size) {
     float r = size * 0.46f, half = size * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float px = static_cast<float>(x) + 0.5f - half, py = half - (static_cast<float>(y) + 0.5f);
+            float px = static_cast<float>(x) + 0.5f - half,
+                  py = half - (static_cast<float>(y) + 0.5f);
             float d = ShapeDistance(shape, px, py, r);
             float a = Smooth(d);
             // A darker rim and a lighter top give the emblem some depth.
@@ -122,7 +140,8 @@ IconPicture MakeRoundedRect(int size, float radius) {
             float qy = std::fabs(static_cast<float>(y) + 0.5f - half) - (half - radius);
             float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
             float d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - radius;
-            pic.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(Smooth(d) * 255);
+            pic.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] =
+                static_cast<uint8_t>(Smooth(d) * 255);
         }
     return pic;
 }
@@ -132,9 +151,11 @@ IconPicture MakeDot(int size) {
     float half = size * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
+            float dx = (static_cast<float>(x) + 0.5f - half) / half,
+                  dy = (static_cast<float>(y) + 0.5f - half) / half;
             float t = std::clamp(1.f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
-            pic.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(std::min(1.f, t * 2.5f) * 255);
+            pic.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] =
+                static_cast<uint8_t>(std::min(1.f, t * 2.5f) * 255);
         }
     return pic;
 }

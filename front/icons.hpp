@@ -28,14 +28,14 @@ IconPicture MakeRoundedRect(int size, float radius);
 IconPicture MakeDot(int size);
 
 class IconCache {
-public:
+  public:
     ~IconCache();
     const Texture& Sprite(const std::string& name);
     const Texture& RoundedRect();
     const Texture& Dot();
     void Release();
 
-private:
+  private:
     std::unordered_map<std::string, Texture> sprites_;
     Texture rounded_, dot_;
 };

@@ -26,16 +26,37 @@ bool MapKey(SDL_Keycode k, Key& out) {
         return true;
     }
     switch (k) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: out = Key::Escape; return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER: out = Key::Return; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
-        case SDLK_BACKSPACE: out = Key::Backspace; return true;
-        case SDLK_TAB: out = Key::Tab; return true;
-        case SDLK_LEFT: out = Key::LeftArrow; return true;
-        case SDLK_RIGHT: out = Key::RightArrow; return true;
-        case SDLK_UP: out = Key::UpArrow; return true;
-        case SDLK_DOWN: out = Key::DownArrow; return true;
-        default: return false;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            out = Key::Escape;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            out = Key::Return;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
+        case SDLK_BACKSPACE:
+            out = Key::Backspace;
+            return true;
+        case SDLK_TAB:
+            out = Key::Tab;
+            return true;
+        case SDLK_LEFT:
+            out = Key::LeftArrow;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::RightArrow;
+            return true;
+        case SDLK_UP:
+            out = Key::UpArrow;
+            return true;
+        case SDLK_DOWN:
+            out = Key::DownArrow;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -46,7 +67,9 @@ Vector2 InputBridge::ToScreen(int x, int y) const {
 
 void InputBridge::Handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_KEYDOWN: {
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                 if (window_) window_->ToggleFullscreen();
@@ -68,22 +91,34 @@ void InputBridge::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) PointerDown(ToScreen(e.button.x, e.button.y));
             break;
-        case SDL_MOUSEMOTION: PointerMove(ToScreen(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEMOTION:
+            PointerMove(ToScreen(e.motion.x, e.motion.y));
+            break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) PointerUp(ToScreen(e.button.x, e.button.y));
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: world_.app().SetPaused(true); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    world_.app().SetPaused(true);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: world_.app().SetPaused(false); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    world_.app().SetPaused(false);
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: world_.app().SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: world_.app().SetPaused(false); break;
-        default: break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            world_.app().SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            world_.app().SetPaused(false);
+            break;
+        default:
+            break;
     }
 }
 

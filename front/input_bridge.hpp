@@ -22,7 +22,7 @@ class Window;
 bool MapKey(SDL_Keycode key, engine::Key& out);
 
 class InputBridge {
-public:
+  public:
     InputBridge(engine::World& world, Window* window) : world_(world), window_(window) {}
 
     void Handle(const SDL_Event& event);
@@ -42,7 +42,7 @@ public:
     const engine::Button* pressedButton() const { return pressed_.get(); }
     int clicks() const { return clicks_; }
 
-private:
+  private:
     engine::Vector2 ToScreen(int x, int y) const;
     void DragSlider(engine::Vector2 screen);
 

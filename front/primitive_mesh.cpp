@@ -46,7 +46,8 @@ struct Builder {
             for (int j = 0; j < cols; ++j) {
                 // Skip degenerate triangles at the poles.
                 Vector3 a = d.vertices[at(i, j)].position, b = d.vertices[at(i + 1, j)].position;
-                Vector3 c = d.vertices[at(i + 1, j + 1)].position, e = d.vertices[at(i, j + 1)].position;
+                Vector3 c = d.vertices[at(i + 1, j + 1)].position,
+                        e = d.vertices[at(i, j + 1)].position;
                 if (Vector3::Distance(a, e) > 1e-6f) Tri(at(i, j), at(i + 1, j + 1), at(i, j + 1));
                 if (Vector3::Distance(b, c) > 1e-6f) Tri(at(i, j), at(i + 1, j), at(i + 1, j + 1));
             }
@@ -64,7 +65,8 @@ struct Builder {
 
 MeshData Box() {
     Builder b;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const Vector3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     for (Vector3 n : normals) {
         // Two axes across the face.
         Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
@@ -136,13 +138,20 @@ MeshData Flat(Vector3 n, Vector3 u, Vector3 v) {
 
 MeshData BuildPrimitive(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::Box: return Box();
-        case PrimitiveType::Sphere: return Sphere();
-        case PrimitiveType::Cylinder: return Cylinder();
-        case PrimitiveType::Cone: return Cone();
-        case PrimitiveType::Torus: return Torus();
-        case PrimitiveType::Plane: return Flat({0, 1, 0}, {1, 0, 0}, {0, 0, 1});
-        case PrimitiveType::Quad: return Flat({0, 0, -1}, {1, 0, 0}, {0, 1, 0});
+        case PrimitiveType::Box:
+            return Box();
+        case PrimitiveType::Sphere:
+            return Sphere();
+        case PrimitiveType::Cylinder:
+            return Cylinder();
+        case PrimitiveType::Cone:
+            return Cone();
+        case PrimitiveType::Torus:
+            return Torus();
+        case PrimitiveType::Plane:
+            return Flat({0, 1, 0}, {1, 0, 0}, {0, 0, 1});
+        case PrimitiveType::Quad:
+            return Flat({0, 0, -1}, {1, 0, 0}, {0, 1, 0});
     }
     return Box();
 }

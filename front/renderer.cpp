@@ -62,7 +62,9 @@ float Determinant3(const Matrix4& m) {
            m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
 }
 
-Vector3 Column(const Matrix4& m, int c) { return {m.at(0, c), m.at(1, c), m.at(2, c)}; }
+Vector3 Column(const Matrix4& m, int c) {
+    return {m.at(0, c), m.at(1, c), m.at(2, c)};
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ Matrix4 LocalMatrix(const engine::Node& node) {
 
 Renderer::Renderer() {
     mesh_.Build(kMeshVs, kMeshFs);
-    for (int i = 0; i < 7; ++i) primitives_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
+    for (int i = 0; i < 7; ++i)
+        primitives_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
     batch_.Init();
     ui_ = std::make_unique<UiRenderer>(batch_, text_, icons_);
 }
@@ -153,7 +156,8 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     for (engine::Light* l : world.FindObjectsOfType<engine::Light>())
         if (l->enabled() && l->type == engine::LightType::Directional) {
             toLight = -(l->node().forward().normalized());
-            lightColor = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity};
+            lightColor = {l->color.r * l->intensity, l->color.g * l->intensity,
+                          l->color.b * l->intensity};
             break;
         }
 
@@ -170,7 +174,8 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
     DrawMeshes(opaque_, false);
-    std::sort(transparent_.begin(), transparent_.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
@@ -193,29 +198,35 @@ void Renderer::Collect(engine::Node* node, const Matrix4& parent) {
             }
             Color col = mr->color();
             float depth = Vector3::Dot(Column(model, 3) - cameraPos_, cameraForward_);
-            (col.a < 0.999f ? transparent_ : opaque_).push_back({&primitives_[static_cast<int>(mr->primitive)], model, col, depth});
+            (col.a < 0.999f ? transparent_ : opaque_)
+                .push_back({&primitives_[static_cast<int>(mr->primitive)], model, col, depth});
         } else if (auto* sk = dynamic_cast<engine::SkinnedMesh*>(c)) {
             if (!Visible(model)) {
                 ++stats_.culled;
                 continue;
             }
             float depth = Vector3::Dot(Column(model, 3) - cameraPos_, cameraForward_);
-            opaque_.push_back({&primitives_[static_cast<int>(sk->primitive)], model, sk->color(), depth});
+            opaque_.push_back(
+                {&primitives_[static_cast<int>(sk->primitive)], model, sk->color(), depth});
             // The mouth on the face's -z side (the side a camera looking along +z sees) opens
             // with the largest blend-shape weight; two eyes sit above it.
             float open = 0;
-            for (int i = 0; i < sk->blendShapeCount(); ++i) open = std::max(open, sk->GetBlendShapeWeight(i) / 100.f);
+            for (int i = 0; i < sk->blendShapeCount(); ++i)
+                open = std::max(open, sk->GetBlendShapeWeight(i) / 100.f);
             const GpuMesh* sphere = &primitives_[static_cast<int>(engine::PrimitiveType::Sphere)];
             Color dark{0.30f, 0.05f, 0.08f, 1};
-            Matrix4 mouth = model * Matrix4::TRS({0, -0.16f, -0.40f}, {}, {0.40f, 0.05f + 0.30f * open, 0.22f});
+            Matrix4 mouth =
+                model * Matrix4::TRS({0, -0.16f, -0.40f}, {}, {0.40f, 0.05f + 0.30f * open, 0.22f});
             opaque_.push_back({sphere, mouth, dark, depth});
             for (float side : {-1.f, 1.f}) {
-                Matrix4 eye = model * Matrix4::TRS({0.16f * side, 0.13f, -0.43f}, {}, {0.10f, 0.13f, 0.08f});
+                Matrix4 eye =
+                    model * Matrix4::TRS({0.16f * side, 0.13f, -0.43f}, {}, {0.10f, 0.13f, 0.08f});
                 opaque_.push_back({sphere, eye, Color{0.08f, 0.06f, 0.1f, 1}, depth});
             }
         } else if (auto* tr = dynamic_cast<engine::TrailRenderer*>(c)) {
             const auto& pts = trails_.Update(*tr, Column(model, 3), now_);
-            if (pts.size() >= 2) trailPaths_.push_back({std::vector<TrailPoint>(pts.begin(), pts.end()), tr});
+            if (pts.size() >= 2)
+                trailPaths_.push_back({std::vector<TrailPoint>(pts.begin(), pts.end()), tr});
         } else if (auto* fx = dynamic_cast<engine::ParticleEffect*>(c)) {
             size_t before = particles_.size();
             EmitParticles(*fx, Column(model, 3), now_, particles_);
@@ -240,7 +251,8 @@ void Renderer::Collect(engine::Node* node, const Matrix4& parent) {
 void Renderer::DrawMeshes(std::vector<Draw>& draws, bool transparent) {
     // Opaque meshes grouped by shape to keep state changes down.
     if (!transparent)
-        std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });
+        std::stable_sort(draws.begin(), draws.end(),
+                         [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });
     const GpuMesh* bound = nullptr;
     bool flipped = false;
     gl::FrontFace(GL_CW);
@@ -292,14 +304,17 @@ void Renderer::DrawEffects() {
     batch_.SetTexture(icons_.Dot().id);
     for (const ParticleSprite& p : particles_) {
         Vector3 r = cameraRight_ * (p.size * 0.5f), u = cameraUp_ * (p.size * 0.5f);
-        batch_.Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color, 0, 1, 1, 0);
+        batch_.Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
+                    p.color, 0, 1, 1, 0);
     }
     batch_.Flush();
     // World texts: billboards, farthest first.
-    std::sort(billboards_.begin(), billboards_.end(), [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
+    std::sort(billboards_.begin(), billboards_.end(),
+              [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
     for (const Billboard& b : billboards_) {
         ++stats_.texts;
-        ui_->DrawBillboardText(b.text, b.position, cameraRight_, cameraUp_, b.height, b.color, b.alignment);
+        ui_->DrawBillboardText(b.text, b.position, cameraRight_, cameraUp_, b.height, b.color,
+                               b.alignment);
     }
     for (engine::Canvas* c : worldCanvases_) ui_->DrawWorldCanvas(*c, viewProj_);
     batch_.Flush();

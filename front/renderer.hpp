@@ -28,7 +28,7 @@ struct RenderStats {
 };
 
 class Renderer {
-public:
+  public:
     // Needs a current OpenGL 3.3 core context. Throws std::runtime_error if a shader fails.
     Renderer();
     ~Renderer();
@@ -46,7 +46,7 @@ public:
     Batch& batch() { return batch_; }
     const RenderStats& stats() const { return stats_; }
 
-private:
+  private:
     struct Draw {
         const GpuMesh* mesh;
         engine::Matrix4 model;

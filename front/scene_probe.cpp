@@ -22,13 +22,15 @@ SceneColours ProbeColours(engine::World& world) {
         engine::Color c = r->color();
         if (c.a < 0.999f) continue;
         engine::Vector3 v = cam->WorldToViewportPoint(r->node().position());
-        if (v.z <= cam->nearClipPlane || v.x < 0.05f || v.x > 0.95f || v.y < 0.05f || v.y > 0.95f) continue;
+        if (v.z <= cam->nearClipPlane || v.x < 0.05f || v.x > 0.95f || v.y < 0.05f || v.y > 0.95f)
+            continue;
         // Big enough on screen to be seen: its radius against the view height.
         float size = r->node().lossyScale().x * 0.5f;
         float tanHalf = std::tan(cam->fieldOfView * engine::Mathf::Deg2Rad * 0.5f);
         if (size / (v.z * tanHalf) * static_cast<float>(cam->pixelHeight()) < 10.f) continue;
         c.a = 1;
-        if (std::find(out.donuts.begin(), out.donuts.end(), c) == out.donuts.end()) out.donuts.push_back(c);
+        if (std::find(out.donuts.begin(), out.donuts.end(), c) == out.donuts.end())
+            out.donuts.push_back(c);
     }
     return out;
 }

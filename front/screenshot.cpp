@@ -24,7 +24,8 @@ bool SaveScreenshot(const std::filesystem::path& file, int w, int h) {
     std::vector<unsigned char> rows(px.size());
     const size_t stride = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::copy_n(&px[static_cast<size_t>(h - 1 - y) * stride], stride, &rows[static_cast<size_t>(y) * stride]);
+        std::copy_n(&px[static_cast<size_t>(h - 1 - y) * stride], stride,
+                    &rows[static_cast<size_t>(y) * stride]);
     for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

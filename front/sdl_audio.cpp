@@ -42,12 +42,14 @@ SdlAudioBackend::~SdlAudioBackend() {
 std::shared_ptr<const std::vector<float>> SdlAudioBackend::Clip(const engine::AudioClip& clip) {
     auto it = clips_.find(clip.name);
     if (it != clips_.end()) return it->second;
-    auto pcm = std::make_shared<const std::vector<float>>(SynthesizeClip(clip.name, clip.length, kRate));
+    auto pcm =
+        std::make_shared<const std::vector<float>>(SynthesizeClip(clip.name, clip.length, kRate));
     clips_.emplace(clip.name, pcm);
     return pcm;
 }
 
-void SdlAudioBackend::Play(engine::AudioSourceId source, const engine::AudioClip& clip, const engine::AudioParams& p) {
+void SdlAudioBackend::Play(engine::AudioSourceId source, const engine::AudioClip& clip,
+                           const engine::AudioParams& p) {
     auto pcm = Clip(clip);
     std::lock_guard lock(mutex_);
     std::erase_if(voices_, [&](const Voice& v) { return v.source == source && !v.oneShot; });
@@ -118,13 +120,16 @@ void SdlAudioBackend::Mix(float* out, int frames) {
             v.position += step;
         }
     }
-    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.pcm->size()); });
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.position >= static_cast<double>(v.pcm->size());
+    });
     // A soft limiter keeps stacked sounds from clipping.
     for (int i = 0; i < frames; ++i) out[i] = std::tanh(out[i]);
 }
 
 void SdlAudioBackend::Callback(void* self, uint8_t* stream, int len) {
-    static_cast<SdlAudioBackend*>(self)->Mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
+    static_cast<SdlAudioBackend*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                             len / static_cast<int>(sizeof(float)));
 }
 
 }  // namespace front

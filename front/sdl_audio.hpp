@@ -13,14 +13,15 @@
 namespace front {
 
 class SdlAudioBackend : public engine::AudioBackend {
-public:
+  public:
     // Opens the default output device; ok() is false (and everything is silent) when there is
     // none or `openDevice` is false (tests call Mix themselves).
     explicit SdlAudioBackend(bool openDevice = true);
     ~SdlAudioBackend() override;
     bool ok() const { return device_ != 0; }
 
-    void Play(engine::AudioSourceId source, const engine::AudioClip& clip, const engine::AudioParams& params) override;
+    void Play(engine::AudioSourceId source, const engine::AudioClip& clip,
+              const engine::AudioParams& params) override;
     void PlayOneShot(engine::AudioSourceId source, const engine::AudioClip& clip,
                      const engine::AudioParams& params) override;
     void Stop(engine::AudioSourceId source) override;
@@ -33,7 +34,7 @@ public:
     size_t voiceCount() const;
     static constexpr int kRate = 44100;
 
-private:
+  private:
     struct Voice {
         engine::AudioSourceId source;
         std::shared_ptr<const std::vector<float>> pcm;

@@ -29,7 +29,9 @@ struct Noise {
     }
 };
 
-float Midi(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+float Midi(float note) {
+    return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
+}
 
 struct Track {
     std::vector<float> pcm;
@@ -37,15 +39,18 @@ struct Track {
     Track(float seconds, int r) : pcm(static_cast<size_t>(std::max(1.f, seconds * r))), rate(r) {}
     float seconds() const { return static_cast<float>(pcm.size()) / rate; }
     // A tone with an attack and an exponential decay, added at `start` seconds.
-    void Tone(float start, float freq, float dur, float amp, float decay, float harmonics = 0.f, float sweepTo = 0.f) {
+    void Tone(float start, float freq, float dur, float amp, float decay, float harmonics = 0.f,
+              float sweepTo = 0.f) {
         size_t a = static_cast<size_t>(start * rate), n = static_cast<size_t>(dur * rate);
         float phase = 0;
         for (size_t i = 0; i < n && a + i < pcm.size(); ++i) {
             float t = static_cast<float>(i) / rate;
             float f = sweepTo > 0 ? freq + (sweepTo - freq) * (t / dur) : freq;
             phase += kTwoPi * f / rate;
-            float env = std::min(1.f, t / 0.004f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
-            float v = std::sin(phase) + harmonics * 0.5f * std::sin(2 * phase) + harmonics * 0.25f * std::sin(3 * phase);
+            float env =
+                std::min(1.f, t / 0.004f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
+            float v = std::sin(phase) + harmonics * 0.5f * std::sin(2 * phase) +
+                      harmonics * 0.25f * std::sin(3 * phase);
             pcm[a + i] += amp * env * v;
         }
     }
@@ -53,7 +58,8 @@ struct Track {
     void Bell(float start, float freq, float amp) {
         const float ratio[] = {1.f, 2.76f, 5.40f, 8.93f};
         const float level[] = {1.f, 0.5f, 0.25f, 0.12f};
-        for (int k = 0; k < 4; ++k) Tone(start, freq * ratio[k], 0.9f, amp * level[k], 4.f + 3.f * k);
+        for (int k = 0; k < 4; ++k)
+            Tone(start, freq * ratio[k], 0.9f, amp * level[k], 4.f + 3.f * k);
     }
     // Filtered noise: `colour` near 1 is dark, near 0 bright.
     void NoiseBurst(float start, float dur, float amp, float decay, float colour, uint32_t seed) {
@@ -63,7 +69,8 @@ struct Track {
         for (size_t i = 0; i < n && a + i < pcm.size(); ++i) {
             float t = static_cast<float>(i) / rate;
             lp = lp * colour + nz.Next() * (1 - colour);
-            float env = std::min(1.f, t / 0.003f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
+            float env =
+                std::min(1.f, t / 0.003f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
             pcm[a + i] += amp * env * lp * (colour > 0.5f ? 3.f : 1.f);
         }
     }
@@ -99,13 +106,17 @@ std::vector<float> Music(float seconds, int rate) {
     const int melody[8] = {72, 74, 76, 79, 76, 74, 72, 67};
     for (int bar = 0; bar < bars; ++bar) {
         const int* ch = chords[bar % 4];
-        for (int k = 0; k < 3; ++k) t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[k])), 4 * beat - 0.02f, 0.10f, 0.4f, 0.3f);
+        for (int k = 0; k < 3; ++k)
+            t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[k])), 4 * beat - 0.02f, 0.10f, 0.4f,
+                   0.3f);
         for (int s = 0; s < 8; ++s) {
             int note = melody[(s + bar * 3) % 8];
-            t.Tone(bar * 4 * beat + s * beat * 0.5f, Midi(static_cast<float>(note)), beat * 0.5f - 0.01f, 0.16f, 5.f, 0.2f);
+            t.Tone(bar * 4 * beat + s * beat * 0.5f, Midi(static_cast<float>(note)),
+                   beat * 0.5f - 0.01f, 0.16f, 5.f, 0.2f);
         }
         t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat, 0.22f, 1.2f);
-        t.Tone(bar * 4 * beat + 2 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat - 0.02f, 0.18f, 1.2f);
+        t.Tone(bar * 4 * beat + 2 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat - 0.02f,
+               0.18f, 1.2f);
     }
     return t.Done(0.5f);
 }
@@ -132,19 +143,32 @@ SoundKind ClassifyClip(std::string_view clipName) {
 
 const char* SoundKindName(SoundKind k) {
     switch (k) {
-        case SoundKind::Blip: return "blip";
-        case SoundKind::Cut: return "cut";
-        case SoundKind::Bell: return "bell";
-        case SoundKind::Chime: return "chime";
-        case SoundKind::Fail: return "fail";
-        case SoundKind::Fanfare: return "fanfare";
-        case SoundKind::Sizzle: return "sizzle";
-        case SoundKind::Crowd: return "crowd";
-        case SoundKind::Chew: return "chew";
-        case SoundKind::Sparkle: return "sparkle";
-        case SoundKind::Pop: return "pop";
-        case SoundKind::Music: return "music";
-        case SoundKind::Note: return "note";
+        case SoundKind::Blip:
+            return "blip";
+        case SoundKind::Cut:
+            return "cut";
+        case SoundKind::Bell:
+            return "bell";
+        case SoundKind::Chime:
+            return "chime";
+        case SoundKind::Fail:
+            return "fail";
+        case SoundKind::Fanfare:
+            return "fanfare";
+        case SoundKind::Sizzle:
+            return "sizzle";
+        case SoundKind::Crowd:
+            return "crowd";
+        case SoundKind::Chew:
+            return "chew";
+        case SoundKind::Sparkle:
+            return "sparkle";
+        case SoundKind::Pop:
+            return "pop";
+        case SoundKind::Music:
+            return "music";
+        case SoundKind::Note:
+            return "note";
     }
     return "note";
 }
@@ -152,7 +176,8 @@ const char* SoundKindName(SoundKind k) {
 std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, int rate) {
     const uint32_t h = Hash(Normalise(clipName));
     switch (ClassifyClip(clipName)) {
-        case SoundKind::Music: return Music(lengthHint > 1.f ? lengthHint : 20.f, rate);
+        case SoundKind::Music:
+            return Music(lengthHint > 1.f ? lengthHint : 20.f, rate);
         case SoundKind::Blip: {
             Track t(0.16f, rate);
             t.Tone(0, 520, 0.15f, 0.8f, 14.f, 0.3f, 1240);
@@ -179,13 +204,15 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
         case SoundKind::Fail: {
             Track t(1.0f, rate);
             const float notes[] = {67, 63, 60, 55};
-            for (int i = 0; i < 4; ++i) t.Tone(i * 0.17f, Midi(notes[i]), i == 3 ? 0.4f : 0.18f, 0.6f, 4.f, 0.6f);
+            for (int i = 0; i < 4; ++i)
+                t.Tone(i * 0.17f, Midi(notes[i]), i == 3 ? 0.4f : 0.18f, 0.6f, 4.f, 0.6f);
             return t.Done();
         }
         case SoundKind::Fanfare: {
             Track t(1.4f, rate);
             const float notes[] = {60, 64, 67, 72};
-            for (int i = 0; i < 4; ++i) t.Tone(i * 0.11f, Midi(notes[i]), i == 3 ? 0.7f : 0.2f, 0.6f, 3.f, 0.5f);
+            for (int i = 0; i < 4; ++i)
+                t.Tone(i * 0.11f, Midi(notes[i]), i == 3 ? 0.7f : 0.2f, 0.6f, 3.f, 0.5f);
             t.Bell(0.44f, Midi(84), 0.3f);
             return t.Done();
         }
@@ -196,12 +223,14 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
         }
         case SoundKind::Crowd: {
             Track t(1.8f, rate);
-            for (int i = 0; i < 6; ++i) t.NoiseBurst(i * 0.17f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
+            for (int i = 0; i < 6; ++i)
+                t.NoiseBurst(i * 0.17f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
             return t.Done(0.6f);
         }
         case SoundKind::Chew: {
             Track t(0.8f, rate);
-            for (int i = 0; i < 4; ++i) t.NoiseBurst(i * 0.19f, 0.12f, 0.8f, 30.f, 0.85f, h + static_cast<uint32_t>(i));
+            for (int i = 0; i < 4; ++i)
+                t.NoiseBurst(i * 0.19f, 0.12f, 0.8f, 30.f, 0.85f, h + static_cast<uint32_t>(i));
             return t.Done(0.6f);
         }
         case SoundKind::Sparkle: {
@@ -215,12 +244,14 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
             t.Tone(0, 900, 0.08f, 0.8f, 40.f, 0, 400);
             return t.Done(0.6f);
         }
-        case SoundKind::Note: break;
+        case SoundKind::Note:
+            break;
     }
     // A short note of a pentatonic scale picked by the name.
     const int scale[] = {0, 2, 4, 7, 9};
     float note = 72.f + static_cast<float>(scale[h % 5] + 12 * static_cast<int>((h >> 4) % 2));
-    float detune = 1.f + static_cast<float>((h >> 12) % 64) * 0.0005f;  // names that share a note still differ
+    float detune =
+        1.f + static_cast<float>((h >> 12) % 64) * 0.0005f;  // names that share a note still differ
     Track t(0.3f, rate);
     t.Tone(0, Midi(note) * detune, 0.28f, 0.7f, 10.f, static_cast<float>((h >> 8) % 3) * 0.3f);
     return t.Done(0.7f);

@@ -7,7 +7,21 @@
 
 namespace front {
 
-enum class SoundKind { Blip, Cut, Bell, Chime, Fail, Fanfare, Sizzle, Crowd, Chew, Sparkle, Pop, Music, Note };
+enum class SoundKind {
+    Blip,
+    Cut,
+    Bell,
+    Chime,
+    Fail,
+    Fanfare,
+    Sizzle,
+    Crowd,
+    Chew,
+    Sparkle,
+    Pop,
+    Music,
+    Note
+};
 
 SoundKind ClassifyClip(std::string_view clipName);
 const char* SoundKindName(SoundKind kind);

@@ -17,7 +17,8 @@ TextCache::TextCache() {
     }
     ok_ = true;
     if (!Font(32, false)) {
-        engine::Log::Error("No font at {}: texts are not drawn (install fonts-dejavu-core)", kFontPath);
+        engine::Log::Error("No font at {}: texts are not drawn (install fonts-dejavu-core)",
+                           kFontPath);
         ok_ = false;
     }
 }
@@ -48,12 +49,14 @@ const Texture& TextCache::Line(std::string_view text, int px, bool bold) {
         Entry e;
         TTF_Font* f = Font(px, bold);
         std::string s(text);
-        SDL_Surface* surf = f ? TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+        SDL_Surface* surf =
+            f ? TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
         if (surf) {
             SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ABGR8888, 0);
             SDL_FreeSurface(surf);
             if (rgba) {
-                e.texture = Texture::FromRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch / 4);
+                e.texture = Texture::FromRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w,
+                                              rgba->h, rgba->pitch / 4);
                 SDL_FreeSurface(rgba);
             }
         }
@@ -96,13 +99,16 @@ std::vector<std::string> WrapText(std::string_view text, int maxWidth,
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         std::string line;
         size_t i = 0;
         while (i < para.size()) {
             size_t sp = para.find(' ', i);
-            std::string_view word = para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            std::string_view word =
+                para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+            std::string candidate =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && maxWidth > 0 && measure(candidate) > maxWidth) {
                 out.push_back(line);
                 line = std::string(word);
@@ -128,7 +134,8 @@ std::string StripTags(std::string_view text) {
             if (close != std::string_view::npos) {
                 std::string_view name = text.substr(i + 1, close - i - 1);
                 if (name.starts_with('/')) name.remove_prefix(1);
-                if (name == "b" || name == "i" || name.starts_with("color") || name.starts_with("size")) {
+                if (name == "b" || name == "i" || name.starts_with("color") ||
+                    name.starts_with("size")) {
                     i = close;
                     continue;
                 }

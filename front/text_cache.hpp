@@ -18,7 +18,7 @@ inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaV
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 class TextCache {
-public:
+  public:
     TextCache();
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -33,7 +33,7 @@ public:
     // Drops lines not used for a while; call once per frame.
     void EndFrame();
 
-private:
+  private:
     TTF_Font* Font(int pixelSize, bool bold);
     using Key = std::tuple<std::string, int, bool>;
     struct Entry {
@@ -48,7 +48,8 @@ private:
 };
 
 // Splits text into lines that fit `maxWidth` pixels (breaking at spaces, and at newlines).
-std::vector<std::string> WrapText(std::string_view text, int maxWidth, const std::function<int(std::string_view)>& measure);
+std::vector<std::string> WrapText(std::string_view text, int maxWidth,
+                                  const std::function<int(std::string_view)>& measure);
 // Drops markup tags such as <b> or <color=#fff> and keeps the words.
 std::string StripTags(std::string_view text);
 

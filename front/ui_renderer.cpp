@@ -45,7 +45,9 @@ Vector3 Bilinear(const std::array<Vector3, 4>& c, float s, float t) {
     return Vector3::Lerp(bottom, top, t);
 }
 
-Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 }  // namespace
 
@@ -81,8 +83,8 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
         auto* button = n->GetComponent<engine::Button>();
         auto* slider = n->GetComponent<engine::Slider>();
         auto* text = n->GetComponent<engine::Text>();
-        if (!(image && image->enabled()) && !(button && button->enabled()) && !(slider && slider->enabled()) &&
-            !(text && text->enabled()))
+        if (!(image && image->enabled()) && !(button && button->enabled()) &&
+            !(slider && slider->enabled()) && !(text && text->enabled()))
             continue;
         // Corners through the node's transforms into canvas space, then to screen pixels, or
         // into the world for a world canvas.
@@ -112,8 +114,9 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
                       Scaled(Color{0.98f, 0.55f, 0.72f, 1}, tint));
         if (slider && slider->enabled()) DrawSlider(c, *slider);
         if (text && text->enabled()) {
-            float k = r.width() > 1e-3f ? Vector3::Distance(c[0], c[1]) / r.width()
-                                        : (r.height() > 1e-3f ? Vector3::Distance(c[0], c[3]) / r.height() : 1.f);
+            float k = r.width() > 1e-3f
+                          ? Vector3::Distance(c[0], c[1]) / r.width()
+                          : (r.height() > 1e-3f ? Vector3::Distance(c[0], c[3]) / r.height() : 1.f);
             DrawText(c, *text, k, screen);
         }
     }
@@ -130,7 +133,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
             float side = std::min(w, h);
             float s0 = 0.5f - side / w * 0.5f, s1 = 0.5f + side / w * 0.5f;
             float t0 = 0.5f - side / h * 0.5f, t1 = 0.5f + side / h * 0.5f;
-            c = {Bilinear(c0, s0, t0), Bilinear(c0, s1, t0), Bilinear(c0, s1, t1), Bilinear(c0, s0, t1)};
+            c = {Bilinear(c0, s0, t0), Bilinear(c0, s1, t0), Bilinear(c0, s1, t1),
+                 Bilinear(c0, s0, t1)};
         }
     }
     batch_.SetTexture(tex);
@@ -167,7 +171,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                 float u0, v0, u1, v1;
                 at(a0, p0, u0, v0);
                 at(a1, p1, u1, v1);
-                batch_.Triangle(V(centre, color, 0.5f, 0.5f), V(p0, color, u0, v0), V(p1, color, u1, v1));
+                batch_.Triangle(V(centre, color, 0.5f, 0.5f), V(p0, color, u0, v0),
+                                V(p1, color, u1, v1));
             }
             break;
         }
@@ -193,7 +198,8 @@ void UiRenderer::NineSlice(const Corners& c, float border, Color color) {
 void UiRenderer::DrawSlider(const Corners& c, const engine::Slider& slider) {
     float dim = slider.interactable ? 1.f : 0.6f;
     float h = Vector3::Distance(c[0], c[3]);
-    Corners track = {Bilinear(c, 0, 0.3f), Bilinear(c, 1, 0.3f), Bilinear(c, 1, 0.7f), Bilinear(c, 0, 0.7f)};
+    Corners track = {Bilinear(c, 0, 0.3f), Bilinear(c, 1, 0.3f), Bilinear(c, 1, 0.7f),
+                     Bilinear(c, 0, 0.7f)};
     NineSlice(track, h * 0.2f, Color{0.18f, 0.16f, 0.24f, 0.85f});
     float t = engine::Mathf::Clamp01(slider.normalizedValue());
     if (t > 0) {
@@ -201,7 +207,8 @@ void UiRenderer::DrawSlider(const Corners& c, const engine::Slider& slider) {
         NineSlice(fill, h * 0.2f, Scaled(Color{1.f, 0.52f, 0.70f, 1}, dim));
     }
     Vector3 centre = Bilinear(c, t, 0.5f);
-    Vector3 ux = (c[1] - c[0]).normalized() * (h * 0.45f), uy = (c[3] - c[0]).normalized() * (h * 0.45f);
+    Vector3 ux = (c[1] - c[0]).normalized() * (h * 0.45f),
+            uy = (c[3] - c[0]).normalized() * (h * 0.45f);
     NineSlice({centre - ux - uy, centre + ux - uy, centre + ux + uy, centre - ux + uy}, h * 0.45f,
               Scaled(Color::white(), dim));
 }
@@ -209,7 +216,8 @@ void UiRenderer::DrawSlider(const Corners& c, const engine::Slider& slider) {
 void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, bool screen) {
     if (text.text.empty() || !text_.ok()) return;
     float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
-    Vector3 ux = w > 0 ? (c[1] - c[0]) / w : Vector3::right(), uy = h > 0 ? (c[3] - c[0]) / h : Vector3::up();
+    Vector3 ux = w > 0 ? (c[1] - c[0]) / w : Vector3::right(),
+            uy = h > 0 ? (c[3] - c[0]) / h : Vector3::up();
     float wanted = static_cast<float>(text.fontSize) * k;  // out units per line
     int rasterPx = screen ? std::clamp(static_cast<int>(std::lround(wanted)), 4, 300)
                           : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
@@ -219,8 +227,8 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
               static_cast<int>(text.alignment), snap);
 }
 
-void UiRenderer::DrawBillboardText(const std::string& text, Vector3 position, Vector3 right, Vector3 up,
-                                   float lineHeight, Color color, int alignment) {
+void UiRenderer::DrawBillboardText(const std::string& text, Vector3 position, Vector3 right,
+                                   Vector3 up, float lineHeight, Color color, int alignment) {
     if (!text_.ok()) return;
     const int px = WorldRasterSize(position, up * lineHeight);
     float scale = lineHeight / static_cast<float>(text_.LineHeight(px, true));
@@ -242,22 +250,32 @@ int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
     return std::clamp(stepped, 8, 160);
 }
 
-void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, Vector3 uy, float w, float h,
-                           int px, float scale, bool bold, Color color, int alignment, bool snap) {
+void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, Vector3 uy, float w,
+                           float h, int px, float scale, bool bold, Color color, int alignment,
+                           bool snap) {
     int wrapPx = w > 0 ? static_cast<int>(w / scale) : 0;
-    auto lines = WrapText(str, wrapPx, [&](std::string_view s) { return text_.Measure(s, px, bold); });
+    auto lines =
+        WrapText(str, wrapPx, [&](std::string_view s) { return text_.Measure(s, px, bold); });
     float lineH = static_cast<float>(text_.LineHeight(px, bold)) * scale;
     float total = lineH * static_cast<float>(lines.size());
     int hAlign = alignment % 3, vAlign = alignment / 3;
     // Without a box (billboards) the block is placed around the origin.
-    float top = w > 0 || h > 0 ? (vAlign == 0 ? h : vAlign == 1 ? (h + total) * 0.5f : total)
-                               : (vAlign == 0 ? 0 : vAlign == 1 ? total * 0.5f : total);
+    float top = w > 0 || h > 0 ? (vAlign == 0   ? h
+                                  : vAlign == 1 ? (h + total) * 0.5f
+                                                : total)
+                               : (vAlign == 0   ? 0
+                                  : vAlign == 1 ? total * 0.5f
+                                                : total);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Texture& t = text_.Line(lines[i], px, bold);
         if (!t.id) continue;
         float lw = static_cast<float>(t.width) * scale, lh = static_cast<float>(t.height) * scale;
-        float x = w > 0 || h > 0 ? (hAlign == 0 ? 0 : hAlign == 1 ? (w - lw) * 0.5f : w - lw)
-                                 : (hAlign == 0 ? 0 : hAlign == 1 ? -lw * 0.5f : -lw);
+        float x = w > 0 || h > 0 ? (hAlign == 0   ? 0
+                                    : hAlign == 1 ? (w - lw) * 0.5f
+                                                  : w - lw)
+                                 : (hAlign == 0   ? 0
+                                    : hAlign == 1 ? -lw * 0.5f
+                                                  : -lw);
         float y = top - lineH * static_cast<float>(i) - lh;
         Vector3 bl = origin + ux * x + uy * y;
         if (snap) bl = {std::round(bl.x), std::round(bl.y), bl.z};

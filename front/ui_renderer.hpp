@@ -25,14 +25,17 @@ class Slider;
 namespace front {
 
 class UiRenderer {
-public:
-    UiRenderer(Batch& batch, TextCache& text, IconCache& icons) : batch_(batch), text_(text), icons_(icons) {}
+  public:
+    UiRenderer(Batch& batch, TextCache& text, IconCache& icons)
+        : batch_(batch), text_(text), icons_(icons) {}
 
     void DrawScreenCanvases(engine::World& world, const ViewRect& view);
     void DrawWorldCanvas(engine::Canvas& canvas, const engine::Matrix4& viewProj);
-    // A text block centred (per alignment) on a point, facing the camera; `lineHeight` in world units.
+    // A text block centred (per alignment) on a point, facing the camera; `lineHeight` in world
+    // units.
     void DrawBillboardText(const std::string& text, engine::Vector3 position, engine::Vector3 right,
-                           engine::Vector3 up, float lineHeight, engine::Color color, int alignment);
+                           engine::Vector3 up, float lineHeight, engine::Color color,
+                           int alignment);
 
     // The camera's view of the scene, so that texts in the scene are rasterised at the size
     // they appear (neither blurred nor aliased).
@@ -45,17 +48,20 @@ public:
     // The button under a held pointer is drawn pressed.
     void SetPressed(const engine::Button* button) { pressed_ = button; }
 
-private:
+  private:
     // Corners of a widget: bottom-left, bottom-right, top-right, top-left.
     using Corners = std::array<engine::Vector3, 4>;
     void DrawCanvas(engine::Canvas& canvas, bool screen);
     void DrawImage(const Corners& c, const engine::Image& image, float tint);
-    void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit, bool screen);
+    void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit,
+                  bool screen);
     void DrawSlider(const Corners& c, const engine::Slider& slider);
     void NineSlice(const Corners& c, float border, engine::Color color);
-    // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out units.
-    void DrawLines(const std::string& text, engine::Vector3 origin, engine::Vector3 ux, engine::Vector3 uy, float w,
-                   float h, int rasterPx, float scale, bool bold, engine::Color color, int alignment, bool snap);
+    // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out
+    // units.
+    void DrawLines(const std::string& text, engine::Vector3 origin, engine::Vector3 ux,
+                   engine::Vector3 uy, float w, float h, int rasterPx, float scale, bool bold,
+                   engine::Color color, int alignment, bool snap);
 
     Batch& batch_;
     TextCache& text_;

@@ -33,12 +33,14 @@ inline ViewRect FitAspect(int drawableW, int drawableH, float aspect) {
 }
 
 // `pixelScale` is drawable pixels per window unit (above 1 on high-density screens).
-inline engine::Vector2 WindowToScreen(const ViewRect& v, int drawableH, float pixelScale, float wx, float wy) {
+inline engine::Vector2 WindowToScreen(const ViewRect& v, int drawableH, float pixelScale, float wx,
+                                      float wy) {
     float px = wx * pixelScale, py = static_cast<float>(drawableH) - wy * pixelScale;
     return {px - static_cast<float>(v.x), py - static_cast<float>(v.y)};
 }
 
-inline engine::Vector2 ScreenToWindow(const ViewRect& v, int drawableH, float pixelScale, engine::Vector2 s) {
+inline engine::Vector2 ScreenToWindow(const ViewRect& v, int drawableH, float pixelScale,
+                                      engine::Vector2 s) {
     float px = s.x + static_cast<float>(v.x), py = s.y + static_cast<float>(v.y);
     return {px / pixelScale, (static_cast<float>(drawableH) - py) / pixelScale};
 }

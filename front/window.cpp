@@ -21,9 +21,10 @@ Window::Window(const WindowOptions& options) : options_(options) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) {
         std::string err = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -42,7 +43,8 @@ Window::Window(const WindowOptions& options) : options_(options) {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw std::runtime_error(std::string("OpenGL function missing: ") + (missing ? missing : "?"));
+        throw std::runtime_error(std::string("OpenGL function missing: ") +
+                                 (missing ? missing : "?"));
     }
     if (options.vsync) {
         // Adaptive first, plain vsync otherwise.
@@ -52,7 +54,8 @@ Window::Window(const WindowOptions& options) : options_(options) {
     }
     engine::Log::Info("Window {}x{}, OpenGL {} on {}, vsync {}", options.width, options.height,
                       reinterpret_cast<const char*>(gl::GetString(GL_VERSION)),
-                      reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), vsync_ ? "on" : "off");
+                      reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)),
+                      vsync_ ? "on" : "off");
 }
 
 // SDL's video stays initialised: shutting it down unloads the GL driver, whose leftovers at
@@ -85,7 +88,9 @@ float Window::pixelScale() const {
     return ww > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(ww) : 1.f;
 }
 
-ViewRect Window::view() const { return FitAspect(drawableWidth(), drawableHeight(), options_.aspect); }
+ViewRect Window::view() const {
+    return FitAspect(drawableWidth(), drawableHeight(), options_.aspect);
+}
 
 engine::Vector2 Window::WindowToScreen(float wx, float wy) const {
     return front::WindowToScreen(view(), drawableHeight(), pixelScale(), wx, wy);
@@ -95,6 +100,8 @@ engine::Vector2 Window::ScreenToWindow(engine::Vector2 s) const {
     return front::ScreenToWindow(view(), drawableHeight(), pixelScale(), s);
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace front

@@ -20,7 +20,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Throws std::runtime_error when SDL, the window or the GL context cannot be created.
     explicit Window(const WindowOptions& options = {});
     ~Window();
@@ -43,7 +43,7 @@ public:
 
     void Swap();
 
-private:
+  private:
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

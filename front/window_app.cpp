@@ -21,7 +21,8 @@
 
 namespace front {
 
-WindowApp::WindowApp(engine::World& world, RunOptions options) : world_(world), options_(std::move(options)) {
+WindowApp::WindowApp(engine::World& world, RunOptions options)
+    : world_(world), options_(std::move(options)) {
     window_ = std::make_unique<Window>(options_.window);
     renderer_ = std::make_unique<Renderer>();
     input_ = std::make_unique<InputBridge>(world_, window_.get());
@@ -35,7 +36,9 @@ WindowApp::WindowApp(engine::World& world, RunOptions options) : world_(world), 
     world_.onRender = [this] { Render(); };
 }
 
-WindowApp::~WindowApp() { world_.onRender = nullptr; }
+WindowApp::~WindowApp() {
+    world_.onRender = nullptr;
+}
 
 void WindowApp::Render() {
     ViewRect view = window_->view();
@@ -43,7 +46,8 @@ void WindowApp::Render() {
     renderer_->DrawFrame(world_, view, window_->drawableWidth(), window_->drawableHeight());
     // The frame being drawn ends at this simulated time.
     double t = static_cast<double>(frames_ + 1) * options_.frameSeconds;
-    if (!options_.screenshotFile.empty() && !screenshotTaken_ && t + 1e-9 >= options_.screenshotAt) {
+    if (!options_.screenshotFile.empty() && !screenshotTaken_ &&
+        t + 1e-9 >= options_.screenshotAt) {
         screenshotTaken_ = true;
         Screenshot(options_.screenshotFile, true);
     }
@@ -61,7 +65,8 @@ void WindowApp::Screenshot(const std::string& file, bool describe) {
     }
     engine::Log::Info("Screenshot saved to {}", file);
     if (describe) {
-        std::printf("screenshot: %s %dx%d %s\n", file.c_str(), w, h, Describe(ProbeColours(world_)).c_str());
+        std::printf("screenshot: %s %dx%d %s\n", file.c_str(), w, h,
+                    Describe(ProbeColours(world_)).c_str());
         std::fflush(stdout);
     }
 }
@@ -106,7 +111,8 @@ int WindowApp::Run() {
         std::fflush(stdout);
     }
     if (!options_.screenshotFile.empty() && !screenshotTaken_) {
-        engine::Log::Error("The run ended before the screenshot time ({} s)", options_.screenshotAt);
+        engine::Log::Error("The run ended before the screenshot time ({} s)",
+                           options_.screenshotAt);
         return 1;
     }
     return screenshotFailed_ ? 1 : 0;

@@ -24,7 +24,7 @@ struct RunOptions {
     WindowOptions window;
     // Called before every frame while set (the autoplay: a bot steering and answering screens).
     std::function<void(engine::World&, InputBridge&, double simulatedSeconds)> autoplay;
-    std::string screenshotFile;   // saved once simulated time reaches screenshotAt
+    std::string screenshotFile;  // saved once simulated time reaches screenshotAt
     double screenshotAt = 2.0;
     std::optional<double> quitAfter;  // simulated seconds
     bool printStats = false;
@@ -36,7 +36,7 @@ struct RunOptions {
 };
 
 class WindowApp {
-public:
+  public:
     // Opens the window (throws std::runtime_error when it cannot) and installs the sound.
     WindowApp(engine::World& world, RunOptions options);
     ~WindowApp();
@@ -54,7 +54,7 @@ public:
     double simulatedSeconds() const { return static_cast<double>(frames_) * options_.frameSeconds; }
     bool screenshotFailed() const { return screenshotFailed_; }
 
-private:
+  private:
     void Render();
     void Screenshot(const std::string& file, bool describe);
 

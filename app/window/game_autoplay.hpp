@@ -18,12 +18,13 @@
 namespace window {
 
 class GameAutoplay {
-public:
+  public:
     void operator()(engine::World& world, front::InputBridge& input, double seconds) {
         using sugarloop::GameManager;
         GameManager* gm = GameManager::inst.get();
         sugarloop::SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
-        if (world.scenes().activeIndex() != sugarloop::content::kGameplayScene || !gm || !snake) return;
+        if (world.scenes().activeIndex() != sugarloop::content::kGameplayScene || !gm || !snake)
+            return;
         const engine::Vector2 screen = world.input().screenSize();
         auto shown = [](const engine::NodeRef& n) { return n && n->activeInHierarchy(); };
 
@@ -57,13 +58,15 @@ public:
         }
         if (down_) {
             // A slow weave across the middle of the track.
-            float target = screen.x * (0.5f + 0.12f * static_cast<float>(std::sin((seconds - runStart_) * 1.3)));
+            float target =
+                screen.x *
+                (0.5f + 0.12f * static_cast<float>(std::sin((seconds - runStart_) * 1.3)));
             x_ += std::clamp(target - x_, -screen.x * 0.02f, screen.x * 0.02f);
             input.PointerMove({x_, screen.y * 0.4f});
         }
     }
 
-private:
+  private:
     void Lift(front::InputBridge& input, engine::Vector2 screen) {
         if (down_) input.PointerUp({x_, screen.y * 0.4f});
         down_ = false;

@@ -1,7 +1,6 @@
 // sugarloop: the game in a window. Simulated time advances 1/60 s per frame, whatever the wall
 // clock does, so a run with the same flags is the same run.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -57,9 +56,12 @@ int main(int argc, char** argv) {
     Args args;
     CLI::App cli{"Sugarloop: decorate donuts on the run"};
     cli.add_flag("--autoplay", args.autoplay, "A bot steers and answers the screens");
-    cli.add_option("--screenshot", args.screenshot, "Save a PNG screenshot to FILE")->type_name("FILE");
-    cli.add_option("--at", args.at, "Simulated second at which the screenshot is taken")->type_name("SECONDS");
-    cli.add_option("--quit-after", args.quitAfter, "Quit after this many simulated seconds")->type_name("SECONDS");
+    cli.add_option("--screenshot", args.screenshot, "Save a PNG screenshot to FILE")
+        ->type_name("FILE");
+    cli.add_option("--at", args.at, "Simulated second at which the screenshot is taken")
+        ->type_name("SECONDS");
+    cli.add_option("--quit-after", args.quitAfter, "Quit after this many simulated seconds")
+        ->type_name("SECONDS");
     cli.add_flag("--stats", args.stats, "Print the median and 95th percentile frame time at exit");
     cli.add_option("--level-number", args.levelNumber, "Start at level K")->type_name("K");
     cli.add_option("--seed", args.seed, "Seed of the random source");

@@ -13,8 +13,12 @@ float Camera::aspect() const {
     if (aspectOverride_ > 0) return aspectOverride_;
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
-int Camera::pixelWidth() const { return std::max(1, static_cast<int>(world().input().screenSize().x)); }
-int Camera::pixelHeight() const { return std::max(1, static_cast<int>(world().input().screenSize().y)); }
+int Camera::pixelWidth() const {
+    return std::max(1, static_cast<int>(world().input().screenSize().x));
+}
+int Camera::pixelHeight() const {
+    return std::max(1, static_cast<int>(world().input().screenSize().y));
+}
 
 Matrix4 Camera::worldToCameraMatrix() const {
     return Matrix4::TRS(node().position(), node().rotation(), Vector3::one()).Inverse();
@@ -48,9 +52,13 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
     return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Camera* Camera::main(World& world) {
     for (Node* n : world.FindAllWithTag("MainCamera"))
@@ -59,6 +67,8 @@ Camera* Camera::main(World& world) {
     return nullptr;
 }
 
-Camera* Camera::main() { return main(World::Current()); }
+Camera* Camera::main() {
+    return main(World::Current());
+}
 
 }  // namespace engine

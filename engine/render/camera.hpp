@@ -13,7 +13,7 @@ namespace engine {
 class World;
 
 class Camera : public Behaviour<Camera> {
-public:
+  public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.f};
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -41,7 +41,7 @@ public:
     static Camera* main(World& world);
     static Camera* main();  // on the current world
 
-private:
+  private:
     float aspectOverride_ = 0;
 };
 

@@ -8,7 +8,7 @@ namespace engine {
 enum class LightType { Directional, Point };
 
 class Light : public Behaviour<Light> {
-public:
+  public:
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.f;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Material {
-public:
+  public:
     Material() = default;
     Material(std::string name_, Color color_) : name(std::move(name_)), color(color_) {}
 

@@ -18,7 +18,7 @@ struct Matrix4 {
     float& at(int row, int col) { return m[col * 4 + row]; }
     float at(int row, int col) const { return m[col * 4 + row]; }
 
-    Vector3 MultiplyPoint(Vector3 p) const;   // with the perspective divide
+    Vector3 MultiplyPoint(Vector3 p) const;     // with the perspective divide
     Vector3 MultiplyPoint3x4(Vector3 p) const;  // affine part only
     Vector3 MultiplyVector(Vector3 v) const;
     // Homogeneous product; returns x, y, z and w.

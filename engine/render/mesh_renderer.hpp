@@ -9,7 +9,7 @@
 namespace engine {
 
 class MeshRenderer : public Behaviour<MeshRenderer, Renderer> {
-public:
+  public:
     MeshRenderer() = default;
     explicit MeshRenderer(PrimitiveType p, MaterialPtr m = nullptr) : primitive(p) {
         if (m) materials.push_back(std::move(m));

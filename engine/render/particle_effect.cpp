@@ -5,7 +5,9 @@
 
 namespace engine {
 
-double ParticleEffect::Now() const { return world().time(); }
+double ParticleEffect::Now() const {
+    return world().time();
+}
 
 void ParticleEffect::Play() {
     playing_ = true;
@@ -20,7 +22,9 @@ void ParticleEffect::Stop() {
     stopTime_ = Now();
 }
 
-double ParticleEffect::elapsed() const { return Now() - startTime_; }
+double ParticleEffect::elapsed() const {
+    return Now() - startTime_;
+}
 
 bool ParticleEffect::isPlaying() const {
     if (!playing_) return false;

@@ -10,10 +10,10 @@
 namespace engine {
 
 class ParticleEffect : public Behaviour<ParticleEffect> {
-public:
+  public:
     Color startColor = Color::white();
     int burstCount = 16;
-    float duration = 1.f;       // seconds of emission per cycle
+    float duration = 1.f;        // seconds of emission per cycle
     float startLifetime = 0.8f;  // seconds each particle lives
     float startSpeed = 4.f;      // units per second, outwards
     float startSize = 0.25f;     // world units
@@ -29,7 +29,10 @@ public:
     void Play();
     // Stops emitting; particles already out live on (use Clear to drop them).
     void Stop();
-    void Clear() { playing_ = false; startTime_ = -1e9; }
+    void Clear() {
+        playing_ = false;
+        startTime_ = -1e9;
+    }
     // True from Play until the last particle of a non-looping effect died, or until Stop.
     bool isPlaying() const;
     // Seconds since the last Play, on the world's clock.
@@ -40,7 +43,7 @@ public:
     // Rises on every Play; the window seeds a burst's particles with it.
     uint64_t playCount() const { return playCount_; }
 
-private:
+  private:
     double Now() const;
     bool playing_ = false;
     double startTime_ = -1e9;

@@ -13,7 +13,7 @@ namespace engine {
 enum class PrimitiveType { Box, Cylinder, Sphere, Plane, Cone, Torus, Quad };
 
 class Renderer : public Component {
-public:
+  public:
     Renderer() = default;
     // A copied renderer shares its original's materials but does not own them.
     Renderer(const Renderer& o) : Component(o), materials(o.materials) {}
@@ -30,9 +30,11 @@ public:
     // the first material is replaced. Creates a white one when the list is empty.
     MaterialPtr ownMaterial();
     // The colour shown: the first material's colour, white without a material.
-    Color color() const { return materials.empty() || !materials.front() ? Color::white() : materials.front()->color; }
+    Color color() const {
+        return materials.empty() || !materials.front() ? Color::white() : materials.front()->color;
+    }
 
-private:
+  private:
     bool ownsFirst_ = false;
 };
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 class SkinnedMesh : public Behaviour<SkinnedMesh, Renderer> {
-public:
+  public:
     explicit SkinnedMesh(int blendShapeCount = 4, PrimitiveType p = PrimitiveType::Sphere)
         : primitive(p), weights_(blendShapeCount > 0 ? blendShapeCount : 0, 0.f) {}
 
@@ -21,7 +21,8 @@ public:
     // Clamped to 0 … 100; an index out of range logs an error and changes nothing.
     void SetBlendShapeWeight(int index, float weight) {
         if (index < 0 || index >= blendShapeCount()) {
-            Log::Error("SkinnedMesh: blend shape index {} out of range (count {})", index, blendShapeCount());
+            Log::Error("SkinnedMesh: blend shape index {} out of range (count {})", index,
+                       blendShapeCount());
             return;
         }
         weights_[index] = Mathf::Clamp(weight, 0.f, 100.f);
@@ -31,7 +32,7 @@ public:
         return index >= 0 && index < blendShapeCount() ? weights_[index] : 0.f;
     }
 
-private:
+  private:
     std::vector<float> weights_;
 };
 

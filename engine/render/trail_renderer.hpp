@@ -8,7 +8,7 @@
 namespace engine {
 
 class TrailRenderer : public Behaviour<TrailRenderer, Renderer> {
-public:
+  public:
     TrailRenderer() = default;
     TrailRenderer(const TrailRenderer& o) = default;
 
@@ -20,7 +20,7 @@ public:
     // Rises on every Clear(); the front-end drops its recorded path when it sees a change.
     uint64_t clearCount() const { return clearCount_; }
 
-private:
+  private:
     uint64_t clearCount_ = 0;
 };
 

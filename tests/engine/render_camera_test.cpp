@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.hpp"
-#include "engine/render/camera.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
 
 using namespace engine;
 
@@ -15,7 +15,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
 }
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { world.input().SetScreenSize({540, 960}); }
     Camera* MakeCamera(Vector3 pos, Vector3 euler, float fov = 60.f) {
         Node* n = world.CreateNode("Main Camera");
@@ -61,8 +61,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
         {{5, 5, 5}, {-20, 45, 0}, 75, {9, 2, 12}},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "fov " << k.fov << " world " << k.world.x << "," << k.world.y << ","
-                                        << k.world.z);
+        SCOPED_TRACE(testing::Message() << "fov " << k.fov << " world " << k.world.x << ","
+                                        << k.world.y << "," << k.world.z);
         Camera* c = MakeCamera(k.pos, k.euler, k.fov);
         Vector3 s = c->WorldToScreenPoint(k.world);
         ASSERT_GT(s.z, 0.f) << "the point must be in front of the camera";

@@ -18,7 +18,8 @@ TEST(SkinnedMeshTest, BlendWeightsClampAndIgnoreBadIndices) {
     const Case cases[] = {{0, 50, 50}, {0, 140, 100}, {1, -5, 0}, {2, 100, 100}, {2, 0.5f, 0.5f}};
     for (const Case& k : cases) {
         skin->SetBlendShapeWeight(k.index, k.set);
-        EXPECT_FLOAT_EQ(skin->GetBlendShapeWeight(k.index), k.expect) << "index " << k.index << " set " << k.set;
+        EXPECT_FLOAT_EQ(skin->GetBlendShapeWeight(k.index), k.expect)
+            << "index " << k.index << " set " << k.set;
     }
     Log::Capture log;
     skin->SetBlendShapeWeight(3, 40);

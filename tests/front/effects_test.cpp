@@ -1,15 +1,16 @@
+#include "front/effects.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/world.hpp"
 #include "engine/render/render.hpp"
-#include "front/effects.hpp"
 
 using namespace engine;
 
 namespace {
 
 class ParticlesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fx = world.CreateNode("fx")->AddComponent<ParticleEffect>();
         fx->burstCount = 20;
@@ -82,7 +83,8 @@ TEST(TrailTrackerTest, RecordsMovesDropsOldPointsAndClears) {
 
     trail->emitting = false;
     EXPECT_EQ(tracker.Update(*trail, {13, 0, 0}, 1.3).size(), 1u);
-    EXPECT_TRUE(tracker.Update(*trail, {14, 0, 0}, 2.0).empty()) << "without emitting, the path runs out";
+    EXPECT_TRUE(tracker.Update(*trail, {14, 0, 0}, 2.0).empty())
+        << "without emitting, the path runs out";
 
     // A trail not drawn in a frame (inactive or destroyed) is forgotten.
     tracker.EndFrame();

@@ -20,13 +20,14 @@ TEST(ViewRectTest, PortraitViewFitsWithBars) {
     };
     const float portrait = 540.f / 960.f;
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},     // exact
-        {1080, 1920, {0, 0, 1080, 1920}},  // same shape, larger
-        {1000, 960, {230, 0, 540, 960}},   // wide window: bars left and right
-        {540, 1200, {0, 120, 540, 960}},   // tall window: bars above and below
+        {540, 960, {0, 0, 540, 960}},       // exact
+        {1080, 1920, {0, 0, 1080, 1920}},   // same shape, larger
+        {1000, 960, {230, 0, 540, 960}},    // wide window: bars left and right
+        {540, 1200, {0, 120, 540, 960}},    // tall window: bars above and below
         {1920, 1080, {656, 0, 608, 1080}},  // landscape screen
     };
-    for (const Case& k : cases) EXPECT_EQ(FitAspect(k.w, k.h, portrait), k.expect) << k.w << "x" << k.h;
+    for (const Case& k : cases)
+        EXPECT_EQ(FitAspect(k.w, k.h, portrait), k.expect) << k.w << "x" << k.h;
 }
 
 TEST(ViewRectTest, WindowAndScreenPointsRoundTripThroughTheBars) {
@@ -49,9 +50,9 @@ TEST(ViewRectTest, WindowAndScreenPointsRoundTripThroughTheBars) {
 }
 
 TEST(PrimitiveMeshTest, EveryShapeFitsTheUnitCubeAndWindsOutwards) {
-    const PrimitiveType all[] = {PrimitiveType::Box,  PrimitiveType::Cylinder, PrimitiveType::Sphere,
-                                 PrimitiveType::Plane, PrimitiveType::Cone,    PrimitiveType::Torus,
-                                 PrimitiveType::Quad};
+    const PrimitiveType all[] = {
+        PrimitiveType::Box,  PrimitiveType::Cylinder, PrimitiveType::Sphere, PrimitiveType::Plane,
+        PrimitiveType::Cone, PrimitiveType::Torus,    PrimitiveType::Quad};
     for (PrimitiveType p : all) {
         SCOPED_TRACE(static_cast<int>(p));
         front::MeshData m = front::BuildPrimitive(p);
@@ -59,8 +60,10 @@ TEST(PrimitiveMeshTest, EveryShapeFitsTheUnitCubeAndWindsOutwards) {
         ASSERT_EQ(m.indices.size() % 3, 0u);
         Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
         for (const auto& v : m.vertices) {
-            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
-            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y),
+                  std::min(lo.z, v.position.z)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
+                  std::max(hi.z, v.position.z)};
             EXPECT_NEAR(v.normal.magnitude(), 1.f, 1e-4f);
         }
         EXPECT_GE(lo.x, -0.5f - 1e-5f);
@@ -77,7 +80,8 @@ TEST(PrimitiveMeshTest, EveryShapeFitsTheUnitCubeAndWindsOutwards) {
             const auto& b = m.vertices[m.indices[i + 1]];
             const auto& c = m.vertices[m.indices[i + 2]];
             Vector3 face = Vector3::Cross(b.position - a.position, c.position - a.position);
-            ASSERT_GT(Vector3::Dot(face, a.normal + b.normal + c.normal), 0.f) << "triangle " << i / 3;
+            ASSERT_GT(Vector3::Dot(face, a.normal + b.normal + c.normal), 0.f)
+                << "triangle " << i / 3;
         }
     }
     // The quad faces -z and the plane faces up.

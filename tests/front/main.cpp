@@ -17,7 +17,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgallium\nleak:libLLVM\nleak:libX11.so\nleak:libxcb.so\nleak:libSDL2\n"
            "leak:libasound.so\nleak:libfontconfig.so\n";
 }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif
 
 namespace {
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
     if (!Listing(argc, argv) && !fronttest::DisplayReachable() && !std::getenv("SL_UNDER_XVFB") &&
         fronttest::XvfbRunAvailable()) {
         setenv("SL_UNDER_XVFB", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"),
                                    const_cast<char*>("-screen 0 1280x1024x24")};
         for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);

@@ -48,7 +48,8 @@ bool ShowsLit(const unsigned char* p, Rgb c) {
     if (cc == 0) return false;
     double k = dot / cc;
     if (k < 0.45 || k > 1.05) return false;
-    return std::abs(p[0] - k * c.r) <= 6 && std::abs(p[1] - k * c.g) <= 6 && std::abs(p[2] - k * c.b) <= 6;
+    return std::abs(p[0] - k * c.r) <= 6 && std::abs(p[1] - k * c.g) <= 6 &&
+           std::abs(p[2] - k * c.b) <= 6;
 }
 
 TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
@@ -59,8 +60,9 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
     fs::path dir = fs::temp_directory_path() / ("sl-smoke-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path shot = dir / "shot.png";
-    std::string cmd = "LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS ":print_suppressions=0 " SUGARLOOP_BIN
-                      " --autoplay --screenshot " + shot.string() + " --at 5 --quit-after 6 --stats --no-sound --save " +
+    std::string cmd = "LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS
+                      ":print_suppressions=0 " SUGARLOOP_BIN " --autoplay --screenshot " +
+                      shot.string() + " --at 5 --quit-after 6 --stats --no-sound --save " +
                       (dir / "save").string() + " 2>&1";
     ProgramRun run = RunProgram(cmd);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -89,7 +91,9 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
     std::vector<size_t> donutPixels(donuts.size(), 0);
     for (size_t i = 0; i < total; ++i) {
         const unsigned char* p = px + i * 3;
-        if (std::abs(p[0] - back.r) <= 2 && std::abs(p[1] - back.g) <= 2 && std::abs(p[2] - back.b) <= 2) ++background;
+        if (std::abs(p[0] - back.r) <= 2 && std::abs(p[1] - back.g) <= 2 &&
+            std::abs(p[2] - back.b) <= 2)
+            ++background;
         if (p[0] != px[0] || p[1] != px[1] || p[2] != px[2]) ++differentFromFirst;
         for (size_t d = 0; d < donuts.size(); ++d)
             if (ShowsLit(p, donuts[d])) ++donutPixels[d];

@@ -20,22 +20,26 @@ float Peak(const std::vector<float>& s) {
 
 TEST(SynthTest, ClipNamesMapToTheirKindOfSound) {
     const std::map<std::string, SoundKind> cases = {
-        {"s_stackAdd", SoundKind::Blip},       {"s_knifeCut", SoundKind::Cut},    {"s_coinAdd", SoundKind::Bell},
-        {"coin", SoundKind::Bell},             {"s_addcash", SoundKind::Bell},    {"s_music", SoundKind::Music},
-        {"s_levelFail", SoundKind::Fail},      {"s_levelComplete", SoundKind::Fanfare},
-        {"s_fry", SoundKind::Sizzle},          {"s_crowdSound", SoundKind::Crowd}, {"s_chewingSound", SoundKind::Chew},
-        {"s_pass", SoundKind::Chime},          {"s_thief", SoundKind::Cut},       {"s_reward", SoundKind::Bell},
-        {"s_special", SoundKind::Sparkle},     {"whatever", SoundKind::Note},
+        {"s_stackAdd", SoundKind::Blip},     {"s_knifeCut", SoundKind::Cut},
+        {"s_coinAdd", SoundKind::Bell},      {"coin", SoundKind::Bell},
+        {"s_addcash", SoundKind::Bell},      {"s_music", SoundKind::Music},
+        {"s_levelFail", SoundKind::Fail},    {"s_levelComplete", SoundKind::Fanfare},
+        {"s_fry", SoundKind::Sizzle},        {"s_crowdSound", SoundKind::Crowd},
+        {"s_chewingSound", SoundKind::Chew}, {"s_pass", SoundKind::Chime},
+        {"s_thief", SoundKind::Cut},         {"s_reward", SoundKind::Bell},
+        {"s_special", SoundKind::Sparkle},   {"whatever", SoundKind::Note},
     };
     for (const auto& [name, kind] : cases)
-        EXPECT_EQ(front::ClassifyClip(name), kind) << name << " is " << front::SoundKindName(front::ClassifyClip(name));
+        EXPECT_EQ(front::ClassifyClip(name), kind)
+            << name << " is " << front::SoundKindName(front::ClassifyClip(name));
 }
 
 TEST(SynthTest, ClipsAreAudibleWithinRangeAndDistinct) {
     const int rate = 22050;
     std::vector<std::vector<float>> clips;
-    for (const char* name : {"s_stackAdd", "s_knifeCut", "s_coinAdd", "s_pass", "s_levelFail", "s_levelComplete",
-                             "s_fry", "s_crowdSound", "s_chewingSound", "s_special", "button", "a", "b"}) {
+    for (const char* name :
+         {"s_stackAdd", "s_knifeCut", "s_coinAdd", "s_pass", "s_levelFail", "s_levelComplete",
+          "s_fry", "s_crowdSound", "s_chewingSound", "s_special", "button", "a", "b"}) {
         SCOPED_TRACE(name);
         auto pcm = front::SynthesizeClip(name, 0, rate);
         ASSERT_GT(pcm.size(), static_cast<size_t>(rate / 20));
@@ -46,7 +50,8 @@ TEST(SynthTest, ClipsAreAudibleWithinRangeAndDistinct) {
         clips.push_back(std::move(pcm));
     }
     for (size_t i = 0; i < clips.size(); ++i)
-        for (size_t j = i + 1; j < clips.size(); ++j) EXPECT_NE(clips[i], clips[j]) << i << " and " << j;
+        for (size_t j = i + 1; j < clips.size(); ++j)
+            EXPECT_NE(clips[i], clips[j]) << i << " and " << j;
 }
 
 TEST(SynthTest, MusicIsASoftLoopOfWholeBars) {
@@ -61,7 +66,7 @@ TEST(SynthTest, MusicIsASoftLoopOfWholeBars) {
 }
 
 class MixerTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<float> Mix(int frames) {
         std::vector<float> out(static_cast<size_t>(frames));
         mixer.Mix(out.data(), frames);

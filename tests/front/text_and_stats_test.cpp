@@ -23,7 +23,8 @@ TEST(TextLayoutTest, WrapsAtSpacesAndNewlines) {
         {"unbreakablewordhere", 50, {"unbreakablewordhere"}},
         {"", 100, {""}},
     };
-    for (const Case& k : cases) EXPECT_EQ(front::WrapText(k.text, k.width, measure), k.lines) << k.text;
+    for (const Case& k : cases)
+        EXPECT_EQ(front::WrapText(k.text, k.width, measure), k.lines) << k.text;
 }
 
 TEST(TextLayoutTest, MarkupTagsAreDropped) {
@@ -41,14 +42,16 @@ TEST(FrameStatsTest, MedianAndPercentileByNearestRank) {
     EXPECT_EQ(s.Percentile(0.95), 100);
     EXPECT_EQ(s.Percentile(0.9), 9);
     EXPECT_EQ(s.Percentile(0), 1);
-    EXPECT_NE(s.Summary().find("median 5.00 ms, p95 100.00 ms over 10 frames"), std::string::npos) << s.Summary();
+    EXPECT_NE(s.Summary().find("median 5.00 ms, p95 100.00 ms over 10 frames"), std::string::npos)
+        << s.Summary();
 }
 
 TEST(IconTest, SpritesGetTheirOwnEmblems) {
     EXPECT_EQ(front::ShapeForSprite("coinIcon"), front::IconShape::Ring);
     auto a = front::MakeIcon("Render_00", 32), b = front::MakeIcon("Render_01", 32);
     EXPECT_NE(a.rgba, b.rgba);
-    EXPECT_EQ(front::MakeIcon("Render_00", 32).rgba, a.rgba) << "the same name gives the same picture";
+    EXPECT_EQ(front::MakeIcon("Render_00", 32).rgba, a.rgba)
+        << "the same name gives the same picture";
     // The emblem covers the middle and leaves the corner clear.
     auto coin = front::MakeIcon("coin", 32);
     EXPECT_EQ(coin.rgba[3], 0);

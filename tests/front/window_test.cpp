@@ -56,7 +56,7 @@ struct ClickCounter : Behaviour<ClickCounter> {
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
@@ -106,9 +106,9 @@ TEST_F(WindowTest, ShapesShowTheirLitColourAndHiddenOnesAreNotDrawn) {
         PrimitiveType shape;
         Vector3 euler;
     };
-    const Case shapes[] = {{PrimitiveType::Box, {}},      {PrimitiveType::Sphere, {}},
-                           {PrimitiveType::Cylinder, {}}, {PrimitiveType::Cone, {}},
-                           {PrimitiveType::Torus, {}},    {PrimitiveType::Quad, {}},
+    const Case shapes[] = {{PrimitiveType::Box, {}},           {PrimitiveType::Sphere, {}},
+                           {PrimitiveType::Cylinder, {}},      {PrimitiveType::Cone, {}},
+                           {PrimitiveType::Torus, {}},         {PrimitiveType::Quad, {}},
                            {PrimitiveType::Plane, {-90, 0, 0}}};
     const Color red{0.8f, 0.2f, 0.2f, 1};
     for (const Case& k : shapes) {
@@ -119,7 +119,8 @@ TEST_F(WindowTest, ShapesShowTheirLitColourAndHiddenOnesAreNotDrawn) {
         Grab();
         // Facing the light and the camera: (nearly) the full colour; inside-out winding would
         // show the unlit far side at half the colour instead.
-        EXPECT_TRUE(LitNear(Centre(), red, 0.9f)) << Centre().r << "," << Centre().g << "," << Centre().b;
+        EXPECT_TRUE(LitNear(Centre(), red, 0.9f))
+            << Centre().r << "," << Centre().g << "," << Centre().b;
         EXPECT_TRUE(Near(At(3, 3), ToRgb(background)));
         r->SetEnabled(false);
         Grab();
@@ -166,7 +167,8 @@ TEST_F(WindowTest, BlendWeightOpensTheMouth) {
 }
 
 TEST_F(WindowTest, ViewKeepsPortraitAspectWithBarsInAWideWindow) {
-    world.CreateNode("Box")->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Create("White", Color::white()));
+    world.CreateNode("Box")->AddComponent<MeshRenderer>(PrimitiveType::Box,
+                                                        Material::Create("White", Color::white()));
     SDL_SetWindowSize(app->window().sdl(), 1000, 960);
     for (int i = 0; i < 20 && app->window().drawableWidth() != 1000; ++i) {
         SDL_PumpEvents();
@@ -183,7 +185,7 @@ TEST_F(WindowTest, ViewKeepsPortraitAspectWithBarsInAWideWindow) {
 
 // A canvas with one button bound to a counter, pressed through real SDL mouse events.
 class ButtonPressTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         if (IsSkipped()) return;
@@ -212,7 +214,9 @@ protected:
         e.button.y = static_cast<Sint32>(std::lround(w.y));
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    Vector2 ButtonCentre() const { return buttonNode->GetComponent<RectPosition>()->ScreenRect().center(); }
+    Vector2 ButtonCentre() const {
+        return buttonNode->GetComponent<RectPosition>()->ScreenRect().center();
+    }
 
     Node* buttonNode = nullptr;
     Button* button = nullptr;
