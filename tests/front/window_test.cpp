@@ -2,11 +2,14 @@
 // on-screen buttons. Runs under Xvfb with software GL.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "display.hpp"
+#include "engine/app/application.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/node.hpp"
@@ -305,6 +308,83 @@ TEST(WindowSoundTest, GameSoundsPlayThroughSdlAndFollowTheirSources) {
     EXPECT_EQ(mixer->voiceCount(), 1u);
     n->SetActive(false);
     EXPECT_EQ(mixer->voiceCount(), 0u) << "deactivating the source stops its sound";
+}
+
+}  // namespace
+
+namespace {
+
+// Hears the back key and the pause notifications, as game components do.
+struct AppWatcher : Behaviour<AppWatcher> {
+    int backs = 0;
+    std::vector<bool> pauses;
+    void Update() override {
+        if (world().input().GetKeyDown(Key::Escape)) ++backs;
+    }
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+
+void PushKey(SDL_Window* window, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(SDL_Window* window, Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window);
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+TEST(WindowKeysTest, EscapeIsTheBackKeyFocusPausesAndF12SavesAPicture) {
+    REQUIRE_DISPLAY();
+    namespace fs = std::filesystem;
+    fs::path pictures = fs::temp_directory_path() / ("sl-pictures-" + std::to_string(getpid()));
+    fs::create_directories(pictures);
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+
+    World world;
+    world.MakeCurrent();
+    front::RunOptions o;
+    o.sound = false;
+    o.window.vsync = false;
+    o.paceToWallClock = false;
+    front::WindowApp app(world, o);
+    auto* watcher = world.CreateNode("Watcher")->AddComponent<AppWatcher>();
+    SDL_Window* win = app.window().sdl();
+    app.Step();
+
+    PushKey(win, SDLK_ESCAPE);
+    app.Step();
+    app.Step();
+    EXPECT_EQ(watcher->backs, 1) << "one press, seen in one frame";
+
+    PushWindowEvent(win, SDL_WINDOWEVENT_FOCUS_LOST);
+    app.Step();
+    EXPECT_TRUE(world.app().isPaused());
+    PushWindowEvent(win, SDL_WINDOWEVENT_FOCUS_GAINED);
+    app.Step();
+    EXPECT_FALSE(world.app().isPaused());
+    EXPECT_EQ(watcher->pauses, (std::vector<bool>{true, false}));
+
+    PushKey(win, SDLK_F12);
+    app.Step();
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(pictures)) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    EXPECT_GT(fs::file_size(saved[0]), 1000u);
+    EXPECT_EQ(watcher->backs, 1) << "F12 is not a game key";
+    unsetenv("XDG_PICTURES_DIR");
+    fs::remove_all(pictures);
 }
 
 }  // namespace
