@@ -1,5 +1,7 @@
 #include "front/input_bridge.hpp"
 
+#include <SDL2/SDL.h>
+
 #include "engine/app/application.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
@@ -98,6 +100,8 @@ void InputBridge::Handle(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT) PointerUp(ToScreen(e.button.x, e.button.y));
             break;
         case SDL_WINDOWEVENT:
+            // Events of another (or an earlier) window are not ours.
+            if (window_ && e.window.windowID != SDL_GetWindowID(window_->sdl())) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:

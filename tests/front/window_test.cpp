@@ -373,7 +373,10 @@ TEST(WindowKeysTest, EscapeIsTheBackKeyFocusPausesAndF12SavesAPicture) {
     PushWindowEvent(win, SDL_WINDOWEVENT_FOCUS_GAINED);
     app.Step();
     EXPECT_FALSE(world.app().isPaused());
-    EXPECT_EQ(watcher->pauses, (std::vector<bool>{true, false}));
+    // The X server may send focus changes of its own; ours are the last two.
+    ASSERT_GE(watcher->pauses.size(), 2u);
+    EXPECT_EQ(std::vector<bool>(watcher->pauses.end() - 2, watcher->pauses.end()),
+              (std::vector<bool>{true, false}));
 
     PushKey(win, SDLK_F12);
     app.Step();
