@@ -78,6 +78,31 @@ Renderer::Renderer() {
         primitives_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
     batch_.Init();
     ui_ = std::make_unique<UiRenderer>(batch_, text_, icons_);
+    ui_->SetMeshDrawer([this](const engine::MeshRenderer& mr, const Matrix4& toClip,
+                              const Matrix4& model) { DrawUiMesh(mr, toClip, model); });
+}
+
+void Renderer::DrawUiMesh(const engine::MeshRenderer& mr, const Matrix4& toClip,
+                          const Matrix4& model) {
+    // Lit from the front-top-left of the screen; canvas space looks along +z like a camera.
+    Vector3 toLight = Vector3{-0.35f, 0.55f, -0.75f}.normalized();
+    float white[3] = {1, 1, 1};
+    mesh_.Use();
+    gl::UniformMatrix4fv(mesh_.Uniform("uViewProj"), 1, GL_FALSE, toClip.m.data());
+    gl::Uniform3fv(mesh_.Uniform("uToLight"), 1, &toLight.x);
+    gl::Uniform3fv(mesh_.Uniform("uLightColor"), 1, white);
+    gl::Uniform1f(mesh_.Uniform("uAmbient"), 0.5f);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_CULL_FACE);
+    Color c = mr.color();
+    std::vector<Draw> one{{&primitives_[static_cast<int>(mr.primitive)], model, c, 0}};
+    if (c.a < 0.999f) {
+        gl::Enable(GL_BLEND);
+    } else {
+        gl::Disable(GL_BLEND);
+    }
+    DrawMeshes(one, true);
 }
 
 Renderer::~Renderer() {

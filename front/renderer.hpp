@@ -17,6 +17,7 @@ class World;
 class Node;
 class Camera;
 class Canvas;
+class MeshRenderer;
 }  // namespace engine
 
 namespace front {
@@ -64,6 +65,8 @@ class Renderer {
     void Collect(engine::Node* node, const engine::Matrix4& parent);
     void DrawMeshes(std::vector<Draw>& draws, bool transparent);
     void DrawEffects();
+    void DrawUiMesh(const engine::MeshRenderer& mr, const engine::Matrix4& toClip,
+                    const engine::Matrix4& model);
     bool Visible(const engine::Matrix4& model) const;
 
     ShaderProgram mesh_;

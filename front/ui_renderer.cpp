@@ -6,6 +6,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -57,6 +58,7 @@ void UiRenderer::DrawScreenCanvases(engine::World& world, const ViewRect& view) 
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    view_ = view;
     batch_.Begin(Ortho(static_cast<float>(view.w), static_cast<float>(view.h)));
     for (engine::Canvas* c : engine::ui::ScreenCanvasesInDrawOrder(world))
         if (c->node().activeInHierarchy()) DrawCanvas(*c, true);
@@ -72,6 +74,9 @@ void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj
 void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
     const engine::Node* canvasNode = &canvas.node();
     for (engine::Node* n : engine::ui::NodesInDrawOrder(canvas)) {
+        if (screen && drawMesh_)
+            if (auto* mr = n->GetComponent<engine::MeshRenderer>(); mr && mr->enabled())
+                DrawCanvasMesh(canvas, *n, *mr);
         engine::UiRect r;
         if (auto* rp = n->GetComponent<engine::RectPosition>())
             r = rp->rect();
@@ -120,6 +125,23 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
             DrawText(c, *text, k, screen);
         }
     }
+}
+
+void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
+                                const engine::MeshRenderer& mesh) {
+    batch_.Flush();
+    // Canvas units to screen pixels, then pixels to clip space; depth spans +-4000 pixels.
+    const float s = canvas.scaleFactor();
+    const Vector2 origin = canvas.CanvasToScreen({0, 0});
+    Matrix4 toScreen = Matrix4::TRS({origin.x, origin.y, 0}, {}, {s, s, s});
+    Matrix4 ortho = Ortho(static_cast<float>(view_.w), static_cast<float>(view_.h));
+    ortho.at(2, 2) = 1.f / 4000.f;
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    drawMesh_(mesh, ortho * toScreen, RelativeMatrix(&node, &canvas.node()));
+    // Back to the UI's state.
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
 }
 
 void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint) {

@@ -3,6 +3,7 @@
 // through SDL2_ttf, buttons (dimmed when they cannot be pressed, darker while held) and sliders.
 // Screen canvases go over the 3D view; world canvases and world texts stand in the scene.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/core/math.hpp"
@@ -20,6 +21,7 @@ class Button;
 class Image;
 class Text;
 class Slider;
+class MeshRenderer;
 }  // namespace engine
 
 namespace front {
@@ -45,6 +47,12 @@ class UiRenderer {
         viewH_ = static_cast<float>(viewHeight);
     }
 
+    // Draws a mesh renderer that sits on a screen canvas (a 3D preview in a panel): `toClip`
+    // takes canvas space to clip space, `model` is the mesh's transform in canvas space.
+    using MeshDrawer = std::function<void(
+        const engine::MeshRenderer&, const engine::Matrix4& toClip, const engine::Matrix4& model)>;
+    void SetMeshDrawer(MeshDrawer drawer) { drawMesh_ = std::move(drawer); }
+
     // The button under a held pointer is drawn pressed.
     void SetPressed(const engine::Button* button) { pressed_ = button; }
 
@@ -53,6 +61,8 @@ class UiRenderer {
     using Corners = std::array<engine::Vector3, 4>;
     void DrawCanvas(engine::Canvas& canvas, bool screen);
     void DrawImage(const Corners& c, const engine::Image& image, float tint);
+    void DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
+                        const engine::MeshRenderer& mesh);
     void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit,
                   bool screen);
     void DrawSlider(const Corners& c, const engine::Slider& slider);
@@ -70,6 +80,8 @@ class UiRenderer {
     int WorldRasterSize(engine::Vector3 at, engine::Vector3 lineUp) const;
 
     const engine::Button* pressed_ = nullptr;
+    MeshDrawer drawMesh_;
+    ViewRect view_;
     engine::Matrix4 viewProj_ = engine::Matrix4::Identity();
     float viewW_ = 1, viewH_ = 1;
 };

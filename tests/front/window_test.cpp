@@ -391,3 +391,35 @@ TEST(WindowKeysTest, EscapeIsTheBackKeyFocusPausesAndF12SavesAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, MeshOnAScreenCanvasShowsOverItsPanel) {
+    Node* canvasNode = world.CreateNode("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* panel = world.CreateNode("Panel", canvasNode);
+    auto* rect = panel->AddComponent<RectPosition>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    panel->AddComponent<Image>()->color = {0.1f, 0.7f, 0.2f, 1};
+    Node* preview = world.CreateNode("Image3D", panel);
+    preview->SetLocalScale({300, 300, 300});
+    preview->SetLocalEulerAngles({20, 30, 0});
+    const Color pink{0.9f, 0.4f, 0.6f, 1};
+    auto* mesh =
+        preview->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Create("Pink", pink));
+    Grab();
+    Rgb centre = Centre();
+    EXPECT_TRUE(LitNear(centre, pink, 0.5f)) << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_TRUE(Near(At(10, 10), {26, 179, 51})) << "the panel around it";
+    preview->SetActive(false);
+    Grab();
+    EXPECT_TRUE(Near(Centre(), {26, 179, 51})) << "a hidden preview is not drawn";
+    preview->SetActive(true);
+    mesh->SetEnabled(false);
+    Grab();
+    EXPECT_TRUE(Near(Centre(), {26, 179, 51}));
+}
+
+}  // namespace
