@@ -607,13 +607,14 @@ void World::Frame(float frameSeconds) {
     if (onRender) onRender();
     phase_ = LoopPhase::EndOfFrame;
     ResumeRoutines(WaitKind::EndOfFrame);
-    prefs_->Commit();
     phase_ = LoopPhase::Destroy;
     ProcessDestruction();
     phase_ = LoopPhase::SceneLoad;
     scenes_->EndOfFrame();
     input_->EndFrame();
     std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->done; });
+    // Last, so that what OnDestroy and a new scene's Awake write belongs to this frame too.
+    prefs_->Commit();
     phase_ = LoopPhase::Idle;
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/scenes.hpp"
+#include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 
 namespace {
@@ -368,6 +370,51 @@ TEST(PrefsCommit, RefusedChangesStayPendingAndGoOutWithTheNextFrame) {
     ASSERT_EQ(rec.applied.size(), 1u);
     EXPECT_EQ(Describe(rec.applied[0]), "a=int;b=int;c=int;");
     EXPECT_FALSE(prefs.HasPendingChanges());
+}
+
+// Writes from every part of a frame: its tick, an end-of-frame routine, its own OnDestroy.
+struct FrameWriter : engine::Behaviour<FrameWriter> {
+    std::function<void(FrameWriter&)> onUpdate;
+    void Start() override { StartRoutine(Late()); }
+    void Update() override {
+        prefs().SetInt("tick", static_cast<int>(world().frameCount()));
+        if (onUpdate) onUpdate(*this);
+    }
+    void OnDestroy() override { prefs().SetInt("gone", 1); }
+    engine::Routine Late() {
+        for (;;) {
+            co_await engine::EndOfFrame{};
+            prefs().SetInt("late", static_cast<int>(world().frameCount()));
+        }
+    }
+    Preferences& prefs() const { return world().prefs(); }
+};
+
+TEST(PrefsCommit, TheLoopSendsEachFramesChangesInOneBatchAtItsVeryEnd) {
+    RecordingBackend::Shared rec;
+    engine::World w;
+    w.AttachPreferences(std::make_unique<Preferences>(std::make_unique<RecordingBackend>(rec)));
+    w.scenes().Register(0, "Next",
+                        [](engine::World& world) { world.prefs().SetString("scene", "Next"); });
+    auto* writer = w.CreateNode("writer")->AddComponent<FrameWriter>();
+
+    w.Frame(1.f / 60);
+    ASSERT_EQ(rec.applied.size(), 1u);
+    EXPECT_EQ(Describe(rec.applied[0]), "late=int;tick=int;");
+
+    // Destruction and a scene load come after the end-of-frame routines; they still count.
+    writer->onUpdate = [&](FrameWriter& self) {
+        self.onUpdate = nullptr;
+        w.Destroy(&self.node());
+        w.scenes().LoadScene(0);
+    };
+    w.Frame(1.f / 60);
+    ASSERT_EQ(rec.applied.size(), 2u);
+    EXPECT_EQ(Describe(rec.applied[1]), "gone=int;late=int;scene=string;tick=int;");
+    EXPECT_FALSE(w.prefs().HasPendingChanges());
+
+    w.RunFrames(3);
+    EXPECT_EQ(rec.applied.size(), 2u) << "frames without changes write nothing";
 }
 
 // --- The SQLite file -------------------------------------------------------------------------
