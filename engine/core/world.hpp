@@ -87,6 +87,8 @@ public:
     double unscaledTime() const { return unscaledTime_; }
 
     Random& random() { return random_; }
+    // The seed the world was made with; other random sequences (shakes) derive from it.
+    uint64_t seed() const { return config_.seed; }
 
     PhysicsWorld& physics() { return *physics_; }
     TweenSystem& tweens() { return *tweens_; }

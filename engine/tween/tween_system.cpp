@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
 
 namespace engine {
 
@@ -80,7 +81,10 @@ bool TweenHandle::IsActive() const {
 
 // ---------------------------------------------------------------- system
 
-TweenSystem::TweenSystem(World&) : random_(0x7ee17ee1ULL) {}
+// Derived from the world's seed, so that one seed fixes a whole run; the default seed 1 keeps
+// the shakes it has always had.
+TweenSystem::TweenSystem(World& world)
+    : random_(0x7ee17ee1ULL ^ ((world.seed() - 1) * 0x9e3779b97f4a7c15ULL)) {}
 
 TweenSystem::~TweenSystem() {
     // Nothing runs any more: a world going away completes nothing.

@@ -79,7 +79,8 @@ class TweenSystem {
     bool IsTweening(const Node* owner) const;
     size_t ActiveCount() const;
 
-    // The random source of shakes, apart from the game's so that shakes leave its sequence alone.
+    // The random source of shakes, apart from the game's so that shakes leave its sequence alone;
+    // seeded from the world's seed.
     Random& random() { return random_; }
 
   private:

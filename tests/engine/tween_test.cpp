@@ -520,4 +520,21 @@ TEST_F(TweenTest, NoNodeGivesADeadHandle) {
     Run(5);
 }
 
+// Shakes draw from a sequence of their own, fixed by the world's seed.
+TEST(TweenRandom, ShakesFollowTheWorldsSeedAndLeaveTheGamesSequenceAlone) {
+    auto shake = [](uint64_t seed) {
+        World w(WorldConfig{.seed = seed});
+        Node* n = w.CreateNode("n");
+        Tween::ShakePosition(n, {1, 1, 1}, 1.f);
+        w.RunFrames(10);
+        Random untouched(seed);
+        EXPECT_EQ(w.random().Next(), untouched.Next()) << "seed " << seed;
+        return n->localPosition();
+    };
+    Vector3 a = shake(3);
+    EXPECT_NE(a, Vector3{});
+    EXPECT_EQ(a, shake(3));
+    EXPECT_NE(a, shake(4));
+}
+
 }  // namespace
