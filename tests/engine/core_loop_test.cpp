@@ -1,12 +1,16 @@
 // The frame loop: the fixed step, the order of one frame's phases, and where routines resume.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
+#include "engine/physics/box_volume.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/tween/tween.hpp"
 
 using namespace engine;
 
@@ -103,6 +107,7 @@ struct PhaseTracer : Behaviour<PhaseTracer> {
         StartRoutine(FrameLoop());
         StartRoutine(SecondsLoop());
         StartRoutine(EndLoop());
+        Tween::Value(0.f, 1.f, 100.f, [this](float) { Put("tween"); }, &node());
     }
     void FixedUpdate() override { Put("fixed tick"); }
     void Update() override {
@@ -172,6 +177,7 @@ TEST(CoreLoop, OneFrameRunsItsPhasesInOrder) {
                      "1 physics routine",
                      "1 frame tick",
                      "1 delayed call",
+                     "1 tween",
                      "1 late tick",
                      "1 render",
                      "1 end-of-frame routine",  // awaited during Start: the same frame
@@ -181,12 +187,50 @@ TEST(CoreLoop, OneFrameRunsItsPhasesInOrder) {
                      "2 frame routine",
                      "2 seconds routine",
                      "2 delayed call",
+                     "2 tween",
                      "2 late tick",
                      "2 render",
                      "2 end-of-frame routine",
                      "2 destruction",
                      "2 scene load",
                  }));
+}
+
+// Inside one physics step: fixed ticks, routines waiting for the step, rigid-body integration,
+// then trigger contacts, which see the bodies where the step moved them.
+TEST(CoreLoop, APhysicsStepIntegratesAfterItsRoutinesAndReportsContactsLast) {
+    struct Probe : Behaviour<Probe> {
+        Trace* t;
+        void Put(const char* what) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s z=%.1f", what, node().position().z);
+            t->push_back(buf);
+        }
+        void Start() override { StartRoutine(Loop()); }
+        void FixedUpdate() override { Put("fixed tick"); }
+        void Update() override { Put("frame tick"); }
+        void OnTriggerEnter(BoxVolume&) override { Put("trigger enter"); }
+        Routine Loop() {
+            for (;;) {
+                co_await NextPhysicsStep{};
+                Put("physics routine");
+            }
+        }
+    };
+    World w;
+    Trace t;
+    Node* mover = w.CreateNode("mover");
+    auto* body = mover->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    body->velocity = {0, 0, 10};  // 0.2 a step
+    mover->AddComponent<BoxVolume>()->isTrigger = true;
+    mover->AddComponent<Probe>()->t = &t;
+    Node* gate = w.CreateNode("gate");
+    gate->SetPosition({0, 0, 1.1f});  // touched once the mover has gone 0.1 further
+    gate->AddComponent<BoxVolume>();
+    w.Frame(0.02f);
+    EXPECT_EQ(t, (Trace{"fixed tick z=0.0", "physics routine z=0.0", "trigger enter z=0.2",
+                        "frame tick z=0.2"}));
 }
 
 TEST(CoreLoop, StartComesBeforeTheFirstTickOfAnyKind) {
