@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +15,17 @@
 #include "engine/physics/rigidbody.hpp"
 
 using namespace engine;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SL_ASAN 1
+#endif
+#endif
+#ifndef SL_ASAN
+#define SL_ASAN 0
+#endif
 
 namespace {
 
@@ -566,5 +580,104 @@ TEST(PhysicsBroadPhase, ContactsMatchAnEveryPairModel) {
         s.w.Frame(s.w.fixedDeltaTime());
         EXPECT_EQ(physics.volumeCount(), 0u);
         EXPECT_EQ(physics.bodyCount(), 0u);
+    }
+}
+
+// ---------------------------------------------------------------- the tick allocates nothing
+
+// Counts heap allocations while `counting` is set. Under AddressSanitizer its allocator hooks
+// see every malloc and operator new; elsewhere operator new is replaced.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_allocations{0};
+void CountAllocation() {
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+#if SL_ASAN
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+namespace {
+void OnMalloc(const volatile void*, size_t) { CountAllocation(); }
+void OnFree(const volatile void*) {}
+const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+}  // namespace
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    CountAllocation();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+namespace {
+const bool g_hooked = true;
+}  // namespace
+#endif
+
+// Movers on kinematic bodies run along a track through static boxes, half of them triggers, and
+// some free bodies drift: contacts begin and end every step, the scene itself stays the same.
+TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
+    struct Hits : Behaviour<Hits> {
+        int enters = 0, exits = 0;
+        void OnTriggerEnter(BoxVolume&) override { ++enters; }
+        void OnTriggerExit(BoxVolume&) override { ++exits; }
+    };
+    ASSERT_TRUE(g_hooked);
+    constexpr float kTrack = 150.f, dt = 0.02f;
+    for (bool sweep : {true, false}) {
+        SCOPED_TRACE(sweep ? "sweep" : "every pair");
+        World w;
+        w.physics().SetBroadPhase(sweep);
+        Lcg rng{99};
+        std::vector<Hits*> hits;
+        for (int i = 0; i < 200; ++i) {
+            Node* s = w.CreateNode("static");
+            s->SetPosition({rng.Grid(-4, 4), 0.5f, rng.Grid(0, kTrack)});
+            s->AddComponent<BoxVolume>()->isTrigger = i % 2 == 0;
+            hits.push_back(s->AddComponent<Hits>());
+        }
+        std::vector<Node*> movers;
+        for (int i = 0; i < 40; ++i) {
+            Node* m = w.CreateNode("mover");
+            m->SetPosition({rng.Grid(-4, 4), 0.5f, rng.Grid(0, kTrack)});
+            auto* rb = m->AddComponent<Rigidbody>();
+            rb->isKinematic = i % 4 != 0;
+            rb->useGravity = false;
+            rb->velocity = {0, 0, rb->isKinematic ? 0.f : 3.f};
+            auto* v = m->AddComponent<BoxVolume>();
+            v->isTrigger = true;
+            v->size = {0.8f, 0.8f, 0.8f};
+            hits.push_back(m->AddComponent<Hits>());
+            movers.push_back(m);
+        }
+        auto step = [&] {
+            for (size_t k = 0; k < movers.size(); ++k) {
+                Vector3 p = movers[k]->position();
+                if (movers[k]->GetComponent<Rigidbody>()->isKinematic)
+                    p.z += (5.f + static_cast<float>(k % 7)) * dt;
+                if (p.z > kTrack) p.z -= kTrack;
+                movers[k]->SetPosition(p);
+            }
+            w.physics().Step(dt);
+        };
+        for (int i = 0; i < 1000; ++i) step();
+        int enters = 0;
+        for (Hits* h : hits) enters += h->enters;
+
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 500; ++i) step();
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0u);
+
+        int later = -enters;
+        for (Hits* h : hits) later += h->enters;
+        EXPECT_GT(later, 200) << "contacts begin all the time";
     }
 }
