@@ -426,6 +426,23 @@ LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rul
     return ParseLevel(ss.str(), file.string(), rules);
 }
 
+LevelSpec Mirrored(const LevelSpec& level) {
+    LevelSpec m = level;
+    for (LevelItem& it : m.items) {
+        it.x = -it.x;
+        if (it.moving) {
+            it.moveFrom = -it.moveFrom;
+            it.moveTo = -it.moveTo;
+        }
+        if (it.kind == ItemKind::Swing) {
+            it.posX = -(it.posX + it.swingLength);
+            it.x = it.posX;
+        }
+        if (it.kind == ItemKind::Shop || it.kind == ItemKind::Sell || it.kind == ItemKind::Customer) it.side = -it.side;
+    }
+    return m;
+}
+
 std::filesystem::path BuiltInLevelDirectory() { return std::filesystem::path(SUGARLOOP_CONTENT_DIR) / "levels"; }
 
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules) {
@@ -439,13 +456,32 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
     }
     LevelCatalog cat;
     const auto dir = catalogFile.parent_path();
+    if (!doc.is_object()) throw LevelError(catalogFile.string() + ": the catalog must be a JSON object");
     auto list = [&](const char* key, std::vector<LevelSpec>& out) {
         if (!doc.contains(key) || !doc.at(key).is_array())
             throw LevelError(catalogFile.string() + ": field \"" + key + "\": must be a list of level files");
         for (const json& f : doc.at(key)) {
-            if (!f.is_string())
-                throw LevelError(catalogFile.string() + ": field \"" + key + "\": " + f.dump() + " is not a file name");
-            out.push_back(LoadLevelFile(dir / f.get<std::string>(), rules));
+            const std::string where = catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
+            // A file name, or {"file": …, "mirror": true, "name": …} for a mirrored copy.
+            if (f.is_string()) {
+                out.push_back(LoadLevelFile(dir / f.get<std::string>(), rules));
+                continue;
+            }
+            if (!f.is_object() || !f.contains("file") || !f.at("file").is_string())
+                throw LevelError(where + ": " + f.dump() + " is neither a file name nor an object with a \"file\"");
+            for (auto it = f.begin(); it != f.end(); ++it)
+                if (it.key() != "file" && it.key() != "mirror" && it.key() != "name")
+                    throw LevelError(where + ": field \"" + it.key() + "\": unknown field");
+            LevelSpec spec = LoadLevelFile(dir / f.at("file").get<std::string>(), rules);
+            if (f.contains("mirror")) {
+                if (!f.at("mirror").is_boolean()) throw LevelError(where + ": field \"mirror\": must be true or false");
+                if (f.at("mirror").get<bool>()) spec = Mirrored(spec);
+            }
+            if (f.contains("name")) {
+                if (!f.at("name").is_string()) throw LevelError(where + ": field \"name\": must be a text");
+                spec.name = f.at("name").get<std::string>();
+            }
+            out.push_back(std::move(spec));
         }
     };
     list("levels", cat.regular);

@@ -26,8 +26,11 @@ struct LevelRules {
 LevelSpec ParseLevel(std::string_view jsonText, const std::string& sourceName, const LevelRules& rules = {});
 LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules = {});
 
+// The same level with left and right swapped.
+LevelSpec Mirrored(const LevelSpec& level);
+
 // The built-in level list: content/levels/catalog.json names the regular levels in order and
-// the bonus levels.
+// the bonus levels; an entry is a file name or {"file": …, "mirror": true, "name": …}.
 struct LevelCatalog {
     std::vector<LevelSpec> regular;
     std::vector<LevelSpec> bonus;

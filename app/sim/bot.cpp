@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
@@ -14,6 +15,7 @@
 #include "engine/physics/box_volume.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/trigger_juice.hpp"
+#include "game/flow/game_manager.hpp"
 
 namespace sim {
 
@@ -118,41 +120,48 @@ std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, floa
 void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Thing>& out) {
     out.clear();
     const bool cake = head.cakeEnding;
-    auto add = [&](std::string_view tag, float value, bool headOnly, bool sweep) {
-        for (Node* n : w.FindAllWithTag(tag)) {
+    struct Kind {
+        std::string_view tag;
+        float value;
+        bool headOnly, sweep;
+    };
+    static constexpr Kind kinds[] = {
+        {"Obstacle", -1000.f, false, true}, {"Drop", -1000.f, false, false},  {"Shop", -800.f, false, false},
+        {"Sell", -250.f, false, false},     {"Thief", -150.f, false, false},  {"Coin", 10.f, false, false},
+        {"Cash", 3.f, false, false},        {"Magnet", 5.f, false, false},    {"Unicorn_Button", 12.f, true, false},
+        {"Gate_Fry", 4.f, false, false},    {"Gate_Cream", 4.f, false, false}, {"Gate_Topping", 4.f, false, false},
+        {"Gate_Plate", 3.f, false, false},  {"Gate_Shape", 1.f, false, false}, {"Gate_Heart", 1.f, false, false},
+        {"Gate_Star", 1.f, false, false},   {"Gate_Starry", 1.f, false, false}, {"Gate_Juice", 0.f, false, false},
+    };
+    auto consider = [&](Node* n) {
+        if (n->tag == "Untagged") return;
+        for (const Kind& k : kinds) {
+            if (n->tag != k.tag) continue;
             auto* box = n->GetComponent<engine::BoxVolume>();
-            if (!box || !box->isActiveAndEnabled()) continue;
+            if (!box || !box->isActiveAndEnabled()) return;
             engine::Bounds b = box->bounds();
-            float minX = b.min().x, maxX = b.max().x;
-            if (sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
-            out.push_back({minX, maxX, b.min().z, b.max().z, value, headOnly});
+            float minX = b.min().x, maxX = b.max().x, value = k.value;
+            if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
+            if (k.tag == "Gate_Juice") {
+                // Filling is what the cake ending pays for.
+                auto* juice = n->GetComponent<sugarloop::TriggerJuice>();
+                value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
+            }
+            out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
+            return;
         }
     };
-    add("Obstacle", -1000.f, false, true);
-    add("Drop", -1000.f, false, false);
-    add("Shop", -800.f, false, false);
-    add("Sell", -250.f, false, false);
-    add("Thief", -150.f, false, false);
-    add("Coin", 10.f, false, false);
-    add("Cash", 3.f, false, false);
-    add("Magnet", 5.f, false, false);
-    add("Unicorn_Button", 12.f, true, false);
-    add("Gate_Fry", 4.f, false, false);
-    add("Gate_Cream", 4.f, false, false);
-    add("Gate_Topping", 4.f, false, false);
-    add("Gate_Plate", 3.f, false, false);
-    add("Gate_Shape", 1.f, false, false);
-    add("Gate_Heart", 1.f, false, false);
-    add("Gate_Star", 1.f, false, false);
-    add("Gate_Starry", 1.f, false, false);
-    // Juice: filling is what the cake ending pays for.
-    for (Node* n : w.FindAllWithTag("Gate_Juice")) {
-        auto* box = n->GetComponent<engine::BoxVolume>();
-        auto* juice = n->GetComponent<sugarloop::TriggerJuice>();
-        if (!box || !box->isActiveAndEnabled()) continue;
-        engine::Bounds b = box->bounds();
-        const bool bottom = juice && juice->childIndex == 3;
-        out.push_back({b.min().x, b.max().x, b.min().z, b.max().z, bottom ? (cake ? 25.f : 8.f) : 4.f, false});
+    // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
+    std::vector<Node*> stack;
+    if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel) stack.push_back(gm->activeLevel.get());
+    for (Node* root : w.Roots())
+        if (root->tag == "Coin" && root->activeInHierarchy()) consider(root);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeSelf()) continue;
+        consider(n);
+        for (Node* c : n->children()) stack.push_back(c);
     }
 }
 
@@ -180,7 +189,7 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     // and every link passes the move on a little later.
     const float commit = 14.f + 1.1f * static_cast<float>(length);
     const float tailZ = hp.z - 1.5f;
-    const float reach = 0.95f;  // half a donut plus a little room
+    const float reach = 1.4f;  // half a donut swollen by a scale punch, plus a little room
 
     float best = cur, bestCost = std::numeric_limits<float>::max();
     for (int i = 0; i <= 40; ++i) {
