@@ -9,10 +9,13 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/donut/snake_body.hpp"
+#include "game/flow/feedback.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/sound_manager.hpp"
 
 namespace sugarloop::chain_util {
+
+using namespace feedback;
 
 inline GameManager* GM() {
     return GameManager::inst.get();
@@ -20,20 +23,6 @@ inline GameManager* GM() {
 
 inline dg_advancedCamFollow* Cam() {
     return dg_advancedCamFollow::Instance.get();
-}
-
-inline bool Contains(std::string_view text, std::string_view fragment) {
-    return text.find(fragment) != std::string_view::npos;
-}
-
-inline void PlaySound(SoundClip GameManager::*clip) {
-    GameManager* gm = GM();
-    SoundManager* sound = SoundManager::Instance.get();
-    if (gm && sound) sound->Play(gm->*clip);
-}
-
-inline void Haptic(engine::HapticKind kind) {
-    engine::World::Current().haptics().Play(kind);
 }
 
 // The animator of a scene character: on the node itself, else the first one below it.
@@ -62,10 +51,6 @@ inline void SetBody(engine::Node* n, bool kinematic, bool gravity) {
 // The node's collision volume: its first box volume.
 inline void SetVolume(engine::Node* n, bool on) {
     if (auto* v = n->GetComponent<engine::BoxVolume>()) v->SetEnabled(on);
-}
-
-inline void SetActive(const engine::NodeRef& n, bool on) {
-    if (n) n->SetActive(on);
 }
 
 }  // namespace sugarloop::chain_util

@@ -20,19 +20,6 @@ using engine::Node;
 using engine::NodeRef;
 using engine::Vector3;
 
-namespace {
-
-// The shake component on the main camera's node.
-dg_cameraShake* MainCameraShake() {
-    if (GameManager* gm = GM(); gm && gm->mainCam)
-        if (auto* s = gm->mainCam->node().GetComponent<dg_cameraShake>()) return s;
-    if (auto* cam = Cam())
-        if (auto* s = cam->node().GetComponent<dg_cameraShake>()) return s;
-    return engine::World::Current().FindObjectOfType<dg_cameraShake>();
-}
-
-}  // namespace
-
 void SnakeController::OnTriggerEnter(engine::BoxVolume& other) {
     Node& o = other.node();
     Node& head = node();
