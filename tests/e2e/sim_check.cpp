@@ -1,0 +1,239 @@
+// Runs sugarloop-sim and checks its JSON. One check per invocation:
+//   sim_check SIM bot-level K                 the bot finishes level number K with donuts left
+//   sim_check SIM bot-file FILE [--bonus]     the same for a level file (as a bonus level with --bonus)
+//   sim_check SIM same ARGS...                two runs with the same arguments print the same
+//   sim_check SIM gates FILE                  the every-gate fixture's prices and money
+//   sim_check SIM trade FILE                  the thief, sell zone and customer fixture
+//   sim_check SIM cycle                       three levels in a row through the game's level cycle
+//   sim_check SIM fail-retry                  a knife ends the run, the retry replays the level
+//   sim_check SIM save DIR                    progress survives in a preference file between runs
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+int failures = 0;
+
+void Expect(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::cerr << "FAIL: " << what << '\n';
+    }
+}
+
+template <class A, class B>
+void ExpectEq(const A& actual, const B& expected, const std::string& what) {
+    if (!(actual == expected)) {
+        ++failures;
+        std::cerr << "FAIL: " << what << ": got " << json(actual).dump() << ", expected " << json(expected).dump()
+                  << '\n';
+    }
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Run {
+    std::string text;
+    std::vector<json> levels;
+    json final;
+    int status = 0;
+};
+
+Run Sim(const std::string& sim, const std::vector<std::string>& args) {
+    std::string cmd = Quote(sim);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    Run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        std::cerr << "cannot run " << cmd << '\n';
+        std::exit(2);
+    }
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.text.append(buf, n);
+    r.status = pclose(p);
+    std::istringstream lines(r.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        json j;
+        try {
+            j = json::parse(line);
+        } catch (const std::exception& e) {
+            std::cerr << "FAIL: not a JSON line: " << line.substr(0, 200) << '\n';
+            std::exit(1);
+        }
+        if (j.value("type", "") == "level") r.levels.push_back(j);
+        if (j.value("type", "") == "final") r.final = j;
+    }
+    Expect(r.status == 0, "the simulator exits with 0 (" + cmd + ")");
+    Expect(r.final.is_object(), "the simulator prints a final object");
+    return r;
+}
+
+void ExpectFinishedWithDonuts(const json& level, const std::string& what) {
+    ExpectEq(level["outcome"], "finish", what + ": outcome");
+    Expect(level["donuts"]["left"].get<int>() > 0, what + ": donuts left on the chain at the finish");
+    Expect(level["donuts"]["scored"].get<int>() > 0, what + ": donuts cashed in at the finish");
+    Expect(level["money"]["after_finish"].get<int>() > level["money"]["before_finish"].get<int>(),
+           what + ": the finish multiplies the run money");
+    ExpectEq(level["finish"]["blocks"].size(), level["finish"]["scored"].size(), what + ": one block per donut");
+    // Blocks count up from 10x in the order the donuts are cashed in.
+    int m = 10;
+    for (const json& b : level["finish"]["blocks"]) ExpectEq(b, std::to_string(m++) + "x", what + ": block text");
+    // The winnings reach the saved coins.
+    ExpectEq(level["coins"]["after"].get<int>(),
+             level["coins"]["before"].get<int>() + level["money"]["after_finish"].get<int>(), what + ": coins credited");
+}
+
+// Prices and multipliers of the donuts cashed in, and the money before and after.
+void ExpectFinish(const json& level, int before, const std::vector<std::pair<int, int>>& scored, int after) {
+    ExpectEq(level["outcome"], "finish", "outcome");
+    ExpectEq(level["money"]["before_finish"], before, "run money when the finish starts");
+    ExpectEq(level["finish"]["scored"].size(), scored.size(), "donuts cashed in");
+    for (size_t i = 0; i < scored.size() && i < level["finish"]["scored"].size(); ++i) {
+        ExpectEq(level["finish"]["scored"][i]["price"], scored[i].first, "price of cashed-in donut " + std::to_string(i));
+        ExpectEq(level["finish"]["scored"][i]["multiplier"], scored[i].second,
+                 "multiplier of cashed-in donut " + std::to_string(i));
+    }
+    ExpectEq(level["money"]["after_finish"], after, "run money after the finish");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: sim_check SIM MODE [ARGS...]\n";
+        return 2;
+    }
+    const std::string sim = argv[1], mode = argv[2];
+    std::vector<std::string> rest(argv + 3, argv + argc);
+
+    if (mode == "bot-level" && rest.size() == 1) {
+        const int k = std::stoi(rest[0]);
+        Run r = Sim(sim, {"--level-number", rest[0], "--seed", "3", "--steer", "bot"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["level_number"], k, "level number");
+            ExpectEq(r.levels[0]["level_index"], k - 1, "level index");
+            ExpectEq(r.levels[0]["bonus"], false, "a regular level");
+            ExpectFinishedWithDonuts(r.levels[0], "level " + rest[0]);
+        }
+    } else if (mode == "bot-file" && !rest.empty()) {
+        std::vector<std::string> args = {"--level", rest[0], "--seed", "3", "--steer", "bot"};
+        const bool bonus = rest.size() > 1 && rest[1] == "--bonus";
+        if (bonus) args.push_back("--bonus");
+        Run r = Sim(sim, args);
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["bonus"], bonus, "bonus level");
+            ExpectFinishedWithDonuts(r.levels[0], rest[0]);
+            if (bonus) ExpectEq(r.final["preferences"]["BonuslvlPlayed"], 1, "bonus levels played are saved");
+        }
+    } else if (mode == "same") {
+        Run a = Sim(sim, rest), b = Sim(sim, rest);
+        Expect(!a.levels.empty(), "at least one level played");
+        Expect(a.text == b.text, "the same arguments give the same output");
+        if (a.text != b.text) std::cerr << "first:\n" << a.text << "\nsecond:\n" << b.text << '\n';
+    } else if (mode == "gates" && rest.size() == 1) {
+        Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "5"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            // Worked out by hand from the price table: a donut is worth 1 + 2 visible children,
+            // counted twice (made, then re-skinned at the level load) = 5. Run money 1, the
+            // starting donut 5, the donut on the track 5, cash 2 = 13. Per donut: bottom juice
+            // +1/+1, fry +1/+1, top juice +2/+2, cream +2/+2, strawberry +2 price/+1 money,
+            // plate +1/+1, shape +1/+1: money 13 + 2 x 9 = 31. The shape gate's new donut is
+            // worth 1 + 2 when made, then + 5 visible children (frame, plate, cream, juice,
+            // strawberry) when it takes the old record = 8; it is baked but not filled.
+            ExpectEq(l["chain"].size(), 2u, "chain length at the finish");
+            for (const json& s : l["chain"]) {
+                ExpectEq(s["price"], 8, "price after the shape gate");
+                ExpectEq(s["baked"], true, "baked survives the shape gate");
+                ExpectEq(s["filled"], false, "filled does not survive the shape gate");
+                ExpectEq(s["decorations"],
+                         std::vector<std::string>{"bottomJuice", "topJuice", "strawberry", "cream", "plate"},
+                         "decorations carried by the record");
+            }
+            ExpectEq(l["donuts"]["reshaped"], 2, "both donuts reshaped");
+            ExpectEq(l["ending"], "face", "ending");
+            // Face ending: front donut first, 8 x 10 + 8 x 11 = 168.
+            ExpectFinish(l, 31, {{8, 10}, {8, 11}}, 199);
+            ExpectEq(l["coins"]["after"], 100 + 199, "coins after the level");
+        }
+    } else if (mode == "trade" && rest.size() == 1) {
+        Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "5"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            // Money 1 + starting donut 5 + three donuts 15 = 21; the thief takes one (-5) = 16;
+            // the sell zone buys three (+5 each to the money and the coins) = 31, coins 115;
+            // two donuts (+10) = 41, filled (+1 each) = 43; a third one (+5) = 48 goes to the
+            // customer (+5) = 53. Cake: the two filled donuts of price 6 at 10x and 11x = 126.
+            ExpectEq(l["donuts"]["stolen"], 1, "stolen");
+            ExpectEq(l["donuts"]["sold"], 3, "sold");
+            ExpectEq(l["donuts"]["passed"], 1, "passed to the customer");
+            ExpectEq(l["donuts"]["collected"], 6, "collected during the run");
+            ExpectEq(l["ending"], "cake", "ending");
+            ExpectFinish(l, 53, {{6, 10}, {6, 11}}, 179);
+            ExpectEq(l["coins"]["after"], 100 + 15 + 179, "coins: the sales at once, the winnings at the end");
+        }
+    } else if (mode == "cycle") {
+        Run r = Sim(sim, {"--levels", "3", "--seed", "11"});
+        ExpectEq(r.levels.size(), 3u, "levels played");
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const json& l = r.levels[i];
+            ExpectEq(l["level_number"], static_cast<int>(i) + 1, "level number " + std::to_string(i));
+            ExpectEq(l["level_index"], static_cast<int>(i), "level index " + std::to_string(i));
+            ExpectFinishedWithDonuts(l, "level " + std::to_string(i + 1));
+            if (i > 0) ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"], "coins carry over");
+        }
+        if (r.levels.size() == 3) {
+            // Level index 2 has the green background.
+            ExpectEq(r.levels[2]["background"], std::vector<double>{0.85, 1.0, 0.85, 1.0}, "background of index 2");
+            ExpectEq(r.final["preferences"]["Level"], 4, "saved level number");
+            ExpectEq(r.final["preferences"]["Coins"], r.levels[2]["coins"]["after"], "saved coins");
+        }
+        ExpectEq(r.final["levels_played"], 3, "levels played in the final object");
+    } else if (mode == "fail-retry") {
+        // Level 2 has a knife in the middle of the track.
+        Run r = Sim(sim, {"--level-number", "2", "--steer", "straight", "--levels", "2", "--seed", "2"});
+        ExpectEq(r.levels.size(), 2u, "attempts");
+        for (const json& l : r.levels) {
+            ExpectEq(l["outcome"], "obstacle", "straight into the knife");
+            ExpectEq(l["level_number"], 2, "the same level again");
+            ExpectEq(l["money"]["after_finish"], nullptr, "no finish");
+        }
+        ExpectEq(r.final["preferences"]["Restart"], 1, "the failed level's index is saved");
+        ExpectEq(r.final["preferences"]["Level"], 2, "the level number does not move on a fail");
+    } else if (mode == "save" && rest.size() == 1) {
+        std::filesystem::remove_all(rest[0]);
+        Run first = Sim(sim, {"--save", rest[0], "--seed", "4"});
+        Run second = Sim(sim, {"--save", rest[0], "--seed", "4"});
+        Expect(std::filesystem::exists(std::filesystem::path(rest[0]) / "prefs.sqlite3"), "the preference file exists");
+        if (!first.levels.empty() && !second.levels.empty()) {
+            ExpectEq(first.levels[0]["level_number"], 1, "first run plays level 1");
+            ExpectEq(second.levels[0]["level_number"], 2, "second run goes on with level 2");
+            ExpectEq(second.levels[0]["coins"]["before"], first.levels[0]["coins"]["after"], "coins are kept");
+        }
+        std::filesystem::remove_all(rest[0]);
+    } else {
+        std::cerr << "unknown check " << mode << '\n';
+        return 2;
+    }
+    if (failures) std::cerr << failures << " check(s) failed\n";
+    return failures ? 1 : 0;
+}
