@@ -463,8 +463,15 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
         for (const json& f : doc.at(key)) {
             const std::string where = catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
             // A file name, or {"file": …, "mirror": true, "name": …} for a mirrored copy.
+            auto load = [&](const std::string& name) {
+                try {
+                    return LoadLevelFile(dir / name, rules);
+                } catch (const LevelError& e) {
+                    throw LevelError(where + ": " + e.what());
+                }
+            };
             if (f.is_string()) {
-                out.push_back(LoadLevelFile(dir / f.get<std::string>(), rules));
+                out.push_back(load(f.get<std::string>()));
                 continue;
             }
             if (!f.is_object() || !f.contains("file") || !f.at("file").is_string())
@@ -472,7 +479,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
             for (auto it = f.begin(); it != f.end(); ++it)
                 if (it.key() != "file" && it.key() != "mirror" && it.key() != "name")
                     throw LevelError(where + ": field \"" + it.key() + "\": unknown field");
-            LevelSpec spec = LoadLevelFile(dir / f.at("file").get<std::string>(), rules);
+            LevelSpec spec = load(f.at("file").get<std::string>());
             if (f.contains("mirror")) {
                 if (!f.at("mirror").is_boolean()) throw LevelError(where + ": field \"mirror\": must be true or false");
                 if (f.at("mirror").get<bool>()) spec = Mirrored(spec);
