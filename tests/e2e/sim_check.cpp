@@ -4,6 +4,7 @@
 //   sim_check SIM same ARGS...                two runs with the same arguments print the same
 //   sim_check SIM gates FILE                  the every-gate fixture's prices and money
 //   sim_check SIM trade FILE                  the thief, sell zone and customer fixture
+//   sim_check SIM dodge FILE STEER            the same fixture steered by a file around the thief
 //   sim_check SIM cycle                       three levels in a row through the game's level cycle
 //   sim_check SIM fail-retry                  a knife ends the run, the retry replays the level
 //   sim_check SIM save DIR                    progress survives in a preference file between runs
@@ -190,6 +191,19 @@ int main(int argc, char** argv) {
             ExpectEq(l["ending"], "cake", "ending");
             ExpectFinish(l, 53, {{6, 10}, {6, 11}}, 179);
             ExpectEq(l["coins"]["after"], 100 + 15 + 179, "coins: the sales at once, the winnings at the end");
+        }
+    } else if (mode == "dodge" && rest.size() == 2) {
+        Run r = Sim(sim, {"--level", rest[0], "--steer", rest[1], "--seed", "5"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            // As the straight run, but the thief misses: four donuts sold (+20 money and coins),
+            // so 63 when the finish starts, and the same two filled donuts at 10x and 11x.
+            ExpectEq(l["donuts"]["stolen"], 0, "stolen");
+            ExpectEq(l["donuts"]["sold"], 4, "sold");
+            ExpectEq(l["donuts"]["passed"], 1, "passed");
+            ExpectFinish(l, 63, {{6, 10}, {6, 11}}, 189);
+            ExpectEq(l["coins"]["after"], 100 + 20 + 189, "coins");
         }
     } else if (mode == "cycle") {
         Run r = Sim(sim, {"--levels", "3", "--seed", "11"});
