@@ -96,9 +96,13 @@ void BuildGameplayScene(World& w, ContentState& s) {
     for (Node* cap : {capL, capR}) cap->AddComponent<engine::TrailRenderer>()->SetMaterial(p.handTrailMaterial[kStartingShape]);
     // Child 1: where the starting donut appears (on the head, so it is collected at once).
     Node* spawn = Child(w, head, "Snake");
-    // Child 2: the money canvas (a world-space canvas in world units): child 0 marks where price
-    // popups appear, child 1 is the money panel with the money text, then the power-up icons.
-    Node* moneyCanvas = w.CreateNode("MoneyCanvas", head);
+    // Child 2 holds the money canvas (a world-space canvas): its child 0 marks where price popups
+    // appear, child 1 is the money panel with the money text, then the power-up icons.
+    // The canvas keeps a scale of 1 (set at every level set-up); the holder shrinks it to a
+    // readable size over the head.
+    Node* moneyHolder = Child(w, head, "MoneyHolder");
+    moneyHolder->SetLocalScale({0.5f, 0.5f, 0.5f});
+    Node* moneyCanvas = w.CreateNode("MoneyCanvas", moneyHolder);
     moneyCanvas->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
     moneyCanvas->AddComponent<engine::RectPosition>()->sizeDelta = {8, 5};
     moneyCanvas->SetLocalPosition({1, 1, 0});

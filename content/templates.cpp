@@ -318,9 +318,8 @@ Node* BuildCharacter(World& w, const Palette& p, std::string_view who) {
                                                                                  : Color{0.95f, 0.95f, 0.95f, 1};
     skin->materials.push_back(engine::Material::Create("Face_" + std::string(who), tint));
     AddLabel(w, face, "Banner", "Level 1  Completed  ", {0, 0.75f, 0}, 0.15f);
-    Mesh(w, face, "TestCube", PrimitiveType::Box, {0, -0.15f, -0.45f}, {0.25f, 0.12f, 0.1f}, p.endLine);
-    Mesh(w, face, "EyeLeft", PrimitiveType::Sphere, {-0.18f, 0.15f, -0.44f}, {0.1f, 0.1f, 0.05f}, p.endLine);
-    Mesh(w, face, "EyeRight", PrimitiveType::Sphere, {0.18f, 0.15f, -0.44f}, {0.1f, 0.1f, 0.05f}, p.endLine);
+    // The mouth the donuts fly to; the window draws the face's eyes and mouth from its weights.
+    Child(w, face, "TestCube", {0, -0.16f, -0.45f});
     if (who == "Bunny") {
         Mesh(w, face, "EarLeft", PrimitiveType::Cylinder, {-0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f}, p.white);
         Mesh(w, face, "EarRight", PrimitiveType::Cylinder, {0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f}, p.white);
