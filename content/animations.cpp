@@ -55,9 +55,11 @@ ControllerPtr CustomerController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Customer";
     auto take = Clip("GetDonut", 0.5f, false);
-    take->Key("Arm", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0}).Key("Arm", P::LocalEulerAngles, 0.5f, Vector3{-70, 0, 0});
+    take->Key("Arm", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
+        .Key("Arm", P::LocalEulerAngles, 0.5f, Vector3{-70, 0, 0});
     auto sad = Clip("NoDonut", 0.6f, false);
-    sad->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1}).Key("", P::LocalScale, 0.6f, Vector3{1.1f, 0.85f, 1.1f});
+    sad->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("", P::LocalScale, 0.6f, Vector3{1.1f, 0.85f, 1.1f});
     c->Trigger("GetDonut").Bool("NoDonut").State("Idle").State("Take", take).State("Sad", sad);
     c->Transition("Idle", "Take", {When("GetDonut")});
     c->Transition("Idle", "Sad", {When("NoDonut")});
@@ -68,7 +70,8 @@ ControllerPtr FaceController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Face";
     auto end = Clip("End", 0.5f, false);
-    end->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0}).Key("", P::LocalEulerAngles, 0.5f, Vector3{15, 0, 0});
+    end->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
+        .Key("", P::LocalEulerAngles, 0.5f, Vector3{15, 0, 0});
     c->Bool("End").State("Idle").State("End", end);
     c->Transition("Idle", "End", {When("End")});
     return c;

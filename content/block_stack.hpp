@@ -6,7 +6,7 @@
 namespace sugarloop::content {
 
 class BlockStack : public engine::Behaviour<BlockStack> {
-public:
+  public:
     float spacing = 1.f;  // local height per child
 
     void LateUpdate() override;

@@ -12,8 +12,8 @@
 namespace sugarloop::content {
 
 struct SoundClips {
-    SoundClip s_knifeCut, s_stackAdd, s_levelComplete, s_levelFail, s_coinAdd, s_music, s_chewingSound, s_crowdSound,
-        s_pass, s_fry, s_thief, s_special, s_reward, s_addcash;
+    SoundClip s_knifeCut, s_stackAdd, s_levelComplete, s_levelFail, s_coinAdd, s_music,
+        s_chewingSound, s_crowdSound, s_pass, s_fry, s_thief, s_special, s_reward, s_addcash;
     SoundClips();
 };
 
@@ -27,7 +27,7 @@ struct ContentState {
         return *templates_;
     }
 
-private:
+  private:
     std::unique_ptr<TemplateLibrary> templates_;
 };
 

@@ -1,10 +1,10 @@
 // The gameplay scene (build index 2): camera, light, the head with its hands and money canvas,
 // the chain's parent, the magnet volume, the levels, the HUD, the popup pool and GameManager.
 #include "content/build_util.hpp"
+#include "content/content.hpp"
 #include "content/content_state.hpp"
 #include "content/hud.hpp"
 #include "content/level_builder.hpp"
-#include "content/content.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
@@ -85,15 +85,17 @@ void BuildGameplayScene(World& w, ContentState& s) {
 
     // Child 0: the hands (put back at height 0.45 after every gate).
     Node* model = Child(w, head, "HeadModel", {0, 0.45f, 0});
-    Node* handL = Mesh(w, model, "HandLeft", PrimitiveType::Sphere, {-0.8f, 0, 0.2f}, {0.6f, 0.5f, 0.9f},
-                       p.handMaterial[kStartingShape]);
-    Node* handR = Mesh(w, model, "HandRight", PrimitiveType::Sphere, {0.8f, 0, 0.2f}, {0.6f, 0.5f, 0.9f},
-                       p.handMaterial[kStartingShape]);
-    Node* capL = Mesh(w, model, "HandBackLeft", PrimitiveType::Cylinder, {-0.8f, 0, -0.35f}, {0.45f, 0.2f, 0.45f},
-                      p.handCapMaterial[kStartingShape]);
-    Node* capR = Mesh(w, model, "HandBackRight", PrimitiveType::Cylinder, {0.8f, 0, -0.35f}, {0.45f, 0.2f, 0.45f},
-                      p.handCapMaterial[kStartingShape]);
-    for (Node* cap : {capL, capR}) cap->AddComponent<engine::TrailRenderer>()->SetMaterial(p.handTrailMaterial[kStartingShape]);
+    Node* handL = Mesh(w, model, "HandLeft", PrimitiveType::Sphere, {-0.8f, 0, 0.2f},
+                       {0.6f, 0.5f, 0.9f}, p.handMaterial[kStartingShape]);
+    Node* handR = Mesh(w, model, "HandRight", PrimitiveType::Sphere, {0.8f, 0, 0.2f},
+                       {0.6f, 0.5f, 0.9f}, p.handMaterial[kStartingShape]);
+    Node* capL = Mesh(w, model, "HandBackLeft", PrimitiveType::Cylinder, {-0.8f, 0, -0.35f},
+                      {0.45f, 0.2f, 0.45f}, p.handCapMaterial[kStartingShape]);
+    Node* capR = Mesh(w, model, "HandBackRight", PrimitiveType::Cylinder, {0.8f, 0, -0.35f},
+                      {0.45f, 0.2f, 0.45f}, p.handCapMaterial[kStartingShape]);
+    for (Node* cap : {capL, capR})
+        cap->AddComponent<engine::TrailRenderer>()->SetMaterial(
+            p.handTrailMaterial[kStartingShape]);
     // Child 1: where the starting donut appears (on the head, so it is collected at once).
     Node* spawn = Child(w, head, "Snake");
     // Child 2 holds the money canvas (a world-space canvas): its child 0 marks where price popups
@@ -160,7 +162,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
     pool->objectToPool = t.popup;
     pool->amountToPool = 12;
 
-    Node* donutTop = Mesh(w, nullptr, "DonutTop", PrimitiveType::Torus, {0, -20, 0}, {1, 1, 1}, p.donutMaterial[0]);
+    Node* donutTop = Mesh(w, nullptr, "DonutTop", PrimitiveType::Torus, {0, -20, 0}, {1, 1, 1},
+                          p.donutMaterial[0]);
     donutTop->SetActive(false);
 
     // SnakeController
@@ -192,7 +195,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
     gm->Levels = levels;
     gm->BonusLevels = bonus;
     gm->donutMaterials = p.donutMaterials;
-    gm->juiceColors = {p.donutMaterials[0], p.donutMaterials[2], p.donutMaterials[3], p.donutMaterials[4]};
+    gm->juiceColors = {p.donutMaterials[0], p.donutMaterials[2], p.donutMaterials[3],
+                       p.donutMaterials[4]};
     gm->donutTop = donutTop;
     gm->cameraTarget = head;
     const SoundClips& c = s.clips;
@@ -212,8 +216,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
     gm->s_addcash = c.s_addcash;
 
     // Wake up: the controller last, so that everything it reaches on creation is awake.
-    for (Node* n : {light, camNode, hud.canvas, levels, bonus, bodyParts, passed, magnetFx, magnetNode, head, poolNode,
-                    gmNode})
+    for (Node* n : {light, camNode, hud.canvas, levels, bonus, bodyParts, passed, magnetFx,
+                    magnetNode, head, poolNode, gmNode})
         n->SetActive(true);
 }
 

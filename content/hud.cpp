@@ -43,15 +43,17 @@ struct Ui {
         r->SetAnchoredPosition({0, 0});
         return n;
     }
-    engine::Image* Picture(Node* n, Color c, std::string sprite = {}, bool takesPresses = true) const {
+    engine::Image* Picture(Node* n, Color c, std::string sprite = {},
+                           bool takesPresses = true) const {
         auto* i = n->AddComponent<engine::Image>();
         i->color = c;
         i->sprite = std::move(sprite);
         i->raycastTarget = takesPresses;
         return i;
     }
-    engine::Text* Label(Node* parent, std::string name, std::string text, int size, Vector2 anchor = {0.5f, 0.5f},
-                        Vector2 pos = {}, Vector2 box = {600, 100}) const {
+    engine::Text* Label(Node* parent, std::string name, std::string text, int size,
+                        Vector2 anchor = {0.5f, 0.5f}, Vector2 pos = {},
+                        Vector2 box = {600, 100}) const {
         Node* n = At(parent, std::move(name), anchor, pos, box);
         auto* t = n->AddComponent<engine::Text>();
         t->text = std::move(text);
@@ -60,13 +62,14 @@ struct Ui {
         return t;
     }
     // A pressable picture whose click runs a GameManager operation.
-    Node* Press(Node* parent, std::string name, Vector2 anchor, Vector2 pos, Vector2 size, std::string operation,
-                std::string caption, std::string sprite = {}) const {
+    Node* Press(Node* parent, std::string name, Vector2 anchor, Vector2 pos, Vector2 size,
+                std::string operation, std::string caption, std::string sprite = {}) const {
         Node* n = At(parent, std::move(name), anchor, pos, size);
         Picture(n, p.hudButton->color, std::move(sprite));
         auto* b = n->AddComponent<engine::Button>();
         b->onClick.AddBinding(&gm, std::move(operation));
-        if (!caption.empty()) Label(n, "Caption", std::move(caption), 34, {0.5f, 0.5f}, {0, 0}, size);
+        if (!caption.empty())
+            Label(n, "Caption", std::move(caption), 34, {0.5f, 0.5f}, {0, 0}, size);
         return n;
     }
     // A full-screen panel with a backdrop and a title; hidden until GameManager shows it.
@@ -78,8 +81,10 @@ struct Ui {
         return n;
     }
     // A switch icon of the settings panel: child 0 shows "on", child 1 "off".
-    engine::Image* Toggle(Node* parent, std::string name, float y, std::string operation, std::string caption) const {
-        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {60, y}, {120, 120}, std::move(operation), "");
+    engine::Image* Toggle(Node* parent, std::string name, float y, std::string operation,
+                          std::string caption) const {
+        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {60, y}, {120, 120},
+                        std::move(operation), "");
         Node* on = Fill(n, "On");
         Picture(on, Color{0.4f, 0.9f, 0.5f, 1}, "toggle_on", false);
         Node* off = Fill(n, "Off");
@@ -90,9 +95,11 @@ struct Ui {
     }
     // A boost button: a coin-price part and an advert part, a particle burst.
     void Boost(Node* hud, std::string name, float x, std::string operation, std::string caption,
-               engine::NodeRef& button, engine::NodeRef& priceNode, engine::Handle<engine::Text>& priceText,
-               engine::NodeRef& adNode, engine::Handle<engine::ParticleEffect>& particle) const {
-        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230}, std::move(operation), "");
+               engine::NodeRef& button, engine::NodeRef& priceNode,
+               engine::Handle<engine::Text>& priceText, engine::NodeRef& adNode,
+               engine::Handle<engine::ParticleEffect>& particle) const {
+        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230},
+                        std::move(operation), "");
         Label(b, "Caption", std::move(caption), 36, {0.5f, 1.f}, {0, -45}, {220, 60});
         Node* price = At(b, "Price", {0.5f, 0.f}, {0, 50}, {200, 70});
         Picture(price, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
@@ -126,7 +133,8 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     Node* swipe = ui.Fill(hud, "Swipe");
     ui.Picture(swipe, Color{1, 1, 1, 0});
     ui.Label(swipe, "Hint", "HOLD AND DRAG TO PLAY", 56, {0.5f, 0.3f}, {0, 0}, {1000, 100});
-    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.22f}, {0, 0}, {140, 140}), Color::white(), "hand", false);
+    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.22f}, {0, 0}, {140, 140}), Color::white(), "hand",
+               false);
     gm.ui_swipe = swipe;
 
     Node* tutorial = ui.At(hud, "TutorialSwipe", {0.5f, 0.42f}, {0, 0}, {800, 120});
@@ -148,14 +156,15 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     // Coin balance: child 1 carries the text.
     Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
-    ui.Picture(ui.At(coins, "Icon", {0.f, 0.5f}, {45, 0}, {70, 70}), Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
+    ui.Picture(ui.At(coins, "Icon", {0.f, 0.5f}, {45, 0}, {70, 70}), Color{1.f, 0.85f, 0.3f, 1},
+               "coin", false);
     ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
     gm.ui_coin = coins;
 
     parts.fpsMeter = ui.Label(hud, "Fps", "60 fps", 24, {0.f, 1.f}, {90, -30}, {160, 40});
 
-    gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110}, "SettingButtonClicked",
-                                   "", "settings");
+    gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110},
+                                   "SettingButtonClicked", "", "settings");
     Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {330, -520}, {440, 460});
     ui.Picture(settings, p.hudPanel->color);
     ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
@@ -165,23 +174,27 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     settings->SetActive(false);
     gm.ui_SettingPanel = settings;
 
-    gm.button_Store = ui.Press(hud, "StoreButton", {0.f, 0.62f}, {110, 0}, {170, 170}, "ShowStore", "STORE", "store");
-    gm.button_dailyReward =
-        ui.Press(hud, "DailyRewardButton", {0.f, 0.72f}, {110, 0}, {170, 170}, "ShowDailyRewardPanel", "PRIZE", "gift");
-    gm.button_Name = ui.Press(hud, "NameButton", {0.f, 0.82f}, {110, 0}, {170, 170}, "OpenDrawPanel", "NAME", "pen");
-    gm.button_CloseMrec =
-        ui.Press(hud, "CloseMrecButton", {0.5f, 0.f}, {330, 600}, {80, 80}, "HideMRECAd", "X", "close");
+    gm.button_Store = ui.Press(hud, "StoreButton", {0.f, 0.62f}, {110, 0}, {170, 170}, "ShowStore",
+                               "STORE", "store");
+    gm.button_dailyReward = ui.Press(hud, "DailyRewardButton", {0.f, 0.72f}, {110, 0}, {170, 170},
+                                     "ShowDailyRewardPanel", "PRIZE", "gift");
+    gm.button_Name = ui.Press(hud, "NameButton", {0.f, 0.82f}, {110, 0}, {170, 170},
+                              "OpenDrawPanel", "NAME", "pen");
+    gm.button_CloseMrec = ui.Press(hud, "CloseMrecButton", {0.5f, 0.f}, {330, 600}, {80, 80},
+                                   "HideMRECAd", "X", "close");
 
-    ui.Boost(hud, "IncreaseSpeed", -300, "UpdateSpeed", "SPEED", gm.ui_IncreaseSpeed, gm.PriceSpeed, gm.priceSpeedText,
-             gm.speedAdButton, gm.speedParticle);
-    ui.Boost(hud, "IncreaseScore", 0, "UpdateScore", "SCORE", gm.ui_IncreaseScore, gm.PriceScore, gm.priceScoreText,
-             gm.scoreAdButton, gm.scoreParticle);
-    ui.Boost(hud, "Shield", 300, "UpdateShield", "SHIELD", gm.ui_Shield, gm.PriceShield, gm.priceShieldText,
-             gm.shieldAdButton, gm.shieldParticle);
+    ui.Boost(hud, "IncreaseSpeed", -300, "UpdateSpeed", "SPEED", gm.ui_IncreaseSpeed, gm.PriceSpeed,
+             gm.priceSpeedText, gm.speedAdButton, gm.speedParticle);
+    ui.Boost(hud, "IncreaseScore", 0, "UpdateScore", "SCORE", gm.ui_IncreaseScore, gm.PriceScore,
+             gm.priceScoreText, gm.scoreAdButton, gm.scoreParticle);
+    ui.Boost(hud, "Shield", 300, "UpdateShield", "SHIELD", gm.ui_Shield, gm.PriceShield,
+             gm.priceShieldText, gm.shieldAdButton, gm.shieldParticle);
 
     // Magnet offer: child 1 the free marker, child 3 the advert marker.
-    Node* magnet = ui.Press(hud, "MagnetButton", {1.f, 0.62f}, {-110, 0}, {170, 170}, "GetMagnetReward", "", "magnet");
-    ui.Picture(ui.At(magnet, "Icon", {0.5f, 0.6f}, {0, 0}, {90, 90}), Color{0.9f, 0.2f, 0.2f, 1}, "magnet", false);
+    Node* magnet = ui.Press(hud, "MagnetButton", {1.f, 0.62f}, {-110, 0}, {170, 170},
+                            "GetMagnetReward", "", "magnet");
+    ui.Picture(ui.At(magnet, "Icon", {0.5f, 0.6f}, {0, 0}, {90, 90}), Color{0.9f, 0.2f, 0.2f, 1},
+               "magnet", false);
     ui.Label(magnet, "Free", "FREE", 30, {0.5f, 0.f}, {0, 25}, {160, 40});
     ui.Label(magnet, "Label", "MAGNET", 28, {0.5f, 1.f}, {0, 20}, {170, 40});
     Node* magnetAd = ui.At(magnet, "Ad", {0.5f, 0.f}, {0, 25}, {120, 40});

@@ -45,7 +45,8 @@ std::string Upper(std::string s) {
     return s;
 }
 
-Node* PlaceDonut(World& w, const TemplateLibrary& t, const LevelItem& it, Node* parent, Vector3 pos) {
+Node* PlaceDonut(World& w, const TemplateLibrary& t, const LevelItem& it, Node* parent,
+                 Vector3 pos) {
     Node* d = Copy(w, t.donuts[static_cast<size_t>(it.shape)], parent, pos);
     d->tag = "Coin";
     for (const std::string& name : it.decorations)
@@ -58,15 +59,28 @@ Node* PlaceDonut(World& w, const TemplateLibrary& t, const LevelItem& it, Node* 
     return d;
 }
 
-void PlaceGate(World& w, const TemplateLibrary& t, const Palette& p, const LevelItem& it, Node* level) {
+void PlaceGate(World& w, const TemplateLibrary& t, const Palette& p, const LevelItem& it,
+               Node* level) {
     const engine::NodeRef* tmpl = nullptr;
     switch (it.gate) {
-        case GateKind::Juice: tmpl = &t.gateJuice; break;
-        case GateKind::Cream: tmpl = &t.gateCream; break;
-        case GateKind::Fry: tmpl = &t.gateFry; break;
-        case GateKind::Plate: tmpl = &t.gatePlate; break;
-        case GateKind::Shape: tmpl = &t.gateShape; break;
-        case GateKind::Topping: tmpl = &t.gateTopping; break;
+        case GateKind::Juice:
+            tmpl = &t.gateJuice;
+            break;
+        case GateKind::Cream:
+            tmpl = &t.gateCream;
+            break;
+        case GateKind::Fry:
+            tmpl = &t.gateFry;
+            break;
+        case GateKind::Plate:
+            tmpl = &t.gatePlate;
+            break;
+        case GateKind::Shape:
+            tmpl = &t.gateShape;
+            break;
+        case GateKind::Topping:
+            tmpl = &t.gateTopping;
+            break;
     }
     Node* g = Copy(w, *tmpl, level, {it.x, 0, it.z});
     SetGateWidth(g, it.width);
@@ -96,13 +110,16 @@ void PlaceGate(World& w, const TemplateLibrary& t, const Palette& p, const Level
             g->GetComponent<TriggerToppings>()->childIndex = it.childIndex;
             SetLabel(g, Upper(std::string(kToppingNames[static_cast<size_t>(it.childIndex)])));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void PlaceSweeper(World& w, const engine::NodeRef& tmpl, const LevelItem& it, Node* level) {
     Node* mover = Copy(w, tmpl, level, {it.x, 0, it.z});
-    if (it.moving) mover->GetComponent<engine::Animator>()->SetController(SweepController(it.moveFrom, it.moveTo, it.period));
+    if (it.moving)
+        mover->GetComponent<engine::Animator>()->SetController(
+            SweepController(it.moveFrom, it.moveTo, it.period));
 }
 
 void SizeZone(Node* zone, float width, float length) {
@@ -114,7 +131,8 @@ void SizeZone(Node* zone, float width, float length) {
 
 }  // namespace
 
-Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const LevelSpec& spec, Node* parent) {
+Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const LevelSpec& spec,
+                 Node* parent) {
     Node* level = w.CreateNode(spec.name, parent);
     level->SetActive(false);
 
@@ -122,18 +140,35 @@ Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const Lev
     floor->SetLocalScale({spec.width, 1.f, spec.length});
     for (float side : {-1.f, 1.f})
         Mesh(w, level, side < 0 ? "EdgeLeft" : "EdgeRight", engine::PrimitiveType::Box,
-             {side * (spec.width * 0.5f + 0.25f), 0.f, spec.length * 0.5f}, {0.5f, 0.6f, spec.length}, p.floorEdge);
+             {side * (spec.width * 0.5f + 0.25f), 0.f, spec.length * 0.5f},
+             {0.5f, 0.6f, spec.length}, p.floorEdge);
 
     for (const LevelItem& it : spec.items) {
         switch (it.kind) {
-            case ItemKind::Donut: PlaceDonut(w, t, it, level, {it.x, 0.45f, it.z}); break;
-            case ItemKind::Cash: Copy(w, t.cash, level, {it.x, 0, it.z}); break;
-            case ItemKind::Magnet: Copy(w, t.magnet, level, {it.x, 0, it.z}); break;
-            case ItemKind::Thief: Copy(w, t.thief, level, {it.x, 0, it.z}); break;
-            case ItemKind::Unicorn: Copy(w, t.unicorn, level, {it.x, 0, it.z}); break;
-            case ItemKind::Gate: PlaceGate(w, t, p, it, level); break;
-            case ItemKind::Knife: PlaceSweeper(w, t.knife, it, level); break;
-            case ItemKind::Cube: PlaceSweeper(w, t.cube, it, level); break;
+            case ItemKind::Donut:
+                PlaceDonut(w, t, it, level, {it.x, 0.45f, it.z});
+                break;
+            case ItemKind::Cash:
+                Copy(w, t.cash, level, {it.x, 0, it.z});
+                break;
+            case ItemKind::Magnet:
+                Copy(w, t.magnet, level, {it.x, 0, it.z});
+                break;
+            case ItemKind::Thief:
+                Copy(w, t.thief, level, {it.x, 0, it.z});
+                break;
+            case ItemKind::Unicorn:
+                Copy(w, t.unicorn, level, {it.x, 0, it.z});
+                break;
+            case ItemKind::Gate:
+                PlaceGate(w, t, p, it, level);
+                break;
+            case ItemKind::Knife:
+                PlaceSweeper(w, t.knife, it, level);
+                break;
+            case ItemKind::Cube:
+                PlaceSweeper(w, t.cube, it, level);
+                break;
             case ItemKind::Drop: {
                 Node* d = Copy(w, t.drop, level, {it.x, 0, it.z});
                 SizeZone(d, it.width, it.length);
@@ -152,7 +187,8 @@ Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const Lev
                 if (it.side == 0)
                     door->SetLocalPosition({0, 0.5f, it.length * 0.5f + 0.5f});
                 else
-                    door->SetLocalPosition({static_cast<float>(it.side) * (it.width * 0.5f + 0.5f), 0.5f, 0});
+                    door->SetLocalPosition(
+                        {static_cast<float>(it.side) * (it.width * 0.5f + 0.5f), 0.5f, 0});
                 s->GetChild(1)->SetLocalScale({it.width, 0.04f, it.length});
                 break;
             }
@@ -165,7 +201,8 @@ Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const Lev
                     donut.shape = kStartingShape;
                     PlaceDonut(w, t, donut, holder, {0, 0.45f, 0});
                 } else {
-                    holder = Copy(w, it.swingItem == SwingItem::Cash ? t.cash : t.magnet, level, {it.posX, 0, it.z});
+                    holder = Copy(w, it.swingItem == SwingItem::Cash ? t.cash : t.magnet, level,
+                                  {it.posX, 0, it.z});
                 }
                 auto* swing = holder->AddComponent<PickupMovement>();
                 swing->posX = it.posX;
@@ -180,9 +217,15 @@ Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const Lev
                 if (it.side < 0) MirrorChildren(f);
                 break;
             }
-            case ItemKind::EndLine: Copy(w, t.endLine, level, {0, 0, it.z}); break;
-            case ItemKind::Face: Copy(w, t.characters.find(it.character)->second, level, {it.x, 0, it.z}); break;
-            case ItemKind::Cake: Copy(w, t.cake, level, {it.x, 0, it.z}); break;
+            case ItemKind::EndLine:
+                Copy(w, t.endLine, level, {0, 0, it.z});
+                break;
+            case ItemKind::Face:
+                Copy(w, t.characters.find(it.character)->second, level, {it.x, 0, it.z});
+                break;
+            case ItemKind::Cake:
+                Copy(w, t.cake, level, {it.x, 0, it.z});
+                break;
         }
     }
     return level;

@@ -7,7 +7,7 @@
 
 namespace sugarloop::content {
 
-engine::Node* BuildLevel(engine::World& world, const TemplateLibrary& templates, const Palette& palette,
-                         const LevelSpec& spec, engine::Node* parent);
+engine::Node* BuildLevel(engine::World& world, const TemplateLibrary& templates,
+                         const Palette& palette, const LevelSpec& spec, engine::Node* parent);
 
 }  // namespace sugarloop::content

@@ -15,44 +15,67 @@ using nlohmann::json;
 
 const char* KindName(ItemKind k) {
     switch (k) {
-        case ItemKind::Donut: return "donut";
-        case ItemKind::Cash: return "cash";
-        case ItemKind::Gate: return "gate";
-        case ItemKind::Knife: return "knife";
-        case ItemKind::Cube: return "cube";
-        case ItemKind::Drop: return "drop";
-        case ItemKind::Shop: return "shop";
-        case ItemKind::Sell: return "sell";
-        case ItemKind::Thief: return "thief";
-        case ItemKind::Magnet: return "magnet";
-        case ItemKind::Swing: return "swing";
-        case ItemKind::Unicorn: return "unicorn";
-        case ItemKind::Customer: return "customer";
-        case ItemKind::EndLine: return "endline";
-        case ItemKind::Face: return "face";
-        case ItemKind::Cake: return "cake";
+        case ItemKind::Donut:
+            return "donut";
+        case ItemKind::Cash:
+            return "cash";
+        case ItemKind::Gate:
+            return "gate";
+        case ItemKind::Knife:
+            return "knife";
+        case ItemKind::Cube:
+            return "cube";
+        case ItemKind::Drop:
+            return "drop";
+        case ItemKind::Shop:
+            return "shop";
+        case ItemKind::Sell:
+            return "sell";
+        case ItemKind::Thief:
+            return "thief";
+        case ItemKind::Magnet:
+            return "magnet";
+        case ItemKind::Swing:
+            return "swing";
+        case ItemKind::Unicorn:
+            return "unicorn";
+        case ItemKind::Customer:
+            return "customer";
+        case ItemKind::EndLine:
+            return "endline";
+        case ItemKind::Face:
+            return "face";
+        case ItemKind::Cake:
+            return "cake";
     }
     return "?";
 }
 
 const char* GateName(GateKind g) {
     switch (g) {
-        case GateKind::Juice: return "juice";
-        case GateKind::Cream: return "cream";
-        case GateKind::Fry: return "fry";
-        case GateKind::Plate: return "plate";
-        case GateKind::Shape: return "shape";
-        case GateKind::Topping: return "topping";
+        case GateKind::Juice:
+            return "juice";
+        case GateKind::Cream:
+            return "cream";
+        case GateKind::Fry:
+            return "fry";
+        case GateKind::Plate:
+            return "plate";
+        case GateKind::Shape:
+            return "shape";
+        case GateKind::Topping:
+            return "topping";
     }
     return "?";
 }
 
 namespace {
 
-constexpr ItemKind kAllKinds[] = {ItemKind::Donut,   ItemKind::Cash,     ItemKind::Gate,    ItemKind::Knife,
-                                  ItemKind::Cube,    ItemKind::Drop,     ItemKind::Shop,    ItemKind::Sell,
-                                  ItemKind::Thief,   ItemKind::Magnet,   ItemKind::Swing,   ItemKind::Unicorn,
-                                  ItemKind::Customer, ItemKind::EndLine, ItemKind::Face,    ItemKind::Cake};
+constexpr ItemKind kAllKinds[] = {
+    ItemKind::Donut,    ItemKind::Cash,    ItemKind::Gate,  ItemKind::Knife,
+    ItemKind::Cube,     ItemKind::Drop,    ItemKind::Shop,  ItemKind::Sell,
+    ItemKind::Thief,    ItemKind::Magnet,  ItemKind::Swing, ItemKind::Unicorn,
+    ItemKind::Customer, ItemKind::EndLine, ItemKind::Face,  ItemKind::Cake};
 constexpr GateKind kAllGates[] = {GateKind::Juice, GateKind::Cream, GateKind::Fry,
                                   GateKind::Plate, GateKind::Shape, GateKind::Topping};
 constexpr const char* kGateTags[] = {"Gate_Shape", "Gate_Heart", "Gate_Star", "Gate_Starry"};
@@ -71,14 +94,15 @@ struct Where {
 
     [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
         std::string m = file + ": ";
-        if (item >= 0) m += "item " + std::to_string(item) + (kind.empty() ? "" : " (" + kind + ")") + ": ";
+        if (item >= 0)
+            m += "item " + std::to_string(item) + (kind.empty() ? "" : " (" + kind + ")") + ": ";
         if (!field.empty()) m += "field \"" + field + "\": ";
         throw LevelError(m + what);
     }
 };
 
 class Reader {
-public:
+  public:
     Reader(const json& obj, Where where) : obj_(obj), where_(std::move(where)) {}
 
     const Where& where() const { return where_; }
@@ -86,12 +110,14 @@ public:
 
     void AllowOnly(std::initializer_list<const char*> fields) const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it) {
-            bool known = std::any_of(fields.begin(), fields.end(), [&](const char* f) { return it.key() == f; });
+            bool known = std::any_of(fields.begin(), fields.end(),
+                                     [&](const char* f) { return it.key() == f; });
             if (!known) where_.Fail(it.key(), "unknown field");
         }
     }
 
-    double Number(const char* field, double def, double lo, double hi, bool required = false) const {
+    double Number(const char* field, double def, double lo, double hi,
+                  bool required = false) const {
         if (!obj_.contains(field)) {
             if (required) where_.Fail(field, "missing");
             return def;
@@ -107,7 +133,8 @@ public:
         return static_cast<float>(Number(field, def, lo, hi, required));
     }
 
-    int Int(const char* field, int def, int lo, int hi, bool required = false, const std::string& range = {}) const {
+    int Int(const char* field, int def, int lo, int hi, bool required = false,
+            const std::string& range = {}) const {
         if (!obj_.contains(field)) {
             if (required) where_.Fail(field, "missing");
             return def;
@@ -117,7 +144,8 @@ public:
         long long i = v.get<long long>();
         if (i < lo || i > hi)
             where_.Fail(field, std::to_string(i) + " is outside " +
-                                   (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi) : range));
+                                   (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi)
+                                                  : range));
         return static_cast<int>(i);
     }
 
@@ -128,8 +156,8 @@ public:
         return v.get<bool>();
     }
 
-    std::string String(const char* field, std::initializer_list<const char*> choices, const char* def,
-                       bool required = false) const {
+    std::string String(const char* field, std::initializer_list<const char*> choices,
+                       const char* def, bool required = false) const {
         if (!obj_.contains(field)) {
             if (required || !def) where_.Fail(field, "missing");
             return def;
@@ -148,7 +176,7 @@ public:
 
     const json& At(const char* field) const { return obj_.at(field); }
 
-private:
+  private:
     const json& obj_;
     Where where_;
 };
@@ -158,7 +186,8 @@ int SideOf(const Reader& r, const char* field, int def) {
     return s == "left" ? -1 : 1;
 }
 
-LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const LevelRules& rules) {
+LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level,
+                   const LevelRules& rules) {
     LevelItem it;
     it.kind = kind;
     const double half = level.width * 0.5;
@@ -173,14 +202,17 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const
             it.shape = r.Int("shape", kStartingShape, 0, rules.donutTemplates - 1);
             if (r.Has("decorations")) {
                 const json& d = r.At("decorations");
-                if (!d.is_array()) r.where().Fail("decorations", "must be a list of decoration names");
+                if (!d.is_array())
+                    r.where().Fail("decorations", "must be a list of decoration names");
                 for (const json& e : d) {
-                    auto known = std::find_if(kDecorations.begin(), kDecorations.end(), [&](const DecorationSlot& s) {
-                        return e.is_string() && e.get<std::string>() == s.name;
-                    });
+                    auto known = std::find_if(
+                        kDecorations.begin(), kDecorations.end(), [&](const DecorationSlot& s) {
+                            return e.is_string() && e.get<std::string>() == s.name;
+                        });
                     if (known == kDecorations.end()) {
                         std::string list;
-                        for (const auto& s : kDecorations) list += std::string(list.empty() ? "" : ", ") + std::string(s.name);
+                        for (const auto& s : kDecorations)
+                            list += std::string(list.empty() ? "" : ", ") + std::string(s.name);
                         r.where().Fail("decorations", e.dump() + " is not one of " + list);
                     }
                     it.decorations.emplace_back(known->name);
@@ -196,10 +228,11 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const
             x(-half, half);
             break;
         case ItemKind::Gate: {
-            r.AllowOnly({"kind", "x", "z", "repeat", "type", "width", "layer", "materialIndex", "variant",
-                         "shapeIndex", "tag", "topping"});
+            r.AllowOnly({"kind", "x", "z", "repeat", "type", "width", "layer", "materialIndex",
+                         "variant", "shapeIndex", "tag", "topping"});
             x(-half, half);
-            std::string type = r.String("type", {"juice", "cream", "fry", "plate", "shape", "topping"}, nullptr, true);
+            std::string type = r.String(
+                "type", {"juice", "cream", "fry", "plate", "shape", "topping"}, nullptr, true);
             for (GateKind g : kAllGates)
                 if (type == GateName(g)) it.gate = g;
             it.width = r.Float("width", 5, 0.5, level.width);
@@ -216,32 +249,41 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const
             it.tag = std::string("Gate_") + (char)std::toupper(type[0]) + type.substr(1);
             switch (it.gate) {
                 case GateKind::Juice:
-                    it.childIndex = r.String("layer", {"bottom", "top"}, nullptr, true) == "bottom" ? 3 : 5;
-                    it.materialIndex =
-                        r.Int("materialIndex", 0, 0, rules.donutMaterials - 1, true,
-                              "GameManager.donutMaterials (0 … " + std::to_string(rules.donutMaterials - 1) + ")");
+                    it.childIndex =
+                        r.String("layer", {"bottom", "top"}, nullptr, true) == "bottom" ? 3 : 5;
+                    it.materialIndex = r.Int("materialIndex", 0, 0, rules.donutMaterials - 1, true,
+                                             "GameManager.donutMaterials (0 … " +
+                                                 std::to_string(rules.donutMaterials - 1) + ")");
                     break;
-                case GateKind::Cream: it.creamIndex = r.Int("variant", 1, 1, 3); break;
+                case GateKind::Cream:
+                    it.creamIndex = r.Int("variant", 1, 1, 3);
+                    break;
                 case GateKind::Shape:
                     it.shapeIndex = r.Int("shapeIndex", 7, 0, rules.donutTemplates - 1, true);
-                    it.tag = r.String("tag", {kGateTags[0], kGateTags[1], kGateTags[2], kGateTags[3]}, kGateTags[0]);
+                    it.tag =
+                        r.String("tag", {kGateTags[0], kGateTags[1], kGateTags[2], kGateTags[3]},
+                                 kGateTags[0]);
                     break;
                 case GateKind::Topping: {
                     if (!r.Has("topping")) r.where().Fail("topping", "missing");
                     const json& v = r.At("topping");
                     if (v.is_string()) {
-                        auto f = std::find(kToppingNames.begin() + 1, kToppingNames.end(), v.get<std::string>());
+                        auto f = std::find(kToppingNames.begin() + 1, kToppingNames.end(),
+                                           v.get<std::string>());
                         if (f == kToppingNames.end())
-                            r.where().Fail("topping", v.dump() +
-                                                          " is not one of bunties, nuts, strawberry, sprinkles, "
-                                                          "cherry, kivi, pine");
+                            r.where().Fail(
+                                "topping",
+                                v.dump() +
+                                    " is not one of bunties, nuts, strawberry, sprinkles, "
+                                    "cherry, kivi, pine");
                         it.childIndex = static_cast<int>(f - kToppingNames.begin());
                     } else {
                         it.childIndex = r.Int("topping", 1, 1, 7);
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             break;
         }
@@ -250,9 +292,11 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const
             r.AllowOnly({"kind", "x", "z", "repeat", "moveFrom", "moveTo", "period"});
             x(-half, half);
             if (r.Has("moveFrom") != r.Has("moveTo"))
-                r.where().Fail(r.Has("moveFrom") ? "moveTo" : "moveFrom", "missing (moveFrom and moveTo go together)");
+                r.where().Fail(r.Has("moveFrom") ? "moveTo" : "moveFrom",
+                               "missing (moveFrom and moveTo go together)");
             if (r.Has("moveFrom")) {
-                if (r.Has("x")) r.where().Fail("x", "a moving obstacle takes its x from moveFrom and moveTo");
+                if (r.Has("x"))
+                    r.where().Fail("x", "a moving obstacle takes its x from moveFrom and moveTo");
                 it.moving = true;
                 it.moveFrom = r.Float("moveFrom", 0, -half, half);
                 it.moveTo = r.Float("moveTo", 0, -half, half);
@@ -287,15 +331,18 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level, const
             r.AllowOnly({"kind", "z", "repeat", "item", "posX", "l", "t", "rotate"});
             {
                 std::string what = r.String("item", {"donut", "cash", "magnet"}, "donut");
-                it.swingItem = what == "donut" ? SwingItem::Donut : what == "cash" ? SwingItem::Cash : SwingItem::Magnet;
+                it.swingItem = what == "donut"  ? SwingItem::Donut
+                               : what == "cash" ? SwingItem::Cash
+                                                : SwingItem::Magnet;
             }
             it.posX = r.Float("posX", -5, -half, half);
             it.swingLength = r.Float("l", 10, 0, level.width);
             it.swingSpeed = r.Float("t", 10, 0, 100);
             it.swingRotation = r.Bool("rotate", false);
             if (it.posX + it.swingLength > half + 1e-4)
-                r.where().Fail("l", "the swing from posX " + Num(it.posX) + " over " + Num(it.swingLength) +
-                                        " leaves the floor (half-width " + Num(half) + ")");
+                r.where().Fail("l", "the swing from posX " + Num(it.posX) + " over " +
+                                        Num(it.swingLength) + " leaves the floor (half-width " +
+                                        Num(half) + ")");
             it.x = it.posX;
             break;
         case ItemKind::Customer:
@@ -347,14 +394,16 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
         Where at{file, index, ""};
         if (!e.is_object()) at.Fail("", "must be an object");
         if (!e.contains("kind")) at.Fail("kind", "missing");
-        if (!e.at("kind").is_string()) at.Fail("kind", "must be a text, not " + e.at("kind").dump());
+        if (!e.at("kind").is_string())
+            at.Fail("kind", "must be a text, not " + e.at("kind").dump());
         const std::string kindName = e.at("kind").get<std::string>();
         at.kind = kindName;
         const ItemKind* kind = std::find_if(std::begin(kAllKinds), std::end(kAllKinds),
                                             [&](ItemKind k) { return kindName == KindName(k); });
         if (kind == std::end(kAllKinds)) {
             std::string list;
-            for (ItemKind k : kAllKinds) list += std::string(list.empty() ? "" : ", ") + KindName(k);
+            for (ItemKind k : kAllKinds)
+                list += std::string(list.empty() ? "" : ", ") + KindName(k);
             at.Fail("kind", "\"" + kindName + "\" is not one of " + list);
         }
         Reader ir(e, at);
@@ -373,10 +422,12 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
             if (!rep.contains("count")) at.Fail("repeat.count", "missing");
             if (!rep.at("count").is_number_integer() || rep.at("count").get<long long>() < 1 ||
                 rep.at("count").get<long long>() > 200)
-                at.Fail("repeat.count", rep.at("count").dump() + " is not a whole number from 1 to 200");
+                at.Fail("repeat.count",
+                        rep.at("count").dump() + " is not a whole number from 1 to 200");
             count = rep.at("count").get<int>();
             for (const char* f : {"dx", "dz"})
-                if (rep.contains(f) && !rep.at(f).is_number()) at.Fail(std::string("repeat.") + f, "must be a number");
+                if (rep.contains(f) && !rep.at(f).is_number())
+                    at.Fail(std::string("repeat.") + f, "must be a number");
             dx = rep.value("dx", 0.f);
             dz = rep.value("dz", 0.f);
         }
@@ -388,7 +439,8 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
                 at.Fail("repeat", "copy " + std::to_string(k) + " lies at z " + Num(copy.z) +
                                       ", off the floor (0 … " + Num(level.length) + ")");
             if (std::fabs(copy.x) > level.width * 0.5f + 1e-4f)
-                at.Fail("repeat", "copy " + std::to_string(k) + " lies at x " + Num(copy.x) + ", off the floor");
+                at.Fail("repeat", "copy " + std::to_string(k) + " lies at x " + Num(copy.x) +
+                                      ", off the floor");
             if (copy.moving) {
                 copy.moveFrom += dx * static_cast<float>(k);
                 copy.moveTo += dx * static_cast<float>(k);
@@ -400,7 +452,8 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
 
     // The finish the game's code looks up: one end line and one ending after it.
     auto count = [&](ItemKind k) {
-        return std::count_if(level.items.begin(), level.items.end(), [&](const LevelItem& i) { return i.kind == k; });
+        return std::count_if(level.items.begin(), level.items.end(),
+                             [&](const LevelItem& i) { return i.kind == k; });
     };
     auto zOf = [&](ItemKind k) {
         for (const LevelItem& i : level.items)
@@ -408,13 +461,17 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
         return 0.f;
     };
     if (count(ItemKind::EndLine) != 1)
-        top.Fail("items", "needs exactly one endline, found " + std::to_string(count(ItemKind::EndLine)));
+        top.Fail("items",
+                 "needs exactly one endline, found " + std::to_string(count(ItemKind::EndLine)));
     const auto endings = count(ItemKind::Face) + count(ItemKind::Cake);
-    if (endings != 1) top.Fail("items", "needs exactly one ending (a face or a cake), found " + std::to_string(endings));
+    if (endings != 1)
+        top.Fail("items",
+                 "needs exactly one ending (a face or a cake), found " + std::to_string(endings));
     const ItemKind ending = count(ItemKind::Face) ? ItemKind::Face : ItemKind::Cake;
     if (zOf(ending) <= zOf(ItemKind::EndLine))
         top.Fail("items", std::string("the ") + KindName(ending) + " (z " + Num(zOf(ending)) +
-                              ") must stand beyond the endline (z " + Num(zOf(ItemKind::EndLine)) + ")");
+                              ") must stand beyond the endline (z " + Num(zOf(ItemKind::EndLine)) +
+                              ")");
     return level;
 }
 
@@ -438,12 +495,15 @@ LevelSpec Mirrored(const LevelSpec& level) {
             it.posX = -(it.posX + it.swingLength);
             it.x = it.posX;
         }
-        if (it.kind == ItemKind::Shop || it.kind == ItemKind::Sell || it.kind == ItemKind::Customer) it.side = -it.side;
+        if (it.kind == ItemKind::Shop || it.kind == ItemKind::Sell || it.kind == ItemKind::Customer)
+            it.side = -it.side;
     }
     return m;
 }
 
-std::filesystem::path BuiltInLevelDirectory() { return std::filesystem::path(SUGARLOOP_CONTENT_DIR) / "levels"; }
+std::filesystem::path BuiltInLevelDirectory() {
+    return std::filesystem::path(SUGARLOOP_CONTENT_DIR) / "levels";
+}
 
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules) {
     std::ifstream in(catalogFile, std::ios::binary);
@@ -456,12 +516,15 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
     }
     LevelCatalog cat;
     const auto dir = catalogFile.parent_path();
-    if (!doc.is_object()) throw LevelError(catalogFile.string() + ": the catalog must be a JSON object");
+    if (!doc.is_object())
+        throw LevelError(catalogFile.string() + ": the catalog must be a JSON object");
     auto list = [&](const char* key, std::vector<LevelSpec>& out) {
         if (!doc.contains(key) || !doc.at(key).is_array())
-            throw LevelError(catalogFile.string() + ": field \"" + key + "\": must be a list of level files");
+            throw LevelError(catalogFile.string() + ": field \"" + key +
+                             "\": must be a list of level files");
         for (const json& f : doc.at(key)) {
-            const std::string where = catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
+            const std::string where =
+                catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
             // A file name, or {"file": …, "mirror": true, "name": …} for a mirrored copy.
             auto load = [&](const std::string& name) {
                 try {
@@ -475,17 +538,20 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
                 continue;
             }
             if (!f.is_object() || !f.contains("file") || !f.at("file").is_string())
-                throw LevelError(where + ": " + f.dump() + " is neither a file name nor an object with a \"file\"");
+                throw LevelError(where + ": " + f.dump() +
+                                 " is neither a file name nor an object with a \"file\"");
             for (auto it = f.begin(); it != f.end(); ++it)
                 if (it.key() != "file" && it.key() != "mirror" && it.key() != "name")
                     throw LevelError(where + ": field \"" + it.key() + "\": unknown field");
             LevelSpec spec = load(f.at("file").get<std::string>());
             if (f.contains("mirror")) {
-                if (!f.at("mirror").is_boolean()) throw LevelError(where + ": field \"mirror\": must be true or false");
+                if (!f.at("mirror").is_boolean())
+                    throw LevelError(where + ": field \"mirror\": must be true or false");
                 if (f.at("mirror").get<bool>()) spec = Mirrored(spec);
             }
             if (f.contains("name")) {
-                if (!f.at("name").is_string()) throw LevelError(where + ": field \"name\": must be a text");
+                if (!f.at("name").is_string())
+                    throw LevelError(where + ": field \"name\": must be a text");
                 spec.name = f.at("name").get<std::string>();
             }
             out.push_back(std::move(spec));
@@ -493,7 +559,8 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
     };
     list("levels", cat.regular);
     list("bonus", cat.bonus);
-    if (cat.regular.empty()) throw LevelError(catalogFile.string() + ": field \"levels\": lists no level");
+    if (cat.regular.empty())
+        throw LevelError(catalogFile.string() + ": field \"levels\": lists no level");
     return cat;
 }
 

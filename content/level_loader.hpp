@@ -12,18 +12,20 @@
 namespace sugarloop::content {
 
 class LevelError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // What a level may refer to.
 struct LevelRules {
-    int donutMaterials = 10;  // size of GameManager.donutMaterials: the valid juice materialIndex values
-    int donutTemplates = 8;   // size of SnakeController.changePrefab
+    int donutMaterials =
+        10;  // size of GameManager.donutMaterials: the valid juice materialIndex values
+    int donutTemplates = 8;  // size of SnakeController.changePrefab
 };
 
 // `sourceName` is used in messages (usually the file name).
-LevelSpec ParseLevel(std::string_view jsonText, const std::string& sourceName, const LevelRules& rules = {});
+LevelSpec ParseLevel(std::string_view jsonText, const std::string& sourceName,
+                     const LevelRules& rules = {});
 LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules = {});
 
 // The same level with left and right swapped.

@@ -38,12 +38,12 @@ struct LevelItem {
 
     // gate
     GateKind gate = GateKind::Juice;
-    float width = 5;       // gates, drops, sell zones: across the track
-    int childIndex = 3;    // juice: 3 bottom, 5 top; topping: 1 … 7
-    int materialIndex = 0; // juice
-    int creamIndex = 1;    // cream variant 1 … 3
-    int shapeIndex = 7;    // shape gate
-    std::string tag;       // gate tag (shape gates choose one of the "Gate_…" tags)
+    float width = 5;        // gates, drops, sell zones: across the track
+    int childIndex = 3;     // juice: 3 bottom, 5 top; topping: 1 … 7
+    int materialIndex = 0;  // juice
+    int creamIndex = 1;     // cream variant 1 … 3
+    int shapeIndex = 7;     // shape gate
+    std::string tag;        // gate tag (shape gates choose one of the "Gate_…" tags)
 
     // knife, cube: the parent sweeps its x from moveFrom to moveTo and back in period seconds
     bool moving = false;

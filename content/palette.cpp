@@ -21,7 +21,7 @@ Palette::Palette() {
         const char* name;
         Color color;
     } juices[] = {
-        {"chocolate", {0.40f, 0.22f, 0.12f, 1}}, {"fried", {0.72f, 0.45f, 0.18f, 1}},
+        {"chocolate", {0.40f, 0.22f, 0.12f, 1}},  {"fried", {0.72f, 0.45f, 0.18f, 1}},
         {"strawberry", {0.96f, 0.42f, 0.62f, 1}}, {"blueberry", {0.35f, 0.42f, 0.90f, 1}},
         {"lemon", {0.98f, 0.90f, 0.30f, 1}},      {"mint", {0.45f, 0.88f, 0.62f, 1}},
         {"vanilla", {1.00f, 0.95f, 0.70f, 1}},    {"pink", {1.00f, 0.60f, 0.80f, 1}},
@@ -32,9 +32,9 @@ Palette::Palette() {
         donutMaterialNames.emplace_back(j.name);
     }
 
-    blockColors = {M("Block_Red", 0.95f, 0.33f, 0.33f), M("Block_Orange", 1.f, 0.62f, 0.25f),
+    blockColors = {M("Block_Red", 0.95f, 0.33f, 0.33f),    M("Block_Orange", 1.f, 0.62f, 0.25f),
                    M("Block_Yellow", 0.98f, 0.86f, 0.30f), M("Block_Green", 0.45f, 0.85f, 0.45f),
-                   M("Block_Blue", 0.35f, 0.60f, 0.95f), M("Block_Purple", 0.70f, 0.45f, 0.90f),
+                   M("Block_Blue", 0.35f, 0.60f, 0.95f),   M("Block_Purple", 0.70f, 0.45f, 0.90f),
                    M("Block_Unused", 0.5f, 0.5f, 0.5f)};
 
     const struct {

@@ -21,12 +21,13 @@ struct Palette {
     // Hand skins by hand index (SnakeController.handMaterial, handCapMaterial, handTrailMaterial).
     std::vector<engine::MaterialPtr> handMaterial, handCapMaterial, handTrailMaterial;
 
-    engine::MaterialPtr frame, cream, cream2, cream3, plate, bunties, chocobar, strawberry, sprinkles, cherry,
-        banana, pine, doughBall;
-    engine::MaterialPtr floor, floorEdge, gatePost, gateJuice, gateTopJuice, gateCream, gateFry, gatePlate, gateShape,
-        gateTopping, knifeBlade, knifeHandle, cube, rail, drop, cash, magnet, shopWall, shopRoof, sellZone, thief,
-        thiefHand, unicorn, unicornRod, button, customer, customerHand, endLine, flicker, characterSkin, characterBody,
-        cakeStand, cakeBase, confetti, popupBack, hudPanel, hudButton, hudBar, hudFill, white, shadow;
+    engine::MaterialPtr frame, cream, cream2, cream3, plate, bunties, chocobar, strawberry,
+        sprinkles, cherry, banana, pine, doughBall;
+    engine::MaterialPtr floor, floorEdge, gatePost, gateJuice, gateTopJuice, gateCream, gateFry,
+        gatePlate, gateShape, gateTopping, knifeBlade, knifeHandle, cube, rail, drop, cash, magnet,
+        shopWall, shopRoof, sellZone, thief, thiefHand, unicorn, unicornRod, button, customer,
+        customerHand, endLine, flicker, characterSkin, characterBody, cakeStand, cakeBase, confetti,
+        popupBack, hudPanel, hudButton, hudBar, hudFill, white, shadow;
 
     // The index of a juice colour by its short name, or -1.
     int JuiceIndex(const std::string& name) const;

@@ -1,11 +1,12 @@
 // The boot, splash and restart scenes, the persistent objects and the scene registry.
+#include "engine/core/scenes.hpp"
+
 #include <memory>
 
 #include "content/build_util.hpp"
 #include "content/content.hpp"
 #include "content/content_state.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/core/scenes.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -132,16 +133,20 @@ void RegisterScenes(World& world, ContentOptions options) {
         state->regular = std::move(options.regular);
         state->bonus = std::move(options.bonus);
     }
-    if (state->bonus.empty()) state->bonus = {state->regular.front()};  // a bonus request needs a level
+    if (state->bonus.empty())
+        state->bonus = {state->regular.front()};  // a bonus request needs a level
 
     engine::SceneManager& scenes = world.scenes();
     scenes.Register(kBootScene, "Boot", [](World& w) {
         EnsurePersistentObjects(w);
         w.CreateNode("StartGame")->AddComponent<StartGame>();
     });
-    scenes.Register(kSplashScene, "Splash", [](World& w) { BuildLoaderScene<SmoothLoader>(w, "SUGARLOOP"); });
-    scenes.Register(kGameplayScene, "Gameplay", [state](World& w) { BuildGameplayScene(w, *state); });
-    scenes.Register(kRestartScene, "Restart", [](World& w) { BuildLoaderScene<SmoothRestart>(w, "SUGARLOOP"); });
+    scenes.Register(kSplashScene, "Splash",
+                    [](World& w) { BuildLoaderScene<SmoothLoader>(w, "SUGARLOOP"); });
+    scenes.Register(kGameplayScene, "Gameplay",
+                    [state](World& w) { BuildGameplayScene(w, *state); });
+    scenes.Register(kRestartScene, "Restart",
+                    [](World& w) { BuildLoaderScene<SmoothRestart>(w, "SUGARLOOP"); });
 }
 
 }  // namespace sugarloop::content

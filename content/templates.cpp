@@ -40,7 +40,8 @@ engine::ParticleEffect* AddParticles(Node* n, Color color, int count, float dura
     return p;
 }
 
-engine::WorldText* AddLabel(World& w, Node* parent, std::string name, std::string text, Vector3 pos, float size) {
+engine::WorldText* AddLabel(World& w, Node* parent, std::string name, std::string text, Vector3 pos,
+                            float size) {
     Node* n = Child(w, parent, std::move(name), pos);
     auto* t = n->AddComponent<engine::WorldText>();
     t->text = std::move(text);
@@ -50,15 +51,16 @@ engine::WorldText* AddLabel(World& w, Node* parent, std::string name, std::strin
 
 // A donut: the root shows the dough and carries the segment, its trigger volume and its body;
 // the thirteen children of DonutChild show the decorations.
-Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveType shape, MaterialPtr dough) {
+Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveType shape,
+                 MaterialPtr dough) {
     Node* d = w.CreateTemplate(std::string(name));
     AddMesh(d, shape, dough);
     auto* body = d->AddComponent<SnakeBody>();
     AddVolume(d, {1.5f, 1.f, 1.5f});
     AddBody(d, true, true);
 
-    const PrimitiveType T = PrimitiveType::Torus, S = PrimitiveType::Sphere, C = PrimitiveType::Cylinder,
-                        B = PrimitiveType::Box;
+    const PrimitiveType T = PrimitiveType::Torus, S = PrimitiveType::Sphere,
+                        C = PrimitiveType::Cylinder, B = PrimitiveType::Box;
     body->m_frame = Mesh(w, d, "Frame", T, {0, 0.12f, 0}, {1.05f, 0.35f, 1.05f}, p.frame);
     Node* plate = Mesh(w, d, "Plate", C, {0, -0.3f, 0}, {1.6f, 0.08f, 1.6f}, p.plate);
     plate->SetActive(false);
@@ -69,7 +71,8 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
 
     Node* juice = Child(w, d, "Juice");
     body->juiceParticle = AddParticles(juice, Color::white(), 12);
-    Node* bottom = Mesh(w, juice, "BottomJuice", T, {0, -0.05f, 0}, {1.02f, 0.5f, 1.02f}, p.donutMaterials[2]);
+    Node* bottom =
+        Mesh(w, juice, "BottomJuice", T, {0, -0.05f, 0}, {1.02f, 0.5f, 1.02f}, p.donutMaterials[2]);
     bottom->SetActive(false);
     body->m_bottom_juice = bottom;
     body->m_bottom_mesh = bottom->GetComponent<engine::MeshRenderer>();
@@ -88,9 +91,24 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
     const Deco decos[] = {
         {"Cream2", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream2, &SnakeBody::m_cream2},
         {"Cream3", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream3, &SnakeBody::m_cream3},
-        {"Bunties", S, {0.25f, 0.3f, 0.1f}, {0.18f, 0.18f, 0.18f}, p.bunties, &SnakeBody::m_bunties},
-        {"Chocobar", B, {-0.2f, 0.32f, 0}, {0.45f, 0.08f, 0.12f}, p.chocobar, &SnakeBody::m_chocobar},
-        {"Strawberry", S, {0, 0.4f, 0.25f}, {0.25f, 0.25f, 0.25f}, p.strawberry, &SnakeBody::m_strawberry},
+        {"Bunties",
+         S,
+         {0.25f, 0.3f, 0.1f},
+         {0.18f, 0.18f, 0.18f},
+         p.bunties,
+         &SnakeBody::m_bunties},
+        {"Chocobar",
+         B,
+         {-0.2f, 0.32f, 0},
+         {0.45f, 0.08f, 0.12f},
+         p.chocobar,
+         &SnakeBody::m_chocobar},
+        {"Strawberry",
+         S,
+         {0, 0.4f, 0.25f},
+         {0.25f, 0.25f, 0.25f},
+         p.strawberry,
+         &SnakeBody::m_strawberry},
         {"Sprinkles", C, {0, 0.3f, 0}, {0.9f, 0.03f, 0.9f}, p.sprinkles, &SnakeBody::m_sprinkles},
         {"Cherry", S, {0, 0.55f, 0}, {0.22f, 0.22f, 0.22f}, p.cherry, &SnakeBody::m_cherry},
         {"Banana", C, {0.25f, 0.32f, -0.2f}, {0.25f, 0.05f, 0.25f}, p.banana, &SnakeBody::m_banana},
@@ -148,7 +166,8 @@ Node* BuildMagnet(World& w, const Palette& p) {
     Node* n = w.CreateTemplate("MagnetPickup");
     n->tag = "Magnet";
     AddVolume(n, {1.6f, 2.f, 1.6f}, {0, 0.8f, 0});
-    Node* u = Mesh(w, n, "Horseshoe", PrimitiveType::Torus, {0, 0.9f, 0}, {1.f, 1.f, 0.4f}, p.magnet);
+    Node* u =
+        Mesh(w, n, "Horseshoe", PrimitiveType::Torus, {0, 0.9f, 0}, {1.f, 1.f, 0.4f}, p.magnet);
     auto* spin = u->AddComponent<RotateModel>();
     spin->rotaionAngles = {0, 1, 0};
     spin->speed = 120;
@@ -177,15 +196,18 @@ Node* BuildKnife(World& w, const Palette& p) {
     knife->tag = "Obstacle";
     AddVolume(knife, {0.5f, 2.4f, 2.4f}, {0, 1.2f, 0});
     // The pieces fall apart when a shielded chain breaks through.
-    AddBody(Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f}, p.knifeBlade));
-    AddBody(Mesh(w, knife, "Handle", PrimitiveType::Box, {0, 2.1f, 0}, {0.3f, 0.5f, 0.9f}, p.knifeHandle));
+    AddBody(Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f},
+                 p.knifeBlade));
+    AddBody(Mesh(w, knife, "Handle", PrimitiveType::Box, {0, 2.1f, 0}, {0.3f, 0.5f, 0.9f},
+                 p.knifeHandle));
     return mover;
 }
 
 Node* BuildCube(World& w, const Palette& p) {
     Node* mover = w.CreateTemplate("CubeMover");
     mover->AddComponent<engine::Animator>(SweepController(0, 0, 0));
-    Node* cube = Mesh(w, mover, "Cube", PrimitiveType::Box, {0, 0.9f, 0}, {1.6f, 1.6f, 1.6f}, p.cube);
+    Node* cube =
+        Mesh(w, mover, "Cube", PrimitiveType::Box, {0, 0.9f, 0}, {1.6f, 1.6f, 1.6f}, p.cube);
     cube->tag = "Obstacle";
     AddVolume(cube, {1.f, 1.f, 1.f});
     Mesh(w, mover, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {2.f, 0.02f, 2.f}, p.shadow);
@@ -235,7 +257,8 @@ Node* BuildThief(World& w, const Palette& p) {
     AddVolume(t, {1.6f, 2.5f, 1.6f}, {0, 1.2f, 0});
     t->AddComponent<engine::Animator>(ThiefController());
     Mesh(w, t, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f}, p.thief);
-    Node* hand = Mesh(w, t, "ThiefHand", PrimitiveType::Sphere, {0.9f, 1.4f, 0}, {0.4f, 0.4f, 0.4f}, p.thiefHand);
+    Node* hand = Mesh(w, t, "ThiefHand", PrimitiveType::Sphere, {0.9f, 1.4f, 0}, {0.4f, 0.4f, 0.4f},
+                      p.thiefHand);
     hand->tag = "ThiefHand";
     Mesh(w, t, "Mask", PrimitiveType::Box, {0, 2.1f, -0.45f}, {0.9f, 0.2f, 0.1f}, p.endLine);
     return t;
@@ -245,15 +268,19 @@ Node* BuildThief(World& w, const Palette& p) {
 // with the animator and UnicornScript; the piñata hangs ahead of the button.
 Node* BuildUnicorn(World& w, const Palette& p) {
     Node* root = w.CreateTemplate("UnicornStand");
-    Node* button = Mesh(w, root, "UnicornButton", PrimitiveType::Cylinder, {0, 0.15f, 0}, {1.f, 1.f, 1.f}, p.button);
+    Node* button = Mesh(w, root, "UnicornButton", PrimitiveType::Cylinder, {0, 0.15f, 0},
+                        {1.f, 1.f, 1.f}, p.button);
     button->tag = "Unicorn_Button";
     AddVolume(button, {1.6f, 1.5f, 1.6f}, {0, 0.5f, 0});
     Node* rig = Child(w, button, "UnicornRig");
     rig->AddComponent<engine::Animator>(UnicornController());
     auto* script = rig->AddComponent<UnicornScript>();
-    Node* rod = Mesh(w, rig, "UnicornRod", PrimitiveType::Box, {-2.f, 2.5f, 14.f}, {0.2f, 5.f, 0.2f}, p.unicornRod);
-    Node* stick = Mesh(w, rig, "Stick", PrimitiveType::Box, {0, 4.8f, 15.f}, {4.f, 0.15f, 0.15f}, p.unicornRod);
-    Node* unicorn = Mesh(w, rig, "Unicorn", PrimitiveType::Sphere, {0, 4.f, 15.f}, {1.5f, 1.2f, 2.f}, p.unicorn);
+    Node* rod = Mesh(w, rig, "UnicornRod", PrimitiveType::Box, {-2.f, 2.5f, 14.f},
+                     {0.2f, 5.f, 0.2f}, p.unicornRod);
+    Node* stick = Mesh(w, rig, "Stick", PrimitiveType::Box, {0, 4.8f, 15.f}, {4.f, 0.15f, 0.15f},
+                       p.unicornRod);
+    Node* unicorn = Mesh(w, rig, "Unicorn", PrimitiveType::Sphere, {0, 4.f, 15.f},
+                         {1.5f, 1.2f, 2.f}, p.unicorn);
     Node* burst = Child(w, rig, "UnicornParticle", {0, 4.f, 15.f});
     auto* fx = AddParticles(burst, Color{1.f, 0.7f, 0.95f, 1}, 30, 0.6f);
     fx->playOnAwake = true;
@@ -279,12 +306,15 @@ Node* BuildCustomer(World& w, const Palette& p) {
     customer->AddComponent<engine::Animator>(CustomerController());
     Mesh(w, customer, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f}, p.customer);
     Node* arm = Child(w, customer, "Arm", {-0.6f, 1.5f, 0});
-    Node* hand = Mesh(w, arm, "Hand", PrimitiveType::Sphere, {0, 0, -0.4f}, {0.35f, 0.35f, 0.35f}, p.customerHand);
+    Node* hand = Mesh(w, arm, "Hand", PrimitiveType::Sphere, {0, 0, -0.4f}, {0.35f, 0.35f, 0.35f},
+                      p.customerHand);
     hand->tag = "Hand";
     Mesh(w, customer, "Hat", PrimitiveType::Cone, {0, 2.4f, 0}, {0.8f, 0.6f, 0.8f}, p.shopRoof);
-    Node* flash = Mesh(w, f, "Flash", PrimitiveType::Quad, {6.f, 1.5f, -0.6f}, {2.f, 2.f, 1.f}, p.flicker);
+    Node* flash =
+        Mesh(w, f, "Flash", PrimitiveType::Quad, {6.f, 1.5f, -0.6f}, {2.f, 2.f, 1.f}, p.flicker);
     flash->SetActive(false);
-    Node* cannon = Mesh(w, f, "Cannon", PrimitiveType::Cylinder, {-6.f, 0.5f, 0}, {0.6f, 1.f, 0.6f}, p.rail);
+    Node* cannon =
+        Mesh(w, f, "Cannon", PrimitiveType::Cylinder, {-6.f, 0.5f, 0}, {0.6f, 1.f, 0.6f}, p.rail);
     AddParticles(Child(w, cannon, "Burst", {0, 0.6f, 0}), p.confetti->color, 24, 0.5f);
     return f;
 }
@@ -294,7 +324,8 @@ Node* BuildEndLine(World& w, const Palette& p) {
     e->tag = "EndLine";
     AddVolume(e, {12.f, 3.f, 1.f}, {0, 1.f, 0});
     Mesh(w, e, "Line", PrimitiveType::Box, {0, 0.02f, 0}, {10.f, 0.05f, 1.f}, p.endLine);
-    Node* flicker = Mesh(w, e, "Flicker", PrimitiveType::Box, {0, 0.05f, 0}, {10.f, 0.05f, 1.f}, p.flicker);
+    Node* flicker =
+        Mesh(w, e, "Flicker", PrimitiveType::Box, {0, 0.05f, 0}, {10.f, 0.05f, 1.f}, p.flicker);
     flicker->SetActive(false);
     Mesh(w, e, "ArchLeft", PrimitiveType::Box, {-5.3f, 2.f, 0}, {0.4f, 4.f, 0.4f}, p.endLine);
     Mesh(w, e, "ArchRight", PrimitiveType::Box, {5.3f, 2.f, 0}, {0.4f, 4.f, 0.4f}, p.endLine);
@@ -314,18 +345,21 @@ Node* BuildCharacter(World& w, const Palette& p, std::string_view who) {
     face->tag = "Face";
     face->SetLocalScale({5.f, 5.f, 5.f});
     auto* skin = face->AddComponent<engine::SkinnedMesh>(4, PrimitiveType::Sphere);
-    Color tint = who == "Squid" ? Color{0.75f, 0.55f, 0.95f, 1} : who == "Poppy" ? Color{1.f, 0.7f, 0.75f, 1}
-                                                                                 : Color{0.95f, 0.95f, 0.95f, 1};
+    Color tint = who == "Squid"   ? Color{0.75f, 0.55f, 0.95f, 1}
+                 : who == "Poppy" ? Color{1.f, 0.7f, 0.75f, 1}
+                                  : Color{0.95f, 0.95f, 0.95f, 1};
     skin->materials.push_back(engine::Material::Create("Face_" + std::string(who), tint));
     AddLabel(w, face, "Banner", "Level 1  Completed  ", {0, 0.75f, 0}, 0.15f);
     // The mouth the donuts fly to; the window draws the face's eyes and mouth from its weights.
     Child(w, face, "TestCube", {0, -0.16f, -0.45f});
     if (who == "Bunny") {
-        Mesh(w, face, "EarLeft", PrimitiveType::Cylinder, {-0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f}, p.white);
-        Mesh(w, face, "EarRight", PrimitiveType::Cylinder, {0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f}, p.white);
+        Mesh(w, face, "EarLeft", PrimitiveType::Cylinder, {-0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f},
+             p.white);
+        Mesh(w, face, "EarRight", PrimitiveType::Cylinder, {0.2f, 0.7f, 0}, {0.12f, 0.5f, 0.06f},
+             p.white);
     }
-    Mesh(w, g, "Body", who == "Squid" ? PrimitiveType::Cone : PrimitiveType::Cylinder, {0, 2.f, 0}, {4.f, 4.f, 3.f},
-         p.characterBody);
+    Mesh(w, g, "Body", who == "Squid" ? PrimitiveType::Cone : PrimitiveType::Cylinder, {0, 2.f, 0},
+         {4.f, 4.f, 3.f}, p.characterBody);
     Mesh(w, g, "Bib", PrimitiveType::Quad, {0, 3.2f, -1.6f}, {2.5f, 1.5f, 1.f}, p.white);
     Child(w, g, "CamTarget", {0, 4.f, -6.f});
     Node* blocks = Child(w, g, "Blocks", {6.f, 0, -2.f});
@@ -348,7 +382,8 @@ Node* BuildCake(World& w, const Palette& p) {
     party->SetActive(false);
     Node* blocks = Child(w, c, "Blocks", {4.f, 0.3f, 0});
     blocks->AddComponent<BlockStack>()->spacing = 0.35f;
-    Node* base = Mesh(w, blocks, "BlockBase", PrimitiveType::Box, {0, 0, 0}, {1.f, 0.3f, 1.f}, p.cakeBase);
+    Node* base =
+        Mesh(w, blocks, "BlockBase", PrimitiveType::Box, {0, 0, 0}, {1.f, 0.3f, 1.f}, p.cakeBase);
     base->AddComponent<engine::Animator>(CakeBlocksController());
     Mesh(w, c, "Stand", PrimitiveType::Cylinder, {0, 0.25f, 0}, {3.5f, 0.5f, 3.5f}, p.cakeBase);
     return c;
@@ -367,8 +402,9 @@ void SetGateWidth(Node* gate, float width) {
 }
 
 TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
-    const PrimitiveType shapes[] = {PrimitiveType::Sphere,   PrimitiveType::Cone,  PrimitiveType::Cylinder,
-                                    PrimitiveType::Box,      PrimitiveType::Torus, PrimitiveType::Torus,
+    const PrimitiveType shapes[] = {PrimitiveType::Sphere,   PrimitiveType::Cone,
+                                    PrimitiveType::Cylinder, PrimitiveType::Box,
+                                    PrimitiveType::Torus,    PrimitiveType::Torus,
                                     PrimitiveType::Torus,    PrimitiveType::Sphere};
     for (size_t i = 0; i < kDonutTemplateNames.size(); ++i) {
         MaterialPtr dough = i == 6 ? p.donutMaterial[1] : i == 7 ? p.doughBall : p.donutMaterial[0];
@@ -390,7 +426,8 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
 
     Node* fry = GateFrame(w, p, "Gate_Fry", "Gate_Fry", p.gateFry, "FRY");
     auto* fryer = fry->AddComponent<TriggerFry>();
-    fryer->SmokeBurst = AddParticles(Child(w, fry, "Smoke", {0, 2.f, 0}), Color{0.8f, 0.8f, 0.8f, 0.7f}, 20, 0.6f);
+    fryer->SmokeBurst =
+        AddParticles(Child(w, fry, "Smoke", {0, 2.f, 0}), Color{0.8f, 0.8f, 0.8f, 0.7f}, 20, 0.6f);
     Mesh(w, fry, "Oil", PrimitiveType::Box, {0, 0.02f, 0}, {5.f, 0.04f, 1.5f}, p.gateFry);
     gateFry = fry;
 
@@ -398,15 +435,16 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     auto* plater = plate->AddComponent<TriggerPlate>();
     Node* plates = Child(w, plate, "Plates", {0, 3.f, 0});
     for (int i = 0; i < 3; ++i)
-        Mesh(w, plates, "Plate" + std::to_string(i), PrimitiveType::Cylinder, {0, 0.1f * static_cast<float>(i), 0},
-             {1.5f, 0.08f, 1.5f}, p.plate);
+        Mesh(w, plates, "Plate" + std::to_string(i), PrimitiveType::Cylinder,
+             {0, 0.1f * static_cast<float>(i), 0}, {1.5f, 0.08f, 1.5f}, p.plate);
     plater->Plates = plates;
     plater->plateAnim = plates->AddComponent<engine::Animator>(PlateController());
     gatePlate = plate;
 
     Node* shape = GateFrame(w, p, "Gate_Shape", "Gate_Shape", p.gateShape, "SHAPE");
     auto* shaper = shape->AddComponent<TriggerShapeChange>();
-    shaper->shapeParticle = AddParticles(Child(w, shape, "ShapeParticle", {0, 1.f, 0}), p.gateShape->color, 20);
+    shaper->shapeParticle =
+        AddParticles(Child(w, shape, "ShapeParticle", {0, 1.f, 0}), p.gateShape->color, 20);
     gateShape = shape;
 
     Node* topping = GateFrame(w, p, "Gate_Topping", "Gate_Topping", p.gateTopping, "TOPPING");
@@ -423,7 +461,8 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     customer = BuildCustomer(w, p);
     endLine = BuildEndLine(w, p);
     cake = BuildCake(w, p);
-    for (std::string_view who : kCharacters) characters.emplace(std::string(who), BuildCharacter(w, p, who));
+    for (std::string_view who : kCharacters)
+        characters.emplace(std::string(who), BuildCharacter(w, p, who));
 }
 
 }  // namespace sugarloop::content

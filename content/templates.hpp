@@ -18,8 +18,8 @@ namespace sugarloop::content {
 // store (5 is the starting shape), 6 the baked donut that a shape gate of index 6 makes out of
 // dough, 7 the dough ball of the unicorn's shower.
 inline constexpr std::array<std::string_view, 8> kDonutTemplateNames = {
-    "Dounut_Heart", "Dounut_Star", "Dounut_Octa", "Dounut_Square", "Dounut_Ring", "Dounut_Classic",
-    "Dounut_Baked", "Dough_Ball"};
+    "Dounut_Heart", "Dounut_Star",    "Dounut_Octa",  "Dounut_Square",
+    "Dounut_Ring",  "Dounut_Classic", "Dounut_Baked", "Dough_Ball"};
 inline constexpr int kStartingShape = 5;
 inline constexpr int kDoughShape = 7;
 
@@ -66,8 +66,8 @@ inline constexpr std::array<DecorationSlot, 11> kDecorations = {{
 inline constexpr std::array<std::string_view, 3> kCharacters = {"Poppy", "Squid", "Bunny"};
 
 // Topping gate indices (TriggerToppings.childIndex) by name.
-inline constexpr std::array<std::string_view, 8> kToppingNames = {"", "bunties", "nuts", "strawberry", "sprinkles",
-                                                                  "cherry", "kivi", "pine"};
+inline constexpr std::array<std::string_view, 8> kToppingNames = {
+    "", "bunties", "nuts", "strawberry", "sprinkles", "cherry", "kivi", "pine"};
 
 // Sets a gate copy's width: its volume, posts and curtain.
 void SetGateWidth(engine::Node* gate, float width);

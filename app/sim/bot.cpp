@@ -35,7 +35,9 @@ float Sensitivity(const Node& head) {
 
 }  // namespace
 
-void Steering::StartRun(engine::World& w) { finger_.Press(w, {0.5f, 0.4f}); }
+void Steering::StartRun(engine::World& w) {
+    finger_.Press(w, {0.5f, 0.4f});
+}
 
 void Steering::SteerTowards(engine::World& w, SnakeController& head, float x) {
     x = std::clamp(x, -kHalfTrack, kHalfTrack);
@@ -67,9 +69,11 @@ std::unique_ptr<ScriptSteering> ScriptSteering::FromFile(const std::string& path
         if (!(ls >> t)) continue;
         std::string rest;
         if (!(ls >> x) || (ls >> rest))
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": expected \"seconds x\"");
+            throw std::runtime_error(path + ":" + std::to_string(number) +
+                                     ": expected \"seconds x\"");
         if (!targets.empty() && t < targets.back().first)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": times must not go back");
+            throw std::runtime_error(path + ":" + std::to_string(number) +
+                                     ": times must not go back");
         targets.emplace_back(t, x);
     }
     return std::make_unique<ScriptSteering>(std::move(targets));
@@ -97,7 +101,8 @@ std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, floa
             for (const auto& state : anim->controller()->states)
                 if (state.clip)
                     for (const auto& track : state.clip->tracks)
-                        if (track.path.empty() && track.property == engine::AnimatedProperties::LocalPosition &&
+                        if (track.path.empty() &&
+                            track.property == engine::AnimatedProperties::LocalPosition &&
                             (track.axes & engine::AxisX))
                             for (const auto& key : track.keys) {
                                 lo = std::min(lo, key.value.x);
@@ -126,12 +131,15 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
         bool headOnly, sweep;
     };
     static constexpr Kind kinds[] = {
-        {"Obstacle", -1000.f, false, true}, {"Drop", -1000.f, false, false},  {"Shop", -800.f, false, false},
-        {"Sell", -250.f, false, false},     {"Thief", -150.f, false, false},  {"Coin", 10.f, false, false},
-        {"Cash", 3.f, false, false},        {"Magnet", 5.f, false, false},    {"Unicorn_Button", 12.f, true, false},
-        {"Gate_Fry", 4.f, false, false},    {"Gate_Cream", 4.f, false, false}, {"Gate_Topping", 4.f, false, false},
-        {"Gate_Plate", 3.f, false, false},  {"Gate_Shape", 1.f, false, false}, {"Gate_Heart", 1.f, false, false},
-        {"Gate_Star", 1.f, false, false},   {"Gate_Starry", 1.f, false, false}, {"Gate_Juice", 0.f, false, false},
+        {"Obstacle", -1000.f, false, true},    {"Drop", -1000.f, false, false},
+        {"Shop", -800.f, false, false},        {"Sell", -250.f, false, false},
+        {"Thief", -150.f, false, false},       {"Coin", 10.f, false, false},
+        {"Cash", 3.f, false, false},           {"Magnet", 5.f, false, false},
+        {"Unicorn_Button", 12.f, true, false}, {"Gate_Fry", 4.f, false, false},
+        {"Gate_Cream", 4.f, false, false},     {"Gate_Topping", 4.f, false, false},
+        {"Gate_Plate", 3.f, false, false},     {"Gate_Shape", 1.f, false, false},
+        {"Gate_Heart", 1.f, false, false},     {"Gate_Star", 1.f, false, false},
+        {"Gate_Starry", 1.f, false, false},    {"Gate_Juice", 0.f, false, false},
     };
     auto consider = [&](Node* n) {
         if (n->tag == "Untagged") return;
@@ -153,7 +161,8 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     };
     // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
     std::vector<Node*> stack;
-    if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel) stack.push_back(gm->activeLevel.get());
+    if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel)
+        stack.push_back(gm->activeLevel.get());
     for (Node* root : w.Roots())
         if (root->tag == "Coin" && root->activeInHierarchy()) consider(root);
     while (!stack.empty()) {
@@ -194,7 +203,8 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     float best = cur, bestCost = std::numeric_limits<float>::max();
     for (int i = 0; i <= 40; ++i) {
         const float lane = -kHalfTrack + 0.25f * static_cast<float>(i);
-        float cost = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) + 0.02f * std::fabs(lane);
+        float cost = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) +
+                     0.02f * std::fabs(lane);
         for (const Thing& t : things_) {
             if (t.maxZ < tailZ) continue;
             if (t.value < 0) {

@@ -22,7 +22,7 @@ class SnakeController;
 namespace sim {
 
 class Steering {
-public:
+  public:
     virtual ~Steering() = default;
     // The start press on the start panel; the finger stays down for steerings that drag.
     virtual void StartRun(engine::World& w);
@@ -30,37 +30,39 @@ public:
     virtual void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) = 0;
     virtual void EndRun(engine::World& w) { finger_.Lift(w); }
 
-protected:
+  protected:
     // Moves the head towards x at a finger's pace.
     void SteerTowards(engine::World& w, sugarloop::SnakeController& head, float x);
     Finger finger_;
 };
 
 class StraightSteering : public Steering {
-public:
+  public:
     void StartRun(engine::World& w) override;
     void Steer(engine::World&, sugarloop::SnakeController&, double) override;
 };
 
 // Lines "seconds x" (seconds since the start press, x the target); '#' starts a comment.
 class ScriptSteering : public Steering {
-public:
-    explicit ScriptSteering(std::vector<std::pair<double, float>> targets) : targets_(std::move(targets)) {}
-    static std::unique_ptr<ScriptSteering> FromFile(const std::string& path);  // throws on a bad file
+  public:
+    explicit ScriptSteering(std::vector<std::pair<double, float>> targets)
+        : targets_(std::move(targets)) {}
+    static std::unique_ptr<ScriptSteering> FromFile(
+        const std::string& path);  // throws on a bad file
     void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) override;
 
-private:
+  private:
     std::vector<std::pair<double, float>> targets_;
 };
 
 class BotSteering : public Steering {
-public:
+  public:
     void StartRun(engine::World& w) override;
     void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) override;
     // The lane the bot chose on the last frame.
     float target() const { return target_; }
 
-private:
+  private:
     struct Thing {
         float minX, maxX, minZ, maxZ;
         float value;  // > 0 wanted, < 0 a hazard's cost

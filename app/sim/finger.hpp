@@ -10,7 +10,7 @@ class World;
 namespace sim {
 
 class Finger {
-public:
+  public:
     // A press at a point given as fractions of the screen (0,0 bottom left).
     void Press(engine::World& w, engine::Vector2 at);
     void Lift(engine::World& w);
@@ -19,7 +19,7 @@ public:
     // width) moves its node by dx. Returns false when the finger had to lift instead.
     bool DragX(engine::World& w, float dx, float sensitivity);
 
-private:
+  private:
     bool down_ = false;
     bool regrip_ = false;  // lifted at an edge: press again at the centre on the next frame
 };

@@ -1,7 +1,6 @@
 // sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
 // played and a final one with the saved preferences.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -23,17 +22,22 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     cli.add_flag("--bonus", o.bonus, "Ask for a bonus level for the first level");
-    auto* save = cli.add_option("--save", o.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
-    cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")->excludes(save);
+    auto* save =
+        cli.add_option("--save", o.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
+    cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")
+        ->excludes(save);
     cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
         ->type_name("bot|straight|FILE")
         ->capture_default_str();
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    cli.add_option("--levels", o.levels, "Play this many levels in a row")->capture_default_str()->check(CLI::PositiveNumber);
+    cli.add_option("--levels", o.levels, "Play this many levels in a row")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     cli.add_flag("--trace", o.trace, "Print every change of the chain to stderr");
-    cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")->type_name("INDEX");
+    cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
+        ->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 

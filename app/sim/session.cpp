@@ -35,7 +35,9 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-bool Shown(const engine::NodeRef& n) { return n && n->activeInHierarchy(); }
+bool Shown(const engine::NodeRef& n) {
+    return n && n->activeInHierarchy();
+}
 
 std::unique_ptr<engine::Preferences> OpenPrefs(const SessionOptions& o) {
     if (o.saveDir) return engine::Preferences::OpenDefault(std::filesystem::path(*o.saveDir));
@@ -51,7 +53,8 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.levelFile) {
         sugarloop::content::LevelSpec spec =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
-        // The file is played whatever the level number: every regular slot the run can reach holds it.
+        // The file is played whatever the level number: every regular slot the run can reach holds
+        // it.
         const int slots = std::max(1, o.levelNumber.value_or(1) + o.levels);
         content.regular.assign(static_cast<size_t>(slots), spec);
         content.bonus = {spec};
@@ -108,10 +111,12 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     while (phase != Phase::Done) {
         GameManager* gm = GameManager::inst.get();
         SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
-        const bool gameplay = world.scenes().activeIndex() == sugarloop::content::kGameplayScene && gm && snake;
+        const bool gameplay =
+            world.scenes().activeIndex() == sugarloop::content::kGameplayScene && gm && snake;
 
         // What the player does before this frame.
-        if (phase == Phase::WaitStart && gameplay && snake->IsWaitingForStart() && Shown(gm->ui_swipe)) {
+        if (phase == Phase::WaitStart && gameplay && snake->IsWaitingForStart() &&
+            Shown(gm->ui_swipe)) {
             report = {};
             report.levelNumber = gm->m_currentLevel;
             report.levelIndex = gm->m_levelActive;
@@ -203,8 +208,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
             case Phase::AfterWin:
                 // The level is over once the game has set the next one up (in place or through the
                 // restart scene) and credited the earnings.
-                if (world.scenes().activeIndex() == sugarloop::content::kGameplayScene && snake->IsWaitingForStart() &&
-                    Shown(gm->ui_swipe) && !Shown(gm->ui_winMultiplier)) {
+                if (world.scenes().activeIndex() == sugarloop::content::kGameplayScene &&
+                    snake->IsWaitingForStart() && Shown(gm->ui_swipe) &&
+                    !Shown(gm->ui_winMultiplier)) {
                     report.coinsAfter = coins();
                     emit();
                     phase = played < o.levels ? Phase::WaitStart : Phase::Done;
@@ -220,7 +226,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     phase = Phase::WaitStart;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -233,7 +240,8 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
     Prepare(world, o);
     world.scenes().LoadNow(scene);
     for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
-    out << FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0).dump() << '\n';
+    out << FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0).dump()
+        << '\n';
     return 0;
 }
 

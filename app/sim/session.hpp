@@ -10,14 +10,14 @@ namespace sim {
 
 struct SessionOptions {
     uint64_t seed = 1;
-    std::optional<int> levelNumber;       // saved "Level" before the gameplay scene loads
+    std::optional<int> levelNumber;        // saved "Level" before the gameplay scene loads
     std::optional<std::string> levelFile;  // play this level file instead of the built-in list
-    bool bonus = false;                   // ask for a bonus level for the first level set up
-    std::optional<std::string> saveDir;   // a preference file there; otherwise in memory
+    bool bonus = false;                    // ask for a bonus level for the first level set up
+    std::optional<std::string> saveDir;    // a preference file there; otherwise in memory
     std::string steer = "bot";
-    double maxSeconds = 120;              // per run
+    double maxSeconds = 120;  // per run
     int levels = 1;
-    bool trace = false;                   // chain changes on stderr
+    bool trace = false;  // chain changes on stderr
 };
 
 // Returns the process exit code.

@@ -9,7 +9,9 @@ namespace sim {
 using nlohmann::json;
 
 namespace {
-double Round4(float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; }
+double Round4(float v) {
+    return std::round(static_cast<double>(v) * 10000.0) / 10000.0;
+}
 }  // namespace
 
 json LevelJson(const LevelReport& r) {
@@ -21,17 +23,21 @@ json LevelJson(const LevelReport& r) {
                          {"baked", s.baked},
                          {"decorations", s.decorations}});
     json scored = json::array();
-    for (const auto& [price, mult] : r.scored) scored.push_back({{"price", price}, {"multiplier", mult}});
-    json money = {{"run_end", r.moneyRunEnd},
-                  {"before_finish", r.moneyBeforeFinish ? json(*r.moneyBeforeFinish) : json(nullptr)},
-                  {"after_finish", r.moneyAfterFinish ? json(*r.moneyAfterFinish) : json(nullptr)}};
+    for (const auto& [price, mult] : r.scored)
+        scored.push_back({{"price", price}, {"multiplier", mult}});
+    json money = {
+        {"run_end", r.moneyRunEnd},
+        {"before_finish", r.moneyBeforeFinish ? json(*r.moneyBeforeFinish) : json(nullptr)},
+        {"after_finish", r.moneyAfterFinish ? json(*r.moneyAfterFinish) : json(nullptr)}};
     return {
         {"type", "level"},
         {"level_number", r.levelNumber},
         {"level_index", r.levelIndex},
         {"bonus", r.bonus},
         {"name", r.name},
-        {"background", {Round4(r.background.r), Round4(r.background.g), Round4(r.background.b), Round4(r.background.a)}},
+        {"background",
+         {Round4(r.background.r), Round4(r.background.g), Round4(r.background.b),
+          Round4(r.background.a)}},
         {"ending", r.ending},
         {"outcome", r.outcome},
         {"money", money},
@@ -52,7 +58,8 @@ json LevelJson(const LevelReport& r) {
     };
 }
 
-json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds, int levelsPlayed) {
+json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
+               int levelsPlayed) {
     json entries = json::object();
     for (const engine::PrefEntry& e : prefs.Entries())
         std::visit([&](const auto& v) { entries[e.key] = v; }, e.value);

@@ -1,12 +1,11 @@
 #pragma once
 // The JSON the simulator prints: one object per level played and a final one.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/math.hpp"
 #include "watch.hpp"
@@ -29,14 +28,16 @@ struct LevelReport {
     std::optional<int> moneyBeforeFinish, moneyAfterFinish;
     int coinsBefore = 0, coinsAfter = 0;
     ChainCounts counts;
-    std::vector<Segment> chain;                  // the chain on the last frame the run was moving
-    std::vector<std::pair<int, int>> scored;     // price and multiplier of each donut cashed in at the finish
-    std::vector<std::string> blocks;             // texts of the multiplier blocks
+    std::vector<Segment> chain;  // the chain on the last frame the run was moving
+    std::vector<std::pair<int, int>>
+        scored;                       // price and multiplier of each donut cashed in at the finish
+    std::vector<std::string> blocks;  // texts of the multiplier blocks
     double runSeconds = 0;
     uint64_t frames = 0;
 };
 
 nlohmann::json LevelJson(const LevelReport& r);
-nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds, int levelsPlayed);
+nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
+                         int levelsPlayed);
 
 }  // namespace sim

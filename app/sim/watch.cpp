@@ -22,11 +22,17 @@ Segment Describe(const Node& donut) {
         s.filled = body->is_filled;
         s.baked = body->is_baked;
         if (const auto& l = body->donutLayer) {
-            const std::pair<bool, const char*> flags[] = {
-                {l->hasBottomJuice, "bottomJuice"}, {l->hasTopJuice, "topJuice"}, {l->hasNuts, "nuts"},
-                {l->hasStrawberry, "strawberry"},   {l->hasStrawberryCream, "cream"}, {l->hasBunties, "bunties"},
-                {l->hasSprinkles, "sprinkles"},     {l->hasCherry, "cherry"},      {l->hasBanana, "banana"},
-                {l->hasPine, "pine"},               {l->hasPlate, "plate"}};
+            const std::pair<bool, const char*> flags[] = {{l->hasBottomJuice, "bottomJuice"},
+                                                          {l->hasTopJuice, "topJuice"},
+                                                          {l->hasNuts, "nuts"},
+                                                          {l->hasStrawberry, "strawberry"},
+                                                          {l->hasStrawberryCream, "cream"},
+                                                          {l->hasBunties, "bunties"},
+                                                          {l->hasSprinkles, "sprinkles"},
+                                                          {l->hasCherry, "cherry"},
+                                                          {l->hasBanana, "banana"},
+                                                          {l->hasPine, "pine"},
+                                                          {l->hasPlate, "plate"}};
             for (const auto& [on, name] : flags)
                 if (on) s.decorations.emplace_back(name);
         }
@@ -105,7 +111,8 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
     for (const auto& seg : head.BodyParts) {
         if (!seg) continue;
         now.insert(seg->id());
-        const bool known = std::any_of(chain_.begin(), chain_.end(), [&](const Entry& e) { return e.id == seg->id(); });
+        const bool known = std::any_of(chain_.begin(), chain_.end(),
+                                       [&](const Entry& e) { return e.id == seg->id(); });
         if (known) continue;
         if (coins_.count(seg->id()))
             ++counts_.collected;
@@ -140,9 +147,12 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
     const ChainCounts before = counts_;
     counts_.cut += std::max(0, gone - reshapedNow);
     if (trace && (gone || reshapedNow || chain_.size() != now.size() || before.cut != counts_.cut))
-        std::fprintf(stderr, "t=%.2f z=%.1f chain %zu -> %zu  cash %d  collected %d reshaped %d cut %d sold %d stolen %d passed %d\n",
-                     w.time(), head.node().position().z, chain_.size(), now.size(), sugarloop::SnakeController::m_cash,
-                     counts_.collected, counts_.reshaped, counts_.cut, counts_.sold, counts_.stolen, counts_.passed);
+        std::fprintf(stderr,
+                     "t=%.2f z=%.1f chain %zu -> %zu  cash %d  collected %d reshaped %d cut %d "
+                     "sold %d stolen %d passed %d\n",
+                     w.time(), head.node().position().z, chain_.size(), now.size(),
+                     sugarloop::SnakeController::m_cash, counts_.collected, counts_.reshaped,
+                     counts_.cut, counts_.sold, counts_.stolen, counts_.passed);
     Remember(w, head);
 }
 

@@ -4,9 +4,9 @@
 // customer), and a snapshot of the chain with prices and decorations.
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -24,7 +24,7 @@ namespace sim {
 // Sits in the gameplay scene and notes the run money at the start of every physics step until
 // the finish begins, so the money the finish started from is known exactly.
 class StepWatch : public engine::Behaviour<StepWatch> {
-public:
+  public:
     engine::Handle<sugarloop::SnakeController> snake;
     void Arm() {
         finishSeen_ = false;
@@ -33,7 +33,7 @@ public:
     std::optional<int> moneyAtFinish() const { return moneyAtFinish_; }
     void FixedUpdate() override;
 
-private:
+  private:
     int lastMoney_ = 0;
     bool finishSeen_ = false;
     std::optional<int> moneyAtFinish_;
@@ -42,13 +42,13 @@ private:
 // Follows the finish sequence: each new multiplier block belongs to the next donut it cashes
 // in, front first; the donut's price is read in the frame the block appears.
 class FinishWatch {
-public:
+  public:
     void Start(const sugarloop::SnakeController& head);
     void Observe(const sugarloop::SnakeController& head);
     const std::vector<std::pair<int, int>>& scored() const { return scored_; }
     std::vector<std::string> blocks(const sugarloop::SnakeController& head) const;
 
-private:
+  private:
     std::vector<engine::NodeRef> order_;
     std::vector<std::pair<int, int>> scored_;
     std::vector<int> lastPrice_;
@@ -67,14 +67,14 @@ struct ChainCounts {
     int cut = 0;        // destroyed by a knife, cube, drop or shop, or knocked off ahead by a cut
     int sold = 0;
     int stolen = 0;
-    int passed = 0;     // handed to a finish customer
+    int passed = 0;  // handed to a finish customer
 };
 
 Segment Describe(const engine::Node& donut);
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
 
 class ChainWatch {
-public:
+  public:
     void Reset(engine::World& w, const sugarloop::SnakeController& head);
     // After each frame of a run.
     void Observe(engine::World& w, const sugarloop::SnakeController& head);
@@ -83,7 +83,7 @@ public:
     // Prints each change of the chain to stderr.
     bool trace = false;
 
-private:
+  private:
     struct Entry {
         engine::NodeRef ref;
         uint64_t id;

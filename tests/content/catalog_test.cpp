@@ -14,7 +14,8 @@ using namespace sugarloop::content;
 namespace {
 
 const LevelCatalog& BuiltIn() {
-    static const LevelCatalog cat = LoadCatalog(BuiltInLevelDirectory() / "catalog.json", SceneLevelRules());
+    static const LevelCatalog cat =
+        LoadCatalog(BuiltInLevelDirectory() / "catalog.json", SceneLevelRules());
     return cat;
 }
 
@@ -23,12 +24,17 @@ int Difficulty(const LevelSpec& s) {
     int d = 0;
     for (const LevelItem& i : s.items) switch (i.kind) {
             case ItemKind::Knife:
-            case ItemKind::Cube: d += i.moving ? 2 : 1; break;
+            case ItemKind::Cube:
+                d += i.moving ? 2 : 1;
+                break;
             case ItemKind::Drop:
             case ItemKind::Thief:
             case ItemKind::Shop:
-            case ItemKind::Sell: d += 1; break;
-            default: break;
+            case ItemKind::Sell:
+                d += 1;
+                break;
+            default:
+                break;
         }
     return d;
 }
@@ -82,7 +88,8 @@ TEST(Catalog, LevelsTogetherUseEveryItemBothEndingsAndAllCharacters) {
     EXPECT_EQ(toppings, (std::set<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(creams, (std::set<int>{1, 2, 3}));
     EXPECT_EQ(juiceLayers, (std::set<int>{3, 5}));
-    EXPECT_EQ(shapeTags, (std::set<std::string>{"Gate_Shape", "Gate_Heart", "Gate_Star", "Gate_Starry"}));
+    EXPECT_EQ(shapeTags,
+              (std::set<std::string>{"Gate_Shape", "Gate_Heart", "Gate_Star", "Gate_Starry"}));
     EXPECT_EQ(characters, (std::set<std::string>{"Poppy", "Squid", "Bunny"}));
     EXPECT_EQ(swings.size(), 3u);
     EXPECT_TRUE(movingKnife && movingCube && decorated);

@@ -42,7 +42,9 @@ using engine::Node;
 
 namespace {
 
-bool Has(std::string_view s, std::string_view f) { return s.find(f) != std::string_view::npos; }
+bool Has(std::string_view s, std::string_view f) {
+    return s.find(f) != std::string_view::npos;
+}
 
 struct GameplayScene : ::testing::Test {
     engine::World world;
@@ -98,7 +100,7 @@ TEST_F(GameplayScene, HeadCarriesItsComponentsInOrderAndItsChildLayout) {
     EXPECT_EQ(gm->PlayerMovement.get(), head.GetComponent<PlayerMovement>());
 
     EXPECT_FALSE(Has(head.GetChild(0)->name, "Dounut"));  // CheckSnakeDonut keeps child 0
-    EXPECT_EQ(gm->Snake->parent(), &head);                 // the starting donut lands on the head
+    EXPECT_EQ(gm->Snake->parent(), &head);                // the starting donut lands on the head
     ASSERT_TRUE(snake->handObjLeft && snake->handObjRight);
     for (Node* cap : {snake->handBackLeft.get(), snake->handBackRight.get()}) {
         ASSERT_NE(cap, nullptr);
@@ -140,14 +142,38 @@ TEST_F(GameplayScene, CameraAndHud) {
     EXPECT_NE(cam->GetComponent<dg_cameraShake>(), nullptr);
     EXPECT_TRUE(gm->cameraTarget);
 
-    for (const engine::NodeRef* n :
-         {&gm->button_Store, &gm->button_dailyReward, &gm->button_Name, &gm->button_CloseMrec, &gm->ui_Store,
-          &gm->ui_levelFail, &gm->ui_swipe, &gm->ui_coin, &gm->ui_tutorialSwipe, &gm->ui_BonusPlayUI,
-          &gm->ui_levelMenu, &gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut, &gm->ui_exitPanel,
-          &gm->ui_settingButton, &gm->ui_SettingPanel, &gm->ui_magnetButton, &gm->ui_DrawPanel, &gm->ui_IncreaseSpeed,
-          &gm->ui_IncreaseScore, &gm->ui_Shield, &gm->speedAdButton, &gm->scoreAdButton, &gm->shieldAdButton,
-          &gm->PriceSpeed, &gm->PriceScore, &gm->PriceShield, &gm->ui_dailyRewardPanel, &gm->ui_NoInternetPanel,
-          &gm->gameplayUI, &gm->donutTop})
+    for (const engine::NodeRef* n : {&gm->button_Store,
+                                     &gm->button_dailyReward,
+                                     &gm->button_Name,
+                                     &gm->button_CloseMrec,
+                                     &gm->ui_Store,
+                                     &gm->ui_levelFail,
+                                     &gm->ui_swipe,
+                                     &gm->ui_coin,
+                                     &gm->ui_tutorialSwipe,
+                                     &gm->ui_BonusPlayUI,
+                                     &gm->ui_levelMenu,
+                                     &gm->ui_winMultiplier,
+                                     &gm->ui_unlockShape,
+                                     &gm->ui_claimDonut,
+                                     &gm->ui_exitPanel,
+                                     &gm->ui_settingButton,
+                                     &gm->ui_SettingPanel,
+                                     &gm->ui_magnetButton,
+                                     &gm->ui_DrawPanel,
+                                     &gm->ui_IncreaseSpeed,
+                                     &gm->ui_IncreaseScore,
+                                     &gm->ui_Shield,
+                                     &gm->speedAdButton,
+                                     &gm->scoreAdButton,
+                                     &gm->shieldAdButton,
+                                     &gm->PriceSpeed,
+                                     &gm->PriceScore,
+                                     &gm->PriceShield,
+                                     &gm->ui_dailyRewardPanel,
+                                     &gm->ui_NoInternetPanel,
+                                     &gm->gameplayUI,
+                                     &gm->donutTop})
         EXPECT_TRUE(*n);
     for (const engine::Handle<engine::Text>* t :
          {&gm->levelText, &gm->priceSpeedText, &gm->priceScoreText, &gm->priceShieldText})
@@ -157,15 +183,18 @@ TEST_F(GameplayScene, CameraAndHud) {
     EXPECT_EQ(&gm->levelMenuBar->node(), gm->ui_levelMenu->GetChild(0)->GetChild(0));
     EXPECT_NE(gm->ui_coin->GetChild(1)->GetComponent<engine::Text>(), nullptr);
     EXPECT_GE(gm->ui_magnetButton->childCount(), 4);
-    for (engine::Image* icon : {gm->hapticImage.get(), gm->soundImage.get(), gm->musicImage.get()}) {
+    for (engine::Image* icon :
+         {gm->hapticImage.get(), gm->soundImage.get(), gm->musicImage.get()}) {
         ASSERT_NE(icon, nullptr);
         EXPECT_GE(icon->node().childCount(), 2);
     }
     ASSERT_NE(gm->ui_dailyRewardPanel->parent(), nullptr);
     // The panels' controls call GameManager operations that exist.
-    for (Node* panel : {gm->ui_levelFail.get(), gm->ui_exitPanel.get(), gm->ui_Store.get(), gm->ui_NoInternetPanel.get()})
+    for (Node* panel : {gm->ui_levelFail.get(), gm->ui_exitPanel.get(), gm->ui_Store.get(),
+                        gm->ui_NoInternetPanel.get()})
         for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>(true))
-            for (const auto& binding : b->onClick.bindings()) EXPECT_TRUE(gm->HasOperation(binding.operation)) << binding.operation;
+            for (const auto& binding : b->onClick.bindings())
+                EXPECT_TRUE(gm->HasOperation(binding.operation)) << binding.operation;
     // Sound clips are named after their fields.
     EXPECT_EQ(gm->s_stackAdd->name, "s_stackAdd");
     EXPECT_EQ(gm->s_knifeCut->name, "s_knifeCut");
@@ -191,8 +220,9 @@ TEST_F(GameplayScene, DonutTemplatesHaveTheNamesAndChildrenTheCodeTests) {
         EXPECT_NE(t->GetComponent<engine::BoxVolume>(), nullptr);
         EXPECT_NE(t->GetComponent<engine::Rigidbody>(), nullptr);
         for (const engine::NodeRef* d :
-             {&body->m_cream, &body->m_cream2, &body->m_cream3, &body->m_bottom_juice, &body->m_top_juice, &body->m_frame,
-              &body->donutPlate, &body->m_banana, &body->m_cherry, &body->m_pine, &body->m_bunties, &body->m_chocobar,
+             {&body->m_cream, &body->m_cream2, &body->m_cream3, &body->m_bottom_juice,
+              &body->m_top_juice, &body->m_frame, &body->donutPlate, &body->m_banana,
+              &body->m_cherry, &body->m_pine, &body->m_bunties, &body->m_chocobar,
               &body->m_strawberry, &body->m_sprinkles})
             EXPECT_TRUE(*d) << n;
         EXPECT_TRUE(body->m_bottom_mesh && body->m_top_mesh && body->juiceParticle) << n;
@@ -230,21 +260,27 @@ TEST_F(GameplayScene, EveryLevelHasTheNodesItsFinishAndContactsNeed) {
                 if (n->name == "TestCube") {
                     ++mouths;
                     if (!Has(n->parent()->name, "End")) {
-                        // Face ending: the face is the mouth's parent, its grandparent the character.
+                        // Face ending: the face is the mouth's parent, its grandparent the
+                        // character.
                         Node* face = n->parent();
                         EXPECT_EQ(face->tag, "Face");
                         EXPECT_NE(face->GetComponent<engine::SkinnedMesh>(), nullptr);
                         EXPECT_GE(face->GetComponent<engine::SkinnedMesh>()->blendShapeCount(), 3);
                         EXPECT_NE(face->GetChild(0)->GetComponent<engine::WorldText>(), nullptr);
-                        EXPECT_TRUE(face->parent()->GetComponent<engine::Animator>()->HasParameter("End"));
+                        EXPECT_TRUE(
+                            face->parent()->GetComponent<engine::Animator>()->HasParameter("End"));
                         Node* g = face->parent()->parent();
-                        EXPECT_TRUE(Has(g->name, "Poppy") || Has(g->name, "Squid") || Has(g->name, "Bunny"));
+                        EXPECT_TRUE(Has(g->name, "Poppy") || Has(g->name, "Squid") ||
+                                    Has(g->name, "Bunny"));
                         EXPECT_GE(g->childCount(), 5);
                         EXPECT_GE(g->GetChild(4)->childCount(), 1);
                     } else {
                         Node* cake = n->parent();
                         EXPECT_GE(cake->childCount(), 3);
-                        EXPECT_TRUE(cake->GetChild(2)->GetChild(0)->GetComponent<engine::Animator>()->HasParameter("GetDonut"));
+                        EXPECT_TRUE(cake->GetChild(2)
+                                        ->GetChild(0)
+                                        ->GetComponent<engine::Animator>()
+                                        ->HasParameter("GetDonut"));
                     }
                 }
                 if (n->tag == "Face") ++faces;
@@ -254,7 +290,8 @@ TEST_F(GameplayScene, EveryLevelHasTheNodesItsFinishAndContactsNeed) {
                     auto* anim = n->GetChild(2)->GetComponent<engine::Animator>();
                     ASSERT_NE(anim, nullptr);
                     EXPECT_TRUE(anim->HasParameter("GetDonut") && anim->HasParameter("NoDonut"));
-                    EXPECT_NE(n->GetChild(4)->GetChild(0)->GetComponent<engine::ParticleEffect>(), nullptr);
+                    EXPECT_NE(n->GetChild(4)->GetChild(0)->GetComponent<engine::ParticleEffect>(),
+                              nullptr);
                 }
                 if (Has(n->tag, "Gate")) {
                     EXPECT_EQ(n->GetComponents<TriggerScript>().size(), 1u);
@@ -299,7 +336,8 @@ TEST_F(GameplayScene, FirstFrameSetsTheFirstLevelUpAndWaitsForTheStart) {
     ASSERT_TRUE(gm->activeLevel);
     EXPECT_EQ(gm->activeLevel.get(), gm->Levels->GetChild(0));
     EXPECT_TRUE(gm->activeLevel->activeInHierarchy());
-    for (int i = 1; i < gm->Levels->childCount(); ++i) EXPECT_FALSE(gm->Levels->GetChild(i)->activeSelf());
+    for (int i = 1; i < gm->Levels->childCount(); ++i)
+        EXPECT_FALSE(gm->Levels->GetChild(i)->activeSelf());
     EXPECT_TRUE(snake->IsWaitingForStart());
     EXPECT_TRUE(gm->ui_swipe->activeInHierarchy());
     EXPECT_GT(snake->maxFloorLength, 60.f);

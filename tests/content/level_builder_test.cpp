@@ -1,6 +1,7 @@
+#include "content/level_builder.hpp"
+
 #include <gtest/gtest.h>
 
-#include "content/level_builder.hpp"
 #include "content/level_loader.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
@@ -54,7 +55,8 @@ TEST_F(Built, LevelStaysInactiveUntilTheGameChoosesIt) {
 }
 
 TEST_F(Built, DonutsAndTheirDecorations) {
-    Build(R"({"kind": "donut", "x": 1.5, "z": 10, "decorations": ["bottomJuice", "cherry", "plate"]})");
+    Build(
+        R"({"kind": "donut", "x": 1.5, "z": 10, "decorations": ["bottomJuice", "cherry", "plate"]})");
     Node* d = Item(0);
     ExpectAt(d, 1.5f, 0.45f, 10);
     EXPECT_EQ(d->tag, "Coin");
@@ -67,7 +69,8 @@ TEST_F(Built, DonutsAndTheirDecorations) {
 }
 
 TEST_F(Built, GatesTakeTheirSettings) {
-    Build(R"({"kind": "gate", "type": "juice", "layer": "top", "materialIndex": 4, "x": -2, "z": 20, "width": 6},
+    Build(
+        R"({"kind": "gate", "type": "juice", "layer": "top", "materialIndex": 4, "x": -2, "z": 20, "width": 6},
              {"kind": "gate", "type": "cream", "variant": 2, "z": 30},
              {"kind": "gate", "type": "shape", "shapeIndex": 6, "tag": "Gate_Heart", "z": 40},
              {"kind": "gate", "type": "topping", "topping": "pine", "z": 50})");
@@ -78,7 +81,8 @@ TEST_F(Built, GatesTakeTheirSettings) {
     EXPECT_EQ(j->childIndex, 5);
     EXPECT_EQ(j->materialIndex, 4);
     EXPECT_FLOAT_EQ(juice->GetComponent<engine::BoxVolume>()->size.x, 6);
-    EXPECT_EQ(juice->GetChild(2)->GetComponent<engine::MeshRenderer>()->material(), palette.donutMaterials[4]);
+    EXPECT_EQ(juice->GetChild(2)->GetComponent<engine::MeshRenderer>()->material(),
+              palette.donutMaterials[4]);
     EXPECT_EQ(Item(1)->GetComponent<TriggerCream>()->creamIndex, 2);
     EXPECT_EQ(Item(2)->GetComponent<TriggerShapeChange>()->shapeIndex, 6);
     EXPECT_EQ(Item(2)->tag, "Gate_Heart");
@@ -86,7 +90,8 @@ TEST_F(Built, GatesTakeTheirSettings) {
 }
 
 TEST_F(Built, MovingObstaclesSweepTheirParent) {
-    Build(R"({"kind": "knife", "moveFrom": -4, "moveTo": -1, "period": 2, "z": 60}, {"kind": "cube", "x": 3, "z": 70})");
+    Build(
+        R"({"kind": "knife", "moveFrom": -4, "moveTo": -1, "period": 2, "z": 60}, {"kind": "cube", "x": 3, "z": 70})");
     Node* mover = Item(0);
     ASSERT_NE(mover->GetComponent<engine::Animator>(), nullptr);
     EXPECT_TRUE(mover->GetComponent<engine::Animator>()->controller()->FindState("Sweep"));

@@ -1,9 +1,9 @@
+#include "content/level_loader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "content/level_loader.hpp"
 
 using namespace sugarloop::content;
 
@@ -92,8 +92,9 @@ TEST(LevelLoader, ReadsEveryKindOfItem) {
 }
 
 TEST(LevelLoader, RepeatPlacesCopiesAlongTheTrack) {
-    LevelSpec s = ParseLevel(Level(R"({"kind": "cash", "x": -2, "z": 20, "repeat": {"count": 3, "dx": 1, "dz": 5}})"),
-                             "r.json");
+    LevelSpec s = ParseLevel(
+        Level(R"({"kind": "cash", "x": -2, "z": 20, "repeat": {"count": 3, "dx": 1, "dz": 5}})"),
+        "r.json");
     std::vector<std::pair<float, float>> cash;
     for (const LevelItem& i : s.items)
         if (i.kind == ItemKind::Cash) cash.emplace_back(i.x, i.z);
@@ -110,7 +111,8 @@ TEST(LevelLoader, MirroringSwapsLeftAndRight) {
     EXPECT_FLOAT_EQ(m.items[1].moveFrom, 5);
     EXPECT_FLOAT_EQ(m.items[1].moveTo, 2);
     EXPECT_EQ(m.items[2].side, -1);
-    EXPECT_FLOAT_EQ(m.items[3].posX, 1);  // the swing from -5 over 4 becomes the swing from 1 over 4
+    EXPECT_FLOAT_EQ(m.items[3].posX,
+                    1);  // the swing from -5 over 4 becomes the swing from 1 over 4
 }
 
 // Each bad file is rejected with the file, the item (index and kind) and the field in the message.
@@ -126,64 +128,90 @@ TEST(LevelLoader, RejectsBadFilesNamingFileItemAndField) {
         {R"({"length": 20, "items": []})", {"field \"length\"", "outside"}},
         {Level("", R"("speed": 3, )"), {"field \"speed\"", "unknown field"}},
         {Level(R"({"x": 1, "z": 20})"), {"item 1", "field \"kind\"", "missing"}},
-        {Level(R"({"kind": "banana", "z": 20})"), {"item 1 (banana)", "field \"kind\"", "not one of"}},
+        {Level(R"({"kind": "banana", "z": 20})"),
+         {"item 1 (banana)", "field \"kind\"", "not one of"}},
         {Level(R"({"kind": "cash", "x": 1})"), {"item 1 (cash)", "field \"z\"", "missing"}},
         {Level(R"({"kind": "cash", "z": 250})"), {"item 1 (cash)", "field \"z\"", "outside"}},
-        {Level(R"({"kind": "cash", "z": 20, "x": 9})"), {"item 1 (cash)", "field \"x\"", "outside"}},
-        {Level(R"({"kind": "cash", "z": "far"})"), {"item 1 (cash)", "field \"z\"", "must be a number"}},
-        {Level(R"({"kind": "cash", "z": 20, "colour": 2})"), {"item 1 (cash)", "field \"colour\"", "unknown field"}},
+        {Level(R"({"kind": "cash", "z": 20, "x": 9})"),
+         {"item 1 (cash)", "field \"x\"", "outside"}},
+        {Level(R"({"kind": "cash", "z": "far"})"),
+         {"item 1 (cash)", "field \"z\"", "must be a number"}},
+        {Level(R"({"kind": "cash", "z": 20, "colour": 2})"),
+         {"item 1 (cash)", "field \"colour\"", "unknown field"}},
         {Level(R"({"kind": "gate", "z": 20})"), {"item 1 (gate)", "field \"type\"", "missing"}},
-        {Level(R"({"kind": "gate", "type": "paint", "z": 20})"), {"item 1 (gate)", "field \"type\"", "\"paint\""}},
-        {Level(R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 10, "z": 20})"),
+        {Level(R"({"kind": "gate", "type": "paint", "z": 20})"),
+         {"item 1 (gate)", "field \"type\"", "\"paint\""}},
+        {Level(
+             R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 10, "z": 20})"),
          {"item 1 (gate)", "field \"materialIndex\"", "10", "GameManager.donutMaterials"}},
-        {Level(R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": -1, "z": 20})"),
+        {Level(
+             R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": -1, "z": 20})"),
          {"item 1 (gate)", "field \"materialIndex\"", "GameManager.donutMaterials"}},
-        {Level(R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 1.5, "z": 20})"),
+        {Level(
+             R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 1.5, "z": 20})"),
          {"field \"materialIndex\"", "whole number"}},
         {Level(R"({"kind": "gate", "type": "juice", "layer": "bottom", "z": 20})"),
          {"item 1 (gate)", "field \"materialIndex\"", "missing"}},
-        {Level(R"({"kind": "gate", "type": "juice", "layer": "side", "materialIndex": 2, "z": 20})"),
+        {Level(
+             R"({"kind": "gate", "type": "juice", "layer": "side", "materialIndex": 2, "z": 20})"),
          {"field \"layer\"", "\"side\""}},
         {Level(R"({"kind": "gate", "type": "fry", "materialIndex": 2, "z": 20})"),
          {"item 1 (gate)", "field \"materialIndex\"", "only for juice gates"}},
-        {Level(R"({"kind": "gate", "type": "cream", "variant": 4, "z": 20})"), {"field \"variant\"", "outside"}},
-        {Level(R"({"kind": "gate", "type": "shape", "shapeIndex": 8, "z": 20})"), {"field \"shapeIndex\"", "outside"}},
+        {Level(R"({"kind": "gate", "type": "cream", "variant": 4, "z": 20})"),
+         {"field \"variant\"", "outside"}},
+        {Level(R"({"kind": "gate", "type": "shape", "shapeIndex": 8, "z": 20})"),
+         {"field \"shapeIndex\"", "outside"}},
         {Level(R"({"kind": "gate", "type": "shape", "shapeIndex": 7, "tag": "Heart", "z": 20})"),
          {"field \"tag\"", "Gate_Heart"}},
         {Level(R"({"kind": "gate", "type": "topping", "topping": "chilli", "z": 20})"),
          {"field \"topping\"", "\"chilli\"", "kivi"}},
-        {Level(R"({"kind": "gate", "type": "topping", "topping": 8, "z": 20})"), {"field \"topping\"", "outside"}},
-        {Level(R"({"kind": "gate", "type": "plate", "width": 0, "z": 20})"), {"field \"width\"", "outside"}},
-        {Level(R"({"kind": "knife", "moveFrom": -3, "z": 20})"), {"item 1 (knife)", "field \"moveTo\"", "missing"}},
+        {Level(R"({"kind": "gate", "type": "topping", "topping": 8, "z": 20})"),
+         {"field \"topping\"", "outside"}},
+        {Level(R"({"kind": "gate", "type": "plate", "width": 0, "z": 20})"),
+         {"field \"width\"", "outside"}},
+        {Level(R"({"kind": "knife", "moveFrom": -3, "z": 20})"),
+         {"item 1 (knife)", "field \"moveTo\"", "missing"}},
         {Level(R"({"kind": "knife", "x": 1, "moveFrom": -3, "moveTo": 3, "z": 20})"),
          {"item 1 (knife)", "field \"x\"", "moveFrom"}},
-        {Level(R"({"kind": "cube", "period": 2, "z": 20})"), {"item 1 (cube)", "field \"period\"", "moving"}},
-        {Level(R"({"kind": "shop", "side": "middle", "z": 20})"), {"item 1 (shop)", "field \"side\""}},
+        {Level(R"({"kind": "cube", "period": 2, "z": 20})"),
+         {"item 1 (cube)", "field \"period\"", "moving"}},
+        {Level(R"({"kind": "shop", "side": "middle", "z": 20})"),
+         {"item 1 (shop)", "field \"side\""}},
         {Level(R"({"kind": "sell", "dir": "up", "z": 20})"), {"item 1 (sell)", "field \"dir\""}},
-        {Level(R"({"kind": "swing", "item": "knife", "z": 20})"), {"item 1 (swing)", "field \"item\""}},
-        {Level(R"({"kind": "swing", "posX": 2, "l": 10, "z": 20})"), {"item 1 (swing)", "field \"l\"", "leaves the floor"}},
+        {Level(R"({"kind": "swing", "item": "knife", "z": 20})"),
+         {"item 1 (swing)", "field \"item\""}},
+        {Level(R"({"kind": "swing", "posX": 2, "l": 10, "z": 20})"),
+         {"item 1 (swing)", "field \"l\"", "leaves the floor"}},
         {Level(R"({"kind": "donut", "decorations": ["glitter"], "z": 20})"),
          {"item 1 (donut)", "field \"decorations\"", "glitter"}},
-        {Level(R"({"kind": "donut", "shape": 9, "z": 20})"), {"item 1 (donut)", "field \"shape\"", "outside"}},
+        {Level(R"({"kind": "donut", "shape": 9, "z": 20})"),
+         {"item 1 (donut)", "field \"shape\"", "outside"}},
         {Level(R"({"kind": "donut", "z": 190, "repeat": {"count": 3, "dz": 6}})"),
          {"item 1 (donut)", "field \"repeat\"", "off the floor"}},
-        {Level(R"({"kind": "donut", "z": 20, "repeat": {"count": 0}})"), {"item 1 (donut)", "field \"repeat.count\""}},
-        {Level(R"({"kind": "face", "character": "Elmo", "z": 190})"), {"item 1 (face)", "field \"character\"", "Poppy"}},
-        {Level(R"({"kind": "endline", "z": 180})"), {"field \"items\"", "exactly one endline, found 2"}},
-        {Level(R"({"kind": "cake", "z": 180})"), {"field \"items\"", "exactly one ending", "found 2"}},
-        {R"({"length": 200, "items": [{"kind": "endline", "z": 100}]})", {"field \"items\"", "exactly one ending"}},
+        {Level(R"({"kind": "donut", "z": 20, "repeat": {"count": 0}})"),
+         {"item 1 (donut)", "field \"repeat.count\""}},
+        {Level(R"({"kind": "face", "character": "Elmo", "z": 190})"),
+         {"item 1 (face)", "field \"character\"", "Poppy"}},
+        {Level(R"({"kind": "endline", "z": 180})"),
+         {"field \"items\"", "exactly one endline, found 2"}},
+        {Level(R"({"kind": "cake", "z": 180})"),
+         {"field \"items\"", "exactly one ending", "found 2"}},
+        {R"({"length": 200, "items": [{"kind": "endline", "z": 100}]})",
+         {"field \"items\"", "exactly one ending"}},
         {R"({"length": 200, "items": [{"kind": "endline", "z": 100}, {"kind": "cake", "z": 90}]})",
          {"field \"items\"", "beyond the endline"}},
     };
     for (const auto& c : cases) {
         const std::string message = ErrorOf(c.json);
         ASSERT_FALSE(message.empty()) << "accepted: " << c.json;
-        for (const std::string& f : c.fragments) EXPECT_NE(message.find(f), std::string::npos) << message << "\n  lacks: " << f;
+        for (const std::string& f : c.fragments)
+            EXPECT_NE(message.find(f), std::string::npos) << message << "\n  lacks: " << f;
     }
 }
 
 TEST(LevelLoader, MaterialIndexFollowsTheScenesMaterialCount) {
-    const std::string gate = Level(R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 5, "z": 20})");
+    const std::string gate = Level(
+        R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 5, "z": 20})");
     EXPECT_NO_THROW(ParseLevel(gate, "ok.json", LevelRules{6, 8}));
     EXPECT_THROW(ParseLevel(gate, "small.json", LevelRules{5, 8}), LevelError);
 }

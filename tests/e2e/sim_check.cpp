@@ -1,8 +1,8 @@
 // Runs sugarloop-sim and checks its JSON. One check per invocation:
 //   sim_check SIM bot-level K                 the bot finishes level number K with donuts left
-//   sim_check SIM bot-file FILE [--bonus]     the same for a level file (as a bonus level with --bonus)
-//   sim_check SIM same ARGS...                two runs with the same arguments print the same
-//   sim_check SIM gates FILE                  the every-gate fixture's prices and money
+//   sim_check SIM bot-file FILE [--bonus]     the same for a level file (as a bonus level with
+//   --bonus) sim_check SIM same ARGS...                two runs with the same arguments print the
+//   same sim_check SIM gates FILE                  the every-gate fixture's prices and money
 //   sim_check SIM trade FILE                  the thief, sell zone and customer fixture
 //   sim_check SIM dodge FILE STEER            the same fixture steered by a file around the thief
 //   sim_check SIM cycle                       three levels in a row through the game's level cycle
@@ -34,8 +34,8 @@ template <class A, class B>
 void ExpectEq(const A& actual, const B& expected, const std::string& what) {
     if (!(actual == expected)) {
         ++failures;
-        std::cerr << "FAIL: " << what << ": got " << json(actual).dump() << ", expected " << json(expected).dump()
-                  << '\n';
+        std::cerr << "FAIL: " << what << ": got " << json(actual).dump() << ", expected "
+                  << json(expected).dump() << '\n';
     }
 }
 
@@ -86,26 +86,32 @@ Run Sim(const std::string& sim, const std::vector<std::string>& args) {
 
 void ExpectFinishedWithDonuts(const json& level, const std::string& what) {
     ExpectEq(level["outcome"], "finish", what + ": outcome");
-    Expect(level["donuts"]["left"].get<int>() > 0, what + ": donuts left on the chain at the finish");
+    Expect(level["donuts"]["left"].get<int>() > 0,
+           what + ": donuts left on the chain at the finish");
     Expect(level["donuts"]["scored"].get<int>() > 0, what + ": donuts cashed in at the finish");
     Expect(level["money"]["after_finish"].get<int>() > level["money"]["before_finish"].get<int>(),
            what + ": the finish multiplies the run money");
-    ExpectEq(level["finish"]["blocks"].size(), level["finish"]["scored"].size(), what + ": one block per donut");
+    ExpectEq(level["finish"]["blocks"].size(), level["finish"]["scored"].size(),
+             what + ": one block per donut");
     // Blocks count up from 10x in the order the donuts are cashed in.
     int m = 10;
-    for (const json& b : level["finish"]["blocks"]) ExpectEq(b, std::to_string(m++) + "x", what + ": block text");
+    for (const json& b : level["finish"]["blocks"])
+        ExpectEq(b, std::to_string(m++) + "x", what + ": block text");
     // The winnings reach the saved coins.
     ExpectEq(level["coins"]["after"].get<int>(),
-             level["coins"]["before"].get<int>() + level["money"]["after_finish"].get<int>(), what + ": coins credited");
+             level["coins"]["before"].get<int>() + level["money"]["after_finish"].get<int>(),
+             what + ": coins credited");
 }
 
 // Prices and multipliers of the donuts cashed in, and the money before and after.
-void ExpectFinish(const json& level, int before, const std::vector<std::pair<int, int>>& scored, int after) {
+void ExpectFinish(const json& level, int before, const std::vector<std::pair<int, int>>& scored,
+                  int after) {
     ExpectEq(level["outcome"], "finish", "outcome");
     ExpectEq(level["money"]["before_finish"], before, "run money when the finish starts");
     ExpectEq(level["finish"]["scored"].size(), scored.size(), "donuts cashed in");
     for (size_t i = 0; i < scored.size() && i < level["finish"]["scored"].size(); ++i) {
-        ExpectEq(level["finish"]["scored"][i]["price"], scored[i].first, "price of cashed-in donut " + std::to_string(i));
+        ExpectEq(level["finish"]["scored"][i]["price"], scored[i].first,
+                 "price of cashed-in donut " + std::to_string(i));
         ExpectEq(level["finish"]["scored"][i]["multiplier"], scored[i].second,
                  "multiplier of cashed-in donut " + std::to_string(i));
     }
@@ -141,7 +147,9 @@ int main(int argc, char** argv) {
         if (!r.levels.empty()) {
             ExpectEq(r.levels[0]["bonus"], bonus, "bonus level");
             ExpectFinishedWithDonuts(r.levels[0], rest[0]);
-            if (bonus) ExpectEq(r.final["preferences"]["BonuslvlPlayed"], 1, "bonus levels played are saved");
+            if (bonus)
+                ExpectEq(r.final["preferences"]["BonuslvlPlayed"], 1,
+                         "bonus levels played are saved");
         }
     } else if (mode == "same") {
         Run a = Sim(sim, rest), b = Sim(sim, rest);
@@ -166,7 +174,8 @@ int main(int argc, char** argv) {
                 ExpectEq(s["baked"], true, "baked survives the shape gate");
                 ExpectEq(s["filled"], false, "filled does not survive the shape gate");
                 ExpectEq(s["decorations"],
-                         std::vector<std::string>{"bottomJuice", "topJuice", "strawberry", "cream", "plate"},
+                         std::vector<std::string>{"bottomJuice", "topJuice", "strawberry", "cream",
+                                                  "plate"},
                          "decorations carried by the record");
             }
             ExpectEq(l["donuts"]["reshaped"], 2, "both donuts reshaped");
@@ -190,7 +199,8 @@ int main(int argc, char** argv) {
             ExpectEq(l["donuts"]["collected"], 6, "collected during the run");
             ExpectEq(l["ending"], "cake", "ending");
             ExpectFinish(l, 53, {{6, 10}, {6, 11}}, 179);
-            ExpectEq(l["coins"]["after"], 100 + 15 + 179, "coins: the sales at once, the winnings at the end");
+            ExpectEq(l["coins"]["after"], 100 + 15 + 179,
+                     "coins: the sales at once, the winnings at the end");
         }
     } else if (mode == "dodge" && rest.size() == 2) {
         Run r = Sim(sim, {"--level", rest[0], "--steer", rest[1], "--seed", "5"});
@@ -210,21 +220,26 @@ int main(int argc, char** argv) {
         ExpectEq(r.levels.size(), 3u, "levels played");
         for (size_t i = 0; i < r.levels.size(); ++i) {
             const json& l = r.levels[i];
-            ExpectEq(l["level_number"], static_cast<int>(i) + 1, "level number " + std::to_string(i));
+            ExpectEq(l["level_number"], static_cast<int>(i) + 1,
+                     "level number " + std::to_string(i));
             ExpectEq(l["level_index"], static_cast<int>(i), "level index " + std::to_string(i));
             ExpectFinishedWithDonuts(l, "level " + std::to_string(i + 1));
-            if (i > 0) ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"], "coins carry over");
+            if (i > 0)
+                ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"],
+                         "coins carry over");
         }
         if (r.levels.size() == 3) {
             // Level index 2 has the green background.
-            ExpectEq(r.levels[2]["background"], std::vector<double>{0.85, 1.0, 0.85, 1.0}, "background of index 2");
+            ExpectEq(r.levels[2]["background"], std::vector<double>{0.85, 1.0, 0.85, 1.0},
+                     "background of index 2");
             ExpectEq(r.final["preferences"]["Level"], 4, "saved level number");
             ExpectEq(r.final["preferences"]["Coins"], r.levels[2]["coins"]["after"], "saved coins");
         }
         ExpectEq(r.final["levels_played"], 3, "levels played in the final object");
     } else if (mode == "fail-retry") {
         // Level 2 has a knife in the middle of the track.
-        Run r = Sim(sim, {"--level-number", "2", "--steer", "straight", "--levels", "2", "--seed", "2"});
+        Run r = Sim(sim,
+                    {"--level-number", "2", "--steer", "straight", "--levels", "2", "--seed", "2"});
         ExpectEq(r.levels.size(), 2u, "attempts");
         for (const json& l : r.levels) {
             ExpectEq(l["outcome"], "obstacle", "straight into the knife");
@@ -237,11 +252,13 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(rest[0]);
         Run first = Sim(sim, {"--save", rest[0], "--seed", "4"});
         Run second = Sim(sim, {"--save", rest[0], "--seed", "4"});
-        Expect(std::filesystem::exists(std::filesystem::path(rest[0]) / "prefs.sqlite3"), "the preference file exists");
+        Expect(std::filesystem::exists(std::filesystem::path(rest[0]) / "prefs.sqlite3"),
+               "the preference file exists");
         if (!first.levels.empty() && !second.levels.empty()) {
             ExpectEq(first.levels[0]["level_number"], 1, "first run plays level 1");
             ExpectEq(second.levels[0]["level_number"], 2, "second run goes on with level 2");
-            ExpectEq(second.levels[0]["coins"]["before"], first.levels[0]["coins"]["after"], "coins are kept");
+            ExpectEq(second.levels[0]["coins"]["before"], first.levels[0]["coins"]["after"],
+                     "coins are kept");
         }
         std::filesystem::remove_all(rest[0]);
     } else {
