@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "content/level_loader.hpp"
-#include "content/level_spec.hpp"
+#include "content/level_plan.hpp"
 
 namespace engine {
 class World;
@@ -17,8 +17,8 @@ enum SceneIndex { kBootScene = 0, kSplashScene = 1, kGameplayScene = 2, kRestart
 struct ContentOptions {
     // The levels of the gameplay scene; when `regular` is empty the built-in catalog is used
     // (content/levels/catalog.json), both for the regular and the bonus levels.
-    std::vector<LevelSpec> regular;
-    std::vector<LevelSpec> bonus;
+    std::vector<LevelPlan> regular;
+    std::vector<LevelPlan> bonus;
 };
 
 // The rules the level files are checked against (sizes of the scene's material and template

@@ -1,10 +1,10 @@
 #pragma once
 // What the scene builders share across loads: the palette, the template library (made on the
-// first gameplay load), the level specs and the sound clips.
+// first gameplay load), the level plans and the sound clips.
 #include <memory>
 #include <vector>
 
-#include "content/level_spec.hpp"
+#include "content/level_plan.hpp"
 #include "content/palette.hpp"
 #include "content/templates.hpp"
 #include "game/flow/game_manager.hpp"
@@ -20,7 +20,7 @@ struct SoundClips {
 struct ContentState {
     Palette palette;
     SoundClips clips;
-    std::vector<LevelSpec> regular, bonus;
+    std::vector<LevelPlan> regular, bonus;
 
     TemplateLibrary& Templates(engine::World& world) {
         if (!templates_) templates_ = std::make_unique<TemplateLibrary>(world, palette);

@@ -148,9 +148,9 @@ void BuildGameplayScene(World& w, ContentState& s) {
     camNode->AddComponent<dg_cameraShake>();
 
     Node* levels = Root(w, "Levels");
-    for (const LevelSpec& spec : s.regular) BuildLevel(w, t, p, spec, levels);
+    for (const LevelPlan& plan : s.regular) BuildLevel(w, t, p, plan, levels);
     Node* bonus = Root(w, "BonusLevels");
-    for (const LevelSpec& spec : s.bonus) BuildLevel(w, t, p, spec, bonus);
+    for (const LevelPlan& plan : s.bonus) BuildLevel(w, t, p, plan, bonus);
 
     Node* gmNode = Root(w, "GameManager");
     auto* gm = gmNode->AddComponent<GameManager>();

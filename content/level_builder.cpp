@@ -131,19 +131,19 @@ void SizeZone(Node* zone, float width, float length) {
 
 }  // namespace
 
-Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const LevelSpec& spec,
+Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const LevelPlan& plan,
                  Node* parent) {
-    Node* level = w.CreateNode(spec.name, parent);
+    Node* level = w.CreateNode(plan.name, parent);
     level->SetActive(false);
 
-    Node* floor = Copy(w, t.floor, level, {0, -0.5f, spec.length * 0.5f});
-    floor->SetLocalScale({spec.width, 1.f, spec.length});
+    Node* floor = Copy(w, t.floor, level, {0, -0.5f, plan.length * 0.5f});
+    floor->SetLocalScale({plan.width, 1.f, plan.length});
     for (float side : {-1.f, 1.f})
         Mesh(w, level, side < 0 ? "EdgeLeft" : "EdgeRight", engine::PrimitiveType::Box,
-             {side * (spec.width * 0.5f + 0.25f), 0.f, spec.length * 0.5f},
-             {0.5f, 0.6f, spec.length}, p.floorEdge);
+             {side * (plan.width * 0.5f + 0.25f), 0.f, plan.length * 0.5f},
+             {0.5f, 0.6f, plan.length}, p.floorEdge);
 
-    for (const LevelItem& it : spec.items) {
+    for (const LevelItem& it : plan.items) {
         switch (it.kind) {
             case ItemKind::Donut:
                 PlaceDonut(w, t, it, level, {it.x, 0.45f, it.z});

@@ -186,7 +186,7 @@ int SideOf(const Reader& r, const char* field, int def) {
     return s == "left" ? -1 : 1;
 }
 
-LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level,
+LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
                    const LevelRules& rules) {
     LevelItem it;
     it.kind = kind;
@@ -367,7 +367,7 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelSpec& level,
 
 }  // namespace
 
-LevelSpec ParseLevel(std::string_view text, const std::string& file, const LevelRules& rules) {
+LevelPlan ParseLevel(std::string_view text, const std::string& file, const LevelRules& rules) {
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -379,7 +379,7 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
     Reader r(doc, top);
     r.AllowOnly({"name", "length", "width", "items", "comment"});
 
-    LevelSpec level;
+    LevelPlan level;
     level.source = file;
     level.name = r.String("name", {}, "");
     if (level.name.empty()) level.name = std::filesystem::path(file).stem().string();
@@ -475,7 +475,7 @@ LevelSpec ParseLevel(std::string_view text, const std::string& file, const Level
     return level;
 }
 
-LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules) {
+LevelPlan LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LevelError(file.string() + ": cannot be read");
     std::stringstream ss;
@@ -483,8 +483,8 @@ LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rul
     return ParseLevel(ss.str(), file.string(), rules);
 }
 
-LevelSpec Mirrored(const LevelSpec& level) {
-    LevelSpec m = level;
+LevelPlan Mirrored(const LevelPlan& level) {
+    LevelPlan m = level;
     for (LevelItem& it : m.items) {
         it.x = -it.x;
         if (it.moving) {
@@ -518,7 +518,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
     const auto dir = catalogFile.parent_path();
     if (!doc.is_object())
         throw LevelError(catalogFile.string() + ": the catalog must be a JSON object");
-    auto list = [&](const char* key, std::vector<LevelSpec>& out) {
+    auto list = [&](const char* key, std::vector<LevelPlan>& out) {
         if (!doc.contains(key) || !doc.at(key).is_array())
             throw LevelError(catalogFile.string() + ": field \"" + key +
                              "\": must be a list of level files");
@@ -543,18 +543,18 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
             for (auto it = f.begin(); it != f.end(); ++it)
                 if (it.key() != "file" && it.key() != "mirror" && it.key() != "name")
                     throw LevelError(where + ": field \"" + it.key() + "\": unknown field");
-            LevelSpec spec = load(f.at("file").get<std::string>());
+            LevelPlan plan = load(f.at("file").get<std::string>());
             if (f.contains("mirror")) {
                 if (!f.at("mirror").is_boolean())
                     throw LevelError(where + ": field \"mirror\": must be true or false");
-                if (f.at("mirror").get<bool>()) spec = Mirrored(spec);
+                if (f.at("mirror").get<bool>()) plan = Mirrored(plan);
             }
             if (f.contains("name")) {
                 if (!f.at("name").is_string())
                     throw LevelError(where + ": field \"name\": must be a text");
-                spec.name = f.at("name").get<std::string>();
+                plan.name = f.at("name").get<std::string>();
             }
-            out.push_back(std::move(spec));
+            out.push_back(std::move(plan));
         }
     };
     list("levels", cat.regular);

@@ -1,5 +1,5 @@
 #pragma once
-// Reads level files (JSON) into LevelSpecs and rejects bad ones with a message that names the
+// Reads level files (JSON) into LevelPlans and rejects bad ones with a message that names the
 // file, the item (index and kind) and the field.
 #include <filesystem>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/level_spec.hpp"
+#include "content/level_plan.hpp"
 
 namespace sugarloop::content {
 
@@ -24,18 +24,18 @@ struct LevelRules {
 };
 
 // `sourceName` is used in messages (usually the file name).
-LevelSpec ParseLevel(std::string_view jsonText, const std::string& sourceName,
+LevelPlan ParseLevel(std::string_view jsonText, const std::string& sourceName,
                      const LevelRules& rules = {});
-LevelSpec LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules = {});
+LevelPlan LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules = {});
 
 // The same level with left and right swapped.
-LevelSpec Mirrored(const LevelSpec& level);
+LevelPlan Mirrored(const LevelPlan& level);
 
 // The built-in level list: content/levels/catalog.json names the regular levels in order and
 // the bonus levels; an entry is a file name or {"file": …, "mirror": true, "name": …}.
 struct LevelCatalog {
-    std::vector<LevelSpec> regular;
-    std::vector<LevelSpec> bonus;
+    std::vector<LevelPlan> regular;
+    std::vector<LevelPlan> bonus;
 };
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules = {});
 std::filesystem::path BuiltInLevelDirectory();

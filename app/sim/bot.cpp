@@ -240,10 +240,10 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     SteerTowards(w, head, best);
 }
 
-std::unique_ptr<Steering> MakeSteering(const std::string& spec) {
-    if (spec == "bot") return std::make_unique<BotSteering>();
-    if (spec == "straight") return std::make_unique<StraightSteering>();
-    return ScriptSteering::FromFile(spec);
+std::unique_ptr<Steering> MakeSteering(const std::string& plan) {
+    if (plan == "bot") return std::make_unique<BotSteering>();
+    if (plan == "straight") return std::make_unique<StraightSteering>();
+    return ScriptSteering::FromFile(plan);
 }
 
 }  // namespace sim

@@ -77,6 +77,6 @@ class BotSteering : public Steering {
 };
 
 // "bot", "straight" or the path of a steering file.
-std::unique_ptr<Steering> MakeSteering(const std::string& spec);
+std::unique_ptr<Steering> MakeSteering(const std::string& plan);
 
 }  // namespace sim

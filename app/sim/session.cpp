@@ -51,13 +51,13 @@ void Prepare(World& world, const SessionOptions& o) {
 
     sugarloop::content::ContentOptions content;
     if (o.levelFile) {
-        sugarloop::content::LevelSpec spec =
+        sugarloop::content::LevelPlan plan =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
         // The file is played whatever the level number: every regular slot the run can reach holds
         // it.
         const int slots = std::max(1, o.levelNumber.value_or(1) + o.levels);
-        content.regular.assign(static_cast<size_t>(slots), spec);
-        content.bonus = {spec};
+        content.regular.assign(static_cast<size_t>(slots), plan);
+        content.bonus = {plan};
     }
     sugarloop::content::RegisterScenes(world, std::move(content));
 }

@@ -20,7 +20,7 @@ const LevelCatalog& BuiltIn() {
 }
 
 // Hazards weigh by how much they take from the chain; moving ones count double.
-int Difficulty(const LevelSpec& s) {
+int Difficulty(const LevelPlan& s) {
     int d = 0;
     for (const LevelItem& i : s.items) switch (i.kind) {
             case ItemKind::Knife:
@@ -66,7 +66,7 @@ TEST(Catalog, LevelsTogetherUseEveryItemBothEndingsAndAllCharacters) {
     bool movingKnife = false, movingCube = false, decorated = false;
     int cakes = 0, faces = 0;
     for (const auto* list : {&BuiltIn().regular, &BuiltIn().bonus})
-        for (const LevelSpec& s : *list)
+        for (const LevelPlan& s : *list)
             for (const LevelItem& i : s.items) {
                 kinds.insert(i.kind);
                 if (i.kind == ItemKind::Gate) {

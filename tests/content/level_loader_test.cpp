@@ -52,7 +52,7 @@ TEST(LevelLoader, ReadsEveryKindOfItem) {
         {"kind": "endline", "z": 320},
         {"kind": "cake", "z": 335}
     ]})";
-    LevelSpec s = ParseLevel(json, "all.json");
+    LevelPlan s = ParseLevel(json, "all.json");
     ASSERT_EQ(s.items.size(), 21u);
     EXPECT_EQ(s.name, "All");
     EXPECT_EQ(s.source, "all.json");
@@ -92,7 +92,7 @@ TEST(LevelLoader, ReadsEveryKindOfItem) {
 }
 
 TEST(LevelLoader, RepeatPlacesCopiesAlongTheTrack) {
-    LevelSpec s = ParseLevel(
+    LevelPlan s = ParseLevel(
         Level(R"({"kind": "cash", "x": -2, "z": 20, "repeat": {"count": 3, "dx": 1, "dz": 5}})"),
         "r.json");
     std::vector<std::pair<float, float>> cash;
@@ -102,11 +102,11 @@ TEST(LevelLoader, RepeatPlacesCopiesAlongTheTrack) {
 }
 
 TEST(LevelLoader, MirroringSwapsLeftAndRight) {
-    LevelSpec s = ParseLevel(Level(R"({"kind": "knife", "moveFrom": -5, "moveTo": -2, "z": 40},
+    LevelPlan s = ParseLevel(Level(R"({"kind": "knife", "moveFrom": -5, "moveTo": -2, "z": 40},
         {"kind": "shop", "side": "right", "z": 50},
         {"kind": "swing", "posX": -5, "l": 4, "z": 60})"),
                              "m.json");
-    LevelSpec m = Mirrored(s);
+    LevelPlan m = Mirrored(s);
     EXPECT_FLOAT_EQ(m.items[0].x, -1);
     EXPECT_FLOAT_EQ(m.items[1].moveFrom, 5);
     EXPECT_FLOAT_EQ(m.items[1].moveTo, 2);

@@ -65,7 +65,7 @@ struct LevelItem {
     std::string character;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     std::string name;
     std::string source;  // the file it came from
     float length = 0;    // the floor runs from z = 0 to z = length
