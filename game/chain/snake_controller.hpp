@@ -124,6 +124,8 @@ class SnakeController : public engine::Behaviour<SnakeController> {
 
     // Power-ups
     void StartMagnetRoutine();
+    // A magnet pick-up touched by the head or a segment.
+    void OfferMagnet();
     void StartShieldRoutine();
     engine::Routine ActivateMagnet();
     engine::Routine ActivateShield();

@@ -85,29 +85,7 @@ void SnakeController::OnTriggerEnter(engine::BoxVolume& other) {
     if (o.CompareTag("Magnet")) {
         Haptic(HapticKind::RigidImpact);
         o.SetActive(false);
-        GameManager* gm = GM();
-        if (!GameConstants::isRewardedAdReady || !gm) {
-            StartMagnetRoutine();
-            return;
-        }
-        const bool revive = GameConstants::revive;
-        const bool magnetAd = GameConstants::magnetAd;
-        const bool moving = GameConstants::IsPlayerMoving;
-        GameConstants::revive = false;
-        GameConstants::magnetAd = true;
-        GameConstants::IsPlayerMoving = false;
-        engine::Handle<SnakeController> self(this);
-        const bool shown = gm->ShowRewardedAds([self] {
-            if (self) self->StartMagnetRoutine();
-            GameConstants::IsPlayerMoving = true;
-        });
-        if (!shown) {
-            // The ready flag was stale and no advert came up: carry on as if none had been ready.
-            GameConstants::revive = revive;
-            GameConstants::magnetAd = magnetAd;
-            GameConstants::IsPlayerMoving = moving;
-            StartMagnetRoutine();
-        }
+        OfferMagnet();
         return;
     }
     if (o.CompareTag("Drop")) {
@@ -267,6 +245,33 @@ engine::Routine SnakeController::ShotCanon(NodeRef Canon) {
         engine::Tween::PunchScale(Canon.get(), {0.4f, 0.4f, 0.4f}, 0.5f);
     }
     co_await engine::NextFrame{};
+}
+
+// A magnet pick-up: at once when no rewarded advert is ready, otherwise for an advert while
+// the run pauses. A refused request (the ready flag was stale) counts as no advert ready.
+void SnakeController::OfferMagnet() {
+    GameManager* gm = GM();
+    if (!GameConstants::isRewardedAdReady || !gm) {
+        StartMagnetRoutine();
+        return;
+    }
+    const bool revive = GameConstants::revive;
+    const bool magnetAd = GameConstants::magnetAd;
+    const bool moving = GameConstants::IsPlayerMoving;
+    GameConstants::revive = false;
+    GameConstants::magnetAd = true;
+    GameConstants::IsPlayerMoving = false;
+    engine::Handle<SnakeController> self(this);
+    const bool shown = gm->ShowRewardedAds([self] {
+        if (self) self->StartMagnetRoutine();
+        GameConstants::IsPlayerMoving = true;
+    });
+    if (!shown) {
+        GameConstants::revive = revive;
+        GameConstants::magnetAd = magnetAd;
+        GameConstants::IsPlayerMoving = moving;
+        StartMagnetRoutine();
+    }
 }
 
 }  // namespace sugarloop

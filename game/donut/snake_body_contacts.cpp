@@ -80,29 +80,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (o.CompareTag("Magnet")) {
         Haptic(HapticKind::RigidImpact);
         o.SetActive(false);
-        GameManager* gm = GameManager::inst.get();
-        if (!GameConstants::isRewardedAdReady || !gm) {
-            if (player) player->StartMagnetRoutine();
-            return;
-        }
-        const bool revive = GameConstants::revive;
-        const bool magnetAd = GameConstants::magnetAd;
-        const bool moving = GameConstants::IsPlayerMoving;
-        GameConstants::revive = false;
-        GameConstants::magnetAd = true;
-        GameConstants::IsPlayerMoving = false;
-        engine::Handle<SnakeController> chain = Player;
-        const bool shown = gm->ShowRewardedAds([chain] {
-            if (chain) chain->StartMagnetRoutine();
-            GameConstants::IsPlayerMoving = true;
-        });
-        if (!shown) {
-            // The ready flag was stale and no advert came up: carry on as if none had been ready.
-            GameConstants::revive = revive;
-            GameConstants::magnetAd = magnetAd;
-            GameConstants::IsPlayerMoving = moving;
-            if (player) player->StartMagnetRoutine();
-        }
+        if (player) player->OfferMagnet();
         return;
     }
     if (o.CompareTag("Finish")) {
