@@ -36,6 +36,21 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     cli.add_flag("--trace", o.trace, "Print every change of the chain to stderr");
+    cli.add_option("--app-version", o.appVersion, "Version the application reports")
+        ->type_name("TEXT");
+    cli.add_flag("--offline", o.offline, "The device has no internet connection");
+    cli.add_option("--memory-mb", o.memoryMb, "Memory of the device in megabytes")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--back-at", o.backAt, "Press the back key at this simulated time")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--pause-at", o.pauseAt, "Send the app to the background at this time")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--resume-at", o.resumeAt, "Bring the app back at this time")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
         ->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();

@@ -8,7 +8,9 @@
 #include "bot.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
+#include "engine/app/application.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
@@ -46,6 +48,9 @@ std::unique_ptr<engine::Preferences> OpenPrefs(const SessionOptions& o) {
 
 void Prepare(World& world, const SessionOptions& o) {
     world.MakeCurrent();
+    if (o.appVersion) world.app().version = *o.appVersion;
+    if (o.offline) world.app().internetReachability = engine::NetworkReachability::NotReachable;
+    if (o.memoryMb) world.app().systemMemorySize = *o.memoryMb;
     world.AttachPreferences(OpenPrefs(o));
     if (o.levelNumber) world.prefs().SetInt("Level", *o.levelNumber);
 
@@ -69,6 +74,16 @@ bool Tap(World& world, Node* button) {
     if (!rect) return false;
     return engine::ui::Press(world, rect->ScreenRect().center());
 }
+
+// Fires once when the simulated time reaches `at`.
+struct Moment {
+    std::optional<double> at;
+    bool Due(const World& world) {
+        if (!at || world.time() < *at) return false;
+        at.reset();
+        return true;
+    }
+};
 
 enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
 
@@ -107,6 +122,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         ++played;
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
+    Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
 
     while (phase != Phase::Done) {
         GameManager* gm = GameManager::inst.get();
@@ -138,9 +154,20 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         } else if (phase == Phase::Running && gameplay) {
             steering->Steer(world, *snake, world.time() - runStart);
         }
+        if (back.Due(world)) world.input().PressBack();
+        if (pause.Due(world)) world.app().SetPaused(true);
+        if (resume.Due(world)) world.app().SetPaused(false);
 
         world.Frame(kFrame);
         ++frames;
+        if (world.app().quitRequested()) {
+            if (phase == Phase::Running || phase == Phase::Finishing) {
+                report.outcome = "quit";
+                report.coinsAfter = coins();
+                emit();
+            }
+            break;
+        }
         if (world.time() > giveUp) {
             engine::Log::Error("the simulation gave up after {} s without finishing", world.time());
             if (phase == Phase::Running || phase == Phase::Finishing) {

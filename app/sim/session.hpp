@@ -18,6 +18,13 @@ struct SessionOptions {
     double maxSeconds = 120;  // per run
     int levels = 1;
     bool trace = false;  // chain changes on stderr
+    // What the device tells the game.
+    std::optional<std::string> appVersion;
+    bool offline = false;
+    std::optional<int> memoryMb;
+    // Simulated seconds (since the start) at which the player presses the back key, or the app
+    // goes to the background and comes back.
+    std::optional<double> backAt, pauseAt, resumeAt;
 };
 
 // Returns the process exit code.

@@ -23,7 +23,7 @@ struct LevelReport {
     std::string name;
     engine::Color background;
     std::string ending;   // "face" or "cake"
-    std::string outcome;  // "finish", "obstacle" or "timeout"
+    std::string outcome;  // "finish", "obstacle", "timeout" or "quit"
     int moneyRunEnd = 0;  // run money on the last frame the run was moving
     std::optional<int> moneyBeforeFinish, moneyAfterFinish;
     int coinsBefore = 0, coinsAfter = 0;

@@ -7,6 +7,7 @@
 //   sim_check SIM dodge FILE STEER            the same fixture steered by a file around the thief
 //   sim_check SIM cycle                       three levels in a row through the game's level cycle
 //   sim_check SIM fail-retry                  a knife ends the run, the retry replays the level
+//   sim_check SIM back                        the back key's exit panel stops the run
 //   sim_check SIM save DIR                    progress survives in a preference file between runs
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,21 @@ int main(int argc, char** argv) {
         }
         ExpectEq(r.final["preferences"]["Restart"], 1, "the failed level's index is saved");
         ExpectEq(r.final["preferences"]["Level"], 2, "the level number does not move on a fail");
+    } else if (mode == "back") {
+        // The bot would finish level 1 in about 8 s of running; the back key 4 s after the
+        // program starts (about 2 s into the run) brings up the exit panel, which holds the head.
+        Run r = Sim(sim, {"--seed", "3", "--back-at", "4", "--max-seconds", "15"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            ExpectEq(l["outcome"], "timeout", "the run never reaches the finish");
+            Expect(l["run_seconds"].get<double>() < 4.0,
+                   "the head stops moving at the back press, not at --max-seconds");
+            Expect(l["run_seconds"].get<double>() > 1.0, "the run moved before the back press");
+            ExpectEq(l["money"]["after_finish"], nullptr, "no finish");
+            ExpectEq(l["coins"]["after"], l["coins"]["before"], "no winnings credited");
+        }
+        Expect(!r.final["preferences"].contains("Level"), "the level number does not move on");
     } else if (mode == "save" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);
         Run first = Sim(sim, {"--save", rest[0], "--seed", "4"});
