@@ -1,4 +1,4 @@
-#include "bot.hpp"
+#include "app/autoplay/bot.hpp"
 
 #include <algorithm>
 #include <cmath>

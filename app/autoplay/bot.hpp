@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "finger.hpp"
+#include "app/autoplay/finger.hpp"
 
 namespace engine {
 class World;

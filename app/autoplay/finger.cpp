@@ -1,4 +1,4 @@
-#include "finger.hpp"
+#include "app/autoplay/finger.hpp"
 
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"

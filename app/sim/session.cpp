@@ -5,7 +5,7 @@
 #include <memory>
 #include <ostream>
 
-#include "bot.hpp"
+#include "app/autoplay/bot.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"

@@ -3,13 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "app/window/game_autoplay.hpp"
+#include "app/autoplay/autoplayer.hpp"
 #include "content/content.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "front/demo_scene.hpp"
@@ -47,7 +49,10 @@ void BuildScenes(engine::World& world, const Args& args) {
 std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const Args& args) {
     if (!args.autoplay) return nullptr;
     if (args.demo) return front::DemoAutoplay;
-    return window::GameAutoplay{};
+    auto player = std::make_shared<sim::Autoplayer>();
+    return [player](engine::World& world, front::InputBridge&, double) {
+        player->BeforeFrame(world);
+    };
 }
 
 }  // namespace
