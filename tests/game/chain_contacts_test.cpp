@@ -16,15 +16,6 @@ using engine::Vector3;
 
 namespace {
 
-std::shared_ptr<engine::AnimatorController> Controller(
-    std::initializer_list<const char*> bools, std::initializer_list<const char*> triggers = {}) {
-    auto c = std::make_shared<engine::AnimatorController>();
-    for (const char* b : bools) c->Bool(b);
-    for (const char* t : triggers) c->Trigger(t);
-    c->State("Idle");
-    return c;
-}
-
 engine::Animator* AddAnimator(Node* n, std::initializer_list<const char*> bools,
                               std::initializer_list<const char*> triggers = {}) {
     auto* a = n->AddComponent<engine::Animator>();

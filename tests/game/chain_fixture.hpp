@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.hpp"
+#include "engine/anim/animator_controller.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -193,5 +195,15 @@ struct ChainScene {
         return out;
     }
 };
+
+// An animator controller with the given parameters and one idle state.
+inline std::shared_ptr<engine::AnimatorController> Controller(
+    std::initializer_list<const char*> bools, std::initializer_list<const char*> triggers = {}) {
+    auto c = std::make_shared<engine::AnimatorController>();
+    for (const char* b : bools) c->Bool(b);
+    for (const char* t : triggers) c->Trigger(t);
+    c->State("Idle");
+    return c;
+}
 
 }  // namespace sugarloop::testing
