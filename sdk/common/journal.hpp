@@ -51,7 +51,8 @@ class Journal {
         }
         nlohmann::ordered_json line{{"seq", event.seq}};
         if (options_.clock) line["time"] = event.time;
-        for (auto& [k, v] : ToJson(event).items()) line[k] = v;
+        nlohmann::ordered_json fields = ToJson(event);
+        for (auto& [k, v] : fields.items()) line[k] = v;
         file_.Append(line.dump());
         return event;
     }
