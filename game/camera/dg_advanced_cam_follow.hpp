@@ -6,6 +6,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class BoxVolume;
@@ -19,7 +20,7 @@ class dg_cameraShake;
 class dg_advancedCamFollow : public engine::Behaviour<dg_advancedCamFollow> {
 public:
     // The follow camera created or activated last.
-    static inline engine::Handle<dg_advancedCamFollow> Instance;
+    static inline InstanceOf<dg_advancedCamFollow> Instance;
 
     bool endView = false;  // the finish is being shown
     // Nodes to frame; at least two entries (entries 0 and 1 are assigned by the gameplay).

@@ -9,6 +9,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class Text;
@@ -28,7 +29,7 @@ class SnakeController : public engine::Behaviour<SnakeController> {
   public:
     engine::Handle<engine::Text> m_cashText;
     // Run money: the value of the donuts carried plus bonuses in this run.
-    static inline int m_cash = 1;
+    static inline Shared<&RunState::m_cash> m_cash;
     std::vector<std::shared_ptr<engine::Material>> blockColors;
     float donutGap = 4.5f;
     engine::Handle<engine::MeshRenderer> handObjLeft;

@@ -101,7 +101,7 @@ const std::function<void()>& GetMagnetRewardCallback() {
 // ---- Creation ------------------------------------------------------------------------------
 
 void GameManager::Awake() {
-    if (!inst) inst = this;
+    inst.Claim(this);
     checkBonusLevel = 1;
     GameConstants::AdsRemoved = Saved::Get(Keys::RemoveAds, 0) != 0;
     GameConstants::AdsManager = Data::Instance()->AdsManager;

@@ -10,6 +10,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class Camera;
@@ -88,7 +89,7 @@ public:
     engine::NodeRef ui_NoInternetPanel;
     std::vector<int> playedLevels;
     // The current controller; the gameplay scene's new one replaces it after each load.
-    static inline engine::Handle<GameManager> inst;
+    static inline InstanceOf<GameManager> inst;
     engine::NodeRef Snake;
     engine::NodeRef Levels;
     engine::NodeRef BonusLevels;

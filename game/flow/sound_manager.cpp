@@ -8,11 +8,7 @@
 namespace sugarloop {
 
 void SoundManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-    } else if (Instance.get() != this) {
-        world().Destroy(&node());
-    }
+    if (!Instance.Claim(this)) world().Destroy(&node());
     world().DontDestroyOnLoad(&node());
 }
 

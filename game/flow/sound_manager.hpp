@@ -6,6 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 struct AudioClip;
@@ -23,7 +24,7 @@ public:
     float LowPitchRange = 0.95f;
     float HighPitchRange = 1.05f;
     // The single instance for the process; later ones remove their own node.
-    static inline engine::Handle<SoundManager> Instance;
+    static inline InstanceOf<SoundManager> Instance;
 
     void Awake() override;
 

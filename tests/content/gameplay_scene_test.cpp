@@ -52,7 +52,6 @@ struct GameplayScene : ::testing::Test {
     SnakeController* snake = nullptr;
 
     void SetUp() override {
-        GameConstants::ResetProcessState();
         content::RegisterScenes(world);
         world.scenes().LoadNow(content::kGameplayScene);
         gm = GameManager::inst.get();

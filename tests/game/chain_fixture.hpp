@@ -55,8 +55,6 @@ struct ChainScene {
     engine::Node* floor = nullptr;
 
     explicit ChainScene(int poolSize = 4) {
-        GameConstants::ResetProcessState();
-        SnakeController::m_cash = 1;
         world.SetFixedDeltaTime(0.02f);
 
         engine::Node* gmNode = world.CreateNode("GameManager");
@@ -142,7 +140,6 @@ struct ChainScene {
         snake->maxFloorLength = 205;
     }
 
-    ~ChainScene() { GameConstants::ResetProcessState(); }
 
     // A collectable donut lying on the track.
     engine::Node* Donut(int price, engine::Vector3 pos = {},

@@ -44,8 +44,6 @@ struct DonutScene {
     dg_cameraShake* shake = nullptr;
 
     DonutScene() {
-        GameConstants::ResetProcessState();
-        SnakeController::m_cash = 1;
         world.MakeCurrent();
 
         engine::Node* gmNode = world.CreateNode("GameManager");
@@ -90,7 +88,6 @@ struct DonutScene {
         pool->PoolObjects();
     }
 
-    ~DonutScene() { GameConstants::ResetProcessState(); }
 
     // A donut template: a base with the bottom mesh, the frame and the juice burst are visible,
     // plus the decorations listed in `visible`.
