@@ -34,6 +34,8 @@ public:
     bool isFirstFrame = true;
     bool manageCamShake = false;
     engine::Vector3 generalOffset{};
+    // Follow the head sideways too (the remote "Move_Camera" switch, set at every level set-up).
+    bool followSideways = false;
 
     void Awake() override;
     void OnEnable() override;

@@ -6,7 +6,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/chain/snake_controller.hpp"
+#include "game/donut/donut_chain.hpp"
 #include "game/donut/donut_feedback.hpp"
 #include "game/flow/game_constants.hpp"
 
@@ -32,7 +32,7 @@ void SetHeight(engine::Node& n, float y) {
 }  // namespace
 
 void SnakeBody::OnEnable() {
-    Player = world().FindObjectOfType<SnakeController>();
+    Player = world().FindObjectOfType<DonutChain>();
 
     if (Contains(node().name, "Dounut")) {
         bottomJuice = ActiveInHierarchy(m_bottom_juice);
@@ -85,30 +85,27 @@ engine::Routine SnakeBody::DestroyPart(engine::NodeRef tempObj) {
     if (tempObj) engine::Destroy(tempObj.get());
 }
 
-SnakeController* SnakeBody::Controller() {
-    if (!Player) Player = world().FindObjectOfType<SnakeController>();
+DonutChain* SnakeBody::Controller() {
+    if (!Player) Player = world().FindObjectOfType<DonutChain>();
     return Player.get();
 }
 
 int SnakeBody::IndexInChain() {
-    SnakeController* p = Controller();
-    if (!p) return -1;
-    for (size_t i = 0; i < p->BodyParts.size(); ++i)
-        if (p->BodyParts[i].get() == &node()) return static_cast<int>(i);
-    return -1;
+    DonutChain* p = Controller();
+    return p ? p->IndexOf(&node()) : -1;
 }
 
 void SnakeBody::PriceStep(int priceStep, int cashStep) {
     m_price += priceStep;
-    SnakeController::m_cash += cashStep;
-    if (SnakeController* p = Controller()) {
+    RunMoney += cashStep;
+    if (DonutChain* p = Controller()) {
         p->ItemPricePopup(cashStep);
-        p->UpdateScore(SnakeController::m_cash);
+        p->UpdateScore(RunMoney);
     }
 }
 
 void SnakeBody::Slow(int speed) {
-    if (SnakeController* p = Controller()) p->SlowSpeed(speed);
+    if (DonutChain* p = Controller()) p->SlowSpeed(speed);
 }
 
 // ---- Toppings -------------------------------------------------------------------------------
@@ -122,7 +119,7 @@ void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, in
     (*donutLayer).*flag = true;
     if (!turnFirst) TurnOnce(node());
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     SetActive(shown, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
     PriceStep(priceStep, cashStep);
@@ -145,7 +142,7 @@ void SnakeBody::AddSprinkles() {
     if (donutLayer->hasSprinkles && Contains(node().name, "Dough")) return;
     donutLayer->hasSprinkles = true;
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     SetActive(m_sprinkles, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
     PriceStep(1, GameConstants::scoreToAdd + 1);
@@ -170,7 +167,7 @@ void SnakeBody::Juice(int matIndex, bool top) {
             donutLayer->hasTopJuice = true;
         else
             donutLayer->hasBottomJuice = true;
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         SetActive(top ? m_top_juice : m_bottom_juice, true);
         engine::MeshRenderer* mesh = (top ? m_top_mesh : m_bottom_mesh).get();
         if (mesh && mat) mesh->SetMaterial(mat);
@@ -193,7 +190,7 @@ void SnakeBody::AddCreamPink(int pinkIndex, int yellowIndex) {
     Haptic(HapticKind::RigidImpact);
     if (is_filled) {
         TurnOnce(node());
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         Slow(12);
         switch (pinkIndex) {
             case 3: SetActive(m_cream3, true); break;
@@ -216,7 +213,7 @@ void SnakeBody::Fry() {
     Haptic(HapticKind::Warning);
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
     if (donutLayer->hasBottomJuice && !is_baked && is_filled) {
-        PlaySound(&GameManager::s_fry);
+        PlaySound(SoundKey::s_fry);
         PriceStep(1, 1);
         // Leaving the gate lifts it back to the chain's height.
         SetHeight(node(), 0.2f);
@@ -232,7 +229,7 @@ void SnakeBody::Fry() {
 void SnakeBody::AddPlate() {
     Slow(17);
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     PriceStep(1, 1);
     SetActive(donutPlate, true);
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
@@ -242,9 +239,9 @@ void SnakeBody::AddPlate() {
 void SnakeBody::ChangeShape(int shapeIndex) {
     Slow(17);
     Haptic(HapticKind::Warning);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     PriceStep(1, 1);
-    if (SnakeController* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
+    if (DonutChain* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
     once_gate = true;
 }
 

@@ -16,7 +16,7 @@ class BoxVolume;
 
 namespace sugarloop {
 
-class SnakeController;
+class DonutChain;
 
 class SnakeBody : public engine::Behaviour<SnakeBody> {
 public:
@@ -29,7 +29,8 @@ public:
     std::shared_ptr<DonutLayer> donutLayer;
 
 private:
-    engine::Handle<SnakeController> Player;
+    // The scene's chain controller (SnakeController), seen from the segment.
+    engine::Handle<DonutChain> Player;
     // Which decoration nodes were visible when the node became active.
     bool bunties = false;
     bool chocobar = false;
@@ -90,7 +91,7 @@ public:
 
 private:
     // Player, looked up again if the segment became active before the chain controller existed.
-    SnakeController* Controller();
+    DonutChain* Controller();
     int IndexInChain();
     void PriceStep(int priceStep, int cashStep);
     void Slow(int speed);

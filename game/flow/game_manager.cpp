@@ -35,10 +35,6 @@ void ShowChild(const engine::NodeRef& n, int index, bool on) {
     if (n && index < n->childCount()) n->GetChild(index)->SetActive(on);
 }
 
-void Play(const SoundClip& clip) {
-    if (SoundManager* sm = SoundManager::Instance.get()) sm->Play(clip);
-}
-
 void Haptic(engine::HapticKind kind) { engine::World::Current().haptics().Play(kind); }
 
 void PlayParticle(const engine::Handle<engine::ParticleEffect>& p) {
@@ -97,6 +93,14 @@ const std::function<void()>& GetMagnetRewardCallback() {
 }
 
 }  // namespace
+
+// ---- What the chain and the donuts ask for ---------------------------------------------------
+
+SnakeController* GameManager::Player() const { return PlayerController.get(); }
+sugarloop::PlayerMovement* GameManager::Movement() const { return PlayerMovement.get(); }
+engine::Node* GameManager::SwipePanel() const { return ui_swipe.get(); }
+const std::vector<std::shared_ptr<engine::Material>>& GameManager::DonutMaterials() const { return donutMaterials; }
+engine::Camera* GameManager::MainCamera() const { return mainCam.get(); }
 
 // ---- Creation ------------------------------------------------------------------------------
 
@@ -201,6 +205,7 @@ void GameManager::InitializeLevel() {
     if (dg_advancedCamFollow* follow = mainCam ? mainCam->node().GetComponent<dg_advancedCamFollow>() : nullptr) {
         follow->minDistance = 6.f;
         follow->generalOffset = {0.f, 13.f, -9.f};
+        follow->followSideways = moveCamera == 1;
     }
 
     if (Saved::Get(Keys::StoreTutorial, 0) != 0)
@@ -379,7 +384,7 @@ void GameManager::OnLevelStarted() {
 }
 
 void GameManager::ScoreMultiplier() {
-    Play(s_levelComplete);
+    PlaySound(SoundKey::s_levelComplete);
     Show(button_dailyReward, false);
     Show(ui_winMultiplier, true);
     bool winScreen = ScreenOn(ui_winMultiplier, "ShowUnlockPanel");
@@ -398,7 +403,7 @@ void GameManager::StartNextLevel() {
 }
 
 void GameManager::ShowSpinner() {
-    Play(s_levelComplete);
+    PlaySound(SoundKey::s_levelComplete);
     Show(ui_winMultiplier, false);
     Saved::Set(Keys::Level, m_currentLevel + 1);
     OnLevelCompleted();
@@ -427,7 +432,7 @@ void GameManager::OnLevelCompleted() {
 }
 
 void GameManager::LevelComplete() {
-    Play(s_levelComplete);
+    PlaySound(SoundKey::s_levelComplete);
     SnakeController::m_cash = 1;
     Saved::Set(Keys::Level, m_currentLevel + 1);
 
@@ -449,7 +454,7 @@ void GameManager::LevelComplete() {
 
 void GameManager::LevelFail() {
     Haptic(engine::HapticKind::Failure);
-    Play(s_levelFail);
+    PlaySound(SoundKey::s_levelFail);
     Show(ui_levelFail, true);
     Saved::Set(Keys::Restart, m_levelActive);
 }
@@ -568,7 +573,7 @@ void GameManager::UpdateShield() {
 }
 
 void GameManager::IncreaseSpeed() {
-    Play(s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     Haptic(engine::HapticKind::MediumImpact);
     PlayParticle(speedParticle);
     if (PlayerMovement && PlayerMovement->playerSpeed <= 25.f) SetPlayerSpeed(PlayerMovement->playerSpeed + 0.5f);
@@ -576,7 +581,7 @@ void GameManager::IncreaseSpeed() {
 }
 
 void GameManager::IncreaseScore() {
-    Play(s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     Haptic(engine::HapticKind::MediumImpact);
     PlayParticle(scoreParticle);
     GameConstants::scoreToAdd += 1;
@@ -584,7 +589,7 @@ void GameManager::IncreaseScore() {
 }
 
 void GameManager::IncreaseShield() {
-    Play(s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     Haptic(engine::HapticKind::MediumImpact);
     PlayParticle(shieldParticle);
     GameConstants::shieldTime += 3.f;
@@ -633,7 +638,7 @@ void GameManager::RestoreSettings() {
     SoundManager* sm = SoundManager::Instance.get();
     if (Saved::Get(Keys::Music, 1) != 0) {
         GameConstants::Music = true;
-        if (sm) sm->PlayMusic(s_music);
+        if (sm) sm->PlayMusic(SoundKey::s_music);
     } else {
         GameConstants::Music = false;
         if (sm) sm->StopMusic();
@@ -663,7 +668,7 @@ void GameManager::ToggleMusic() {
     } else {
         GameConstants::Music = true;
         Saved::Set(Keys::Music, 1);
-        if (sm) sm->PlayMusic(s_music);
+        if (sm) sm->PlayMusic(SoundKey::s_music);
     }
     ShowSettingIcons(musicImage.get(), GameConstants::Music);
 }
@@ -780,7 +785,7 @@ void GameManager::HideMRECAd() {
 
 void GameManager::OpenAdInspect() {}
 
-void GameManager::StartLeaderBoard() { Play(s_levelComplete); }
+void GameManager::StartLeaderBoard() { PlaySound(SoundKey::s_levelComplete); }
 
 void GameManager::OffLeaderBoard() {}
 

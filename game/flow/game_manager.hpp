@@ -10,6 +10,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/chain/chain_host.hpp"
 #include "game/flow/game_constants.hpp"
 
 namespace engine {
@@ -18,7 +19,6 @@ class Text;
 class Image;
 class Button;
 class Material;
-struct AudioClip;
 class ParticleEffect;
 class Random;
 }  // namespace engine
@@ -30,9 +30,7 @@ class PlayerMovement;
 class MaxAdsManager;
 class PrizeBoxPanel;
 
-using SoundClip = std::shared_ptr<const engine::AudioClip>;
-
-class GameManager : public engine::Behaviour<GameManager> {
+class GameManager : public engine::Behaviour<GameManager, ChainHost> {
 public:
     engine::Handle<engine::Camera> mainCam;
     engine::Handle<SnakeController> PlayerController;
@@ -89,7 +87,7 @@ public:
     engine::NodeRef ui_NoInternetPanel;
     std::vector<int> playedLevels;
     // The current controller; the gameplay scene's new one replaces it after each load.
-    static inline InstanceOf<GameManager> inst;
+    static inline InstanceOf<GameManager, DonutHost> inst;
     engine::NodeRef Snake;
     engine::NodeRef Levels;
     engine::NodeRef BonusLevels;
@@ -98,20 +96,6 @@ public:
     int m_levelActive = 1;
     int checkBonusLevel = 1;
     bool isBonusLevel = false;
-    SoundClip s_knifeCut;
-    SoundClip s_stackAdd;
-    SoundClip s_levelComplete;
-    SoundClip s_levelFail;
-    SoundClip s_coinAdd;
-    SoundClip s_music;
-    SoundClip s_chewingSound;
-    SoundClip s_crowdSound;
-    SoundClip s_pass;
-    SoundClip s_fry;
-    SoundClip s_thief;
-    SoundClip s_special;
-    SoundClip s_reward;
-    SoundClip s_addcash;
     std::vector<std::shared_ptr<engine::Material>> juiceColors;
     engine::NodeRef donutTop;
     engine::NodeRef activeLevel;
@@ -134,6 +118,14 @@ public:
     int gameSetting = 0;
     int moveCamera = 0;
 
+    // What the chain and the donuts ask for
+    SnakeController* Player() const override;
+    sugarloop::PlayerMovement* Movement() const override;
+    engine::Node* SwipePanel() const override;
+    int LevelNumber() const override { return m_currentLevel; }
+    const std::vector<std::shared_ptr<engine::Material>>& DonutMaterials() const override;
+    engine::Camera* MainCamera() const override;
+
     // Engine hooks
     void Awake() override;
     void Start() override;
@@ -143,8 +135,8 @@ public:
     void LoadScene();
     void InitializeLevel();
     void OnLevelLoaded();
-    void PlaceStartingDonut();
-    void SetPlayerSpeed(float m_Speed);
+    void PlaceStartingDonut() override;
+    void SetPlayerSpeed(float m_Speed) override;
     // The level index for level number L among n regular levels (the replay rule beyond n).
     static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex, engine::Random& rng);
     static engine::Color BackgroundColor(int levelIndex);
@@ -155,12 +147,12 @@ public:
     void HideNoInternetPanel();
 
     // Level outcome
-    void OnLevelStarted();
-    void ScoreMultiplier();
+    void OnLevelStarted() override;
+    void ScoreMultiplier() override;
     void ShowSpinner();
     void OnLevelCompleted();
     void LevelComplete();
-    void LevelFail();
+    void LevelFail() override;
     void ShowFailAd();
     void Revive();
     void ReviveLevel();
@@ -170,7 +162,7 @@ public:
     // Runs `callback` once if and when the advert grants its reward. Returns false when no
     // advert was shown (nothing ready, SDK not initialised): the callback is dropped and a caller
     // that paused the game for the advert must carry on by itself.
-    bool ShowRewardedAds(std::function<void()> callback);
+    bool ShowRewardedAds(std::function<void()> callback) override;
     // Stand-in for the reward screens while they are absent from the scene: finishes the level.
     void StartNextLevel();
 
@@ -193,7 +185,7 @@ public:
     void SettingButtonClicked();
     void ShowSettings();
     void HideSettings();
-    void ShowExitPanel();
+    void ShowExitPanel() override;
     void CloseApp();
     void HideExitPanel();
     void ShowStore();
@@ -212,14 +204,14 @@ public:
     void OpenAdInspect();
     void StartLeaderBoard();
     void OffLeaderBoard();
-    void UnicornHit(engine::Vector3 pos);
+    void UnicornHit(engine::Vector3 pos) override;
     void ChangeDonutShape();
     void ChangeHand();
 
     // Coin balance and number display
-    void UpdateCoins(int x);
+    void UpdateCoins(int x) override;
     void AnimateCash(int x);
-    void UpdateLevelMenu(float f);
+    void UpdateLevelMenu(float f) override;
     static std::string ScoreShow(int p_coins);
 
 private:
