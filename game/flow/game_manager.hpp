@@ -1,6 +1,8 @@
 #pragma once
-// The gameplay scene's controller: level choice and set-up, the run's start and outcome, boosts,
-// HUD panels and settings, the coin balance, and the single door to the advert requests.
+// The gameplay scene's controller: the face every other part of the game calls for level choice
+// and set-up, the run's start and outcome, boosts, HUD panels and settings, the coin balance and
+// the advert requests. It holds the scene's references; the rules live in its parts
+// (level_setup, level_outcome, boosts, settings, hud_panels, services/advert_gate).
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +13,13 @@
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
 #include "game/chain/chain_host.hpp"
+#include "game/flow/boosts.hpp"
 #include "game/flow/game_constants.hpp"
+#include "game/flow/hud_panels.hpp"
+#include "game/flow/level_outcome.hpp"
+#include "game/flow/level_setup.hpp"
+#include "game/flow/settings.hpp"
+#include "game/services/advert_gate.hpp"
 
 namespace engine {
 class Camera;
@@ -31,7 +39,7 @@ class MaxAdsManager;
 class PrizeBoxPanel;
 
 class GameManager : public engine::Behaviour<GameManager, ChainHost> {
-public:
+  public:
     engine::Handle<engine::Camera> mainCam;
     engine::Handle<SnakeController> PlayerController;
     engine::Handle<sugarloop::PlayerMovement> PlayerMovement;
@@ -132,78 +140,87 @@ public:
     void DeclareOperations(engine::Operations& ops) override;
 
     // Level selection and set-up
-    void LoadScene();
-    void InitializeLevel();
-    void OnLevelLoaded();
-    void PlaceStartingDonut() override;
-    void SetPlayerSpeed(float m_Speed) override;
+    void LoadScene() { LevelSetup(*this).LoadScene(); }
+    void InitializeLevel() { LevelSetup(*this).InitializeLevel(); }
+    void OnLevelLoaded() { LevelSetup(*this).OnLevelLoaded(); }
+    void PlaceStartingDonut() override { LevelSetup(*this).PlaceStartingDonut(); }
+    void SetPlayerSpeed(float m_Speed) override { LevelSetup(*this).SetPlayerSpeed(m_Speed); }
     // The level index for level number L among n regular levels (the replay rule beyond n).
-    static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex, engine::Random& rng);
-    static engine::Color BackgroundColor(int levelIndex);
+    static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex,
+                                engine::Random& rng) {
+        return LevelSetup::ChooseLevelIndex(L, n, playedBonusLvlCount, restartIndex, rng);
+    }
+    static engine::Color BackgroundColor(int levelIndex) {
+        return LevelSetup::BackgroundColor(levelIndex);
+    }
 
     // Internet check
-    void CheckedForInternet();
-    void ShowNoInternetPanel();
-    void HideNoInternetPanel();
+    void CheckedForInternet() { HudPanels(*this).CheckedForInternet(); }
+    void ShowNoInternetPanel() { HudPanels(*this).ShowNoInternetPanel(); }
+    void HideNoInternetPanel() { HudPanels(*this).HideNoInternetPanel(); }
 
     // Level outcome
-    void OnLevelStarted() override;
-    void ScoreMultiplier() override;
-    void ShowSpinner();
-    void OnLevelCompleted();
-    void LevelComplete();
-    void LevelFail() override;
-    void ShowFailAd();
-    void Revive();
-    void ReviveLevel();
-    void Restart();
-    void ReloadScene();
-    void ShowInterstitialAd();
+    void OnLevelStarted() override { LevelOutcome(*this).OnLevelStarted(); }
+    void ScoreMultiplier() override { LevelOutcome(*this).ScoreMultiplier(); }
+    void ShowSpinner() { LevelOutcome(*this).ShowSpinner(); }
+    void OnLevelCompleted() { LevelOutcome(*this).OnLevelCompleted(); }
+    void LevelComplete() { LevelOutcome(*this).LevelComplete(); }
+    void LevelFail() override { LevelOutcome(*this).LevelFail(); }
+    void ShowFailAd() { LevelOutcome(*this).ShowFailAd(); }
+    void Revive() { LevelOutcome(*this).Revive(); }
+    void ReviveLevel() { LevelOutcome(*this).ReviveLevel(); }
+    void Restart() { LevelOutcome(*this).Restart(); }
+    void ReloadScene() { LevelOutcome(*this).ReloadScene(); }
+    void ShowInterstitialAd() { AdvertGate::ShowInterstitialAd(); }
     // Runs `callback` once if and when the advert grants its reward. Returns false when no
     // advert was shown (nothing ready, SDK not initialised): the callback is dropped and a caller
     // that paused the game for the advert must carry on by itself.
-    bool ShowRewardedAds(std::function<void()> callback) override;
+    bool ShowRewardedAds(std::function<void()> callback) override {
+        return AdvertGate::ShowRewardedAds(std::move(callback));
+    }
     // Stand-in for the reward screens while they are absent from the scene: finishes the level.
-    void StartNextLevel();
+    void StartNextLevel() { LevelOutcome(*this).StartNextLevel(); }
 
     // Boosts
-    void UpdateBoostButtonUI();
-    void UpdateSpeed();
-    void UpdateScore();
-    void UpdateShield();
-    void IncreaseSpeed();
-    void IncreaseScore();
-    void IncreaseShield();
-    void GetMagnetReward();
-    void GetMagnet();
-    void GetShield();
+    void UpdateBoostButtonUI() { Boosts(*this).UpdateBoostButtonUI(); }
+    void UpdateSpeed() { Boosts(*this).Buy(BoostKind::Speed); }
+    void UpdateScore() { Boosts(*this).Buy(BoostKind::Score); }
+    void UpdateShield() { Boosts(*this).Buy(BoostKind::Shield); }
+    void IncreaseSpeed() { Boosts(*this).Increase(BoostKind::Speed); }
+    void IncreaseScore() { Boosts(*this).Increase(BoostKind::Score); }
+    void IncreaseShield() { Boosts(*this).Increase(BoostKind::Shield); }
+    void GetMagnetReward() { Boosts(*this).GetMagnetReward(); }
+    void GetMagnet() { Boosts(*this).GetMagnet(); }
+    void GetShield() { Boosts(*this).GetShield(); }
 
     // Panels and settings
-    void ToggleHaptic();
-    void ToggleSound();
-    void ToggleMusic();
-    void SettingButtonClicked();
-    void ShowSettings();
-    void HideSettings();
-    void ShowExitPanel() override;
+    void ToggleHaptic() { Settings(*this).ToggleHaptic(); }
+    void ToggleSound() { Settings(*this).ToggleSound(); }
+    void ToggleMusic() { Settings(*this).ToggleMusic(); }
+    void SettingButtonClicked() { HudPanels(*this).SettingButtonClicked(); }
+    void ShowSettings() { HudPanels(*this).ShowSettings(); }
+    void HideSettings() { HudPanels(*this).HideSettings(); }
+    void ShowExitPanel() override { HudPanels(*this).ShowExitPanel(); }
     void CloseApp();
-    void HideExitPanel();
-    void ShowStore();
-    void HideStore();
-    void HideStoreTutorial();
-    void ShowDailyRewardPanel();
-    void HideDailyRewardpanel();
-    void OpenDrawPanel();
-    void CloseDrawPanel();
-    void ShowClaim();
-    void HideClaim();
-    void ShowUnlockPanel();
-    void ShowBannerAd();
-    void ShowMRECAd();
+    void HideExitPanel() { HudPanels(*this).HideExitPanel(); }
+    void ShowStore() { HudPanels(*this).ShowStore(); }
+    void HideStore() { HudPanels(*this).HideStore(); }
+    void HideStoreTutorial() { HudPanels(*this).HideStoreTutorial(); }
+    void ShowDailyRewardPanel() { HudPanels(*this).ShowDailyRewardPanel(); }
+    void HideDailyRewardpanel() { HudPanels(*this).HideDailyRewardpanel(); }
+    void OpenDrawPanel() { HudPanels(*this).OpenDrawPanel(); }
+    void CloseDrawPanel() { HudPanels(*this).CloseDrawPanel(); }
+    void ShowClaim() { HudPanels(*this).ShowClaim(); }
+    void HideClaim() { HudPanels(*this).HideClaim(); }
+    void ShowUnlockPanel() { HudPanels(*this).ShowUnlockPanel(); }
+    void ShowBannerAd() {
+        if (AdsManager) AdvertGate::ShowBannerAd();
+    }
+    void ShowMRECAd() { AdvertGate::ShowMRECAd(); }
     void HideMRECAd();
-    void OpenAdInspect();
-    void StartLeaderBoard();
-    void OffLeaderBoard();
+    void OpenAdInspect() {}
+    void StartLeaderBoard() { PlaySound(SoundKey::s_levelComplete); }
+    void OffLeaderBoard() {}
     void UnicornHit(engine::Vector3 pos) override;
     void ChangeDonutShape();
     void ChangeHand();
@@ -213,10 +230,6 @@ public:
     void AnimateCash(int x);
     void UpdateLevelMenu(float f) override;
     static std::string ScoreShow(int p_coins);
-
-private:
-    void RestoreSettings();
-    void ShowSettingIcons(engine::Image* image, bool on);
 };
 
 }  // namespace sugarloop
