@@ -1,4 +1,7 @@
 #pragma once
+// camera/: the follow camera and its shake, at the bottom of the game's folders: the gameplay
+// sets the camera's presets and switches, and the camera reads nothing back.
+//
 // The follow camera: glides each physics tick to a point behind and above the nodes it frames,
 // optionally aims at them and then applies the camera shake itself.
 #include <vector>
@@ -18,7 +21,7 @@ namespace sugarloop {
 class dg_cameraShake;
 
 class dg_advancedCamFollow : public engine::Behaviour<dg_advancedCamFollow> {
-public:
+  public:
     // The follow camera created or activated last.
     static inline InstanceOf<dg_advancedCamFollow> Instance;
 
@@ -54,7 +57,7 @@ public:
     float currentAspectRatio() const { return aspectRatio; }
     float currentTanFieldOfView() const { return tanFieldOfView; }
 
-private:
+  private:
     engine::Camera* camera() const;
 
     engine::Vector3 offset{};

@@ -1,4 +1,9 @@
 #pragma once
+// chain/: the head and the donut chain it pulls: following movement, growth and loss, the head's
+// contacts and trading, the finish, the magnet and shield, shapes and hands. The chain knows the
+// donuts (donut/) and the camera, and the level controller only through ChainHost, so the game
+// flow can drive it without the chain depending on the flow.
+//
 // The head of the donut chain: the chain list, the run money, growth and loss of donuts, the
 // head's contacts and trading, the finish sequences, the magnet and shield, shapes and hands.
 #include <cstdint>
@@ -23,7 +28,7 @@ class BoxVolume;
 
 namespace sugarloop {
 
-class DonutLayer;
+struct DonutLayer;
 class PlayerMovement;
 
 class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {

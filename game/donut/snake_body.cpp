@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/donut/decoration_prices.hpp"
 #include "game/donut/donut_chain.hpp"
 #include "game/donut/donut_feedback.hpp"
 #include "game/flow/game_constants.hpp"
@@ -21,7 +22,9 @@ namespace {
 constexpr Vector3 kPunch{0.4f, 0.4f, 0.4f};
 constexpr float kPunchTime = 0.5f;
 
-void TurnOnce(engine::Node& n) { engine::Tween::RotateTurns(&n, {0.f, 1.f, 0.f}, 1.f); }
+void TurnOnce(engine::Node& n) {
+    engine::Tween::RotateTurns(&n, {0.f, 1.f, 0.f}, 1.f);
+}
 
 void SetHeight(engine::Node& n, float y) {
     Vector3 p = n.position();
@@ -48,8 +51,17 @@ void SnakeBody::OnEnable() {
         frame = ActiveInHierarchy(m_frame);
         SetActive(donutPlate, false);
     }
-    donutLayer = std::make_shared<DonutLayer>(bottomJuice, topJuice, chocobar, strawberry, redCream, bunties,
-                                              sprinkles, cherry, pine, banana, plate);
+    donutLayer = std::make_shared<DonutLayer>(DonutLayer{.hasBottomJuice = bottomJuice,
+                                                         .hasTopJuice = topJuice,
+                                                         .hasNuts = chocobar,
+                                                         .hasStrawberry = strawberry,
+                                                         .hasStrawberryCream = redCream,
+                                                         .hasBunties = bunties,
+                                                         .hasSprinkles = sprinkles,
+                                                         .hasCherry = cherry,
+                                                         .hasBanana = banana,
+                                                         .hasPine = pine,
+                                                         .hasPlate = plate});
     InitializeReplace();
 }
 
@@ -95,8 +107,9 @@ int SnakeBody::IndexInChain() {
     return p ? p->IndexOf(&node()) : -1;
 }
 
-void SnakeBody::PriceStep(int priceStep, int cashStep) {
-    m_price += priceStep;
+void SnakeBody::PriceStep(Decoration decoration) {
+    const int cashStep = CashStep(decoration);
+    m_price += PriceOf(decoration).price;
     RunMoney += cashStep;
     if (DonutChain* p = Controller()) {
         p->ItemPricePopup(cashStep);
@@ -110,7 +123,7 @@ void SnakeBody::Slow(int speed) {
 
 // ---- Toppings -------------------------------------------------------------------------------
 
-void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep,
+void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, Decoration decoration,
                         bool turnFirst) {
     if (turnFirst) TurnOnce(node());
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
@@ -122,19 +135,27 @@ void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, in
     PlaySound(SoundKey::s_stackAdd);
     SetActive(shown, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
-    PriceStep(priceStep, cashStep);
+    PriceStep(decoration);
     once_gate = true;
 }
 
-void SnakeBody::AddCherry() { Topping(&DonutLayer::hasCherry, m_cherry, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddPine() { Topping(&DonutLayer::hasPine, m_pine, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddKivi() { Topping(&DonutLayer::hasBanana, m_banana, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddBunties() {
-    Topping(&DonutLayer::hasBunties, m_bunties, 1, GameConstants::scoreToAdd + 1, false);
+void SnakeBody::AddCherry() {
+    Topping(&DonutLayer::hasCherry, m_cherry, Decoration::Cherry, false);
 }
-void SnakeBody::AddNuts() { Topping(&DonutLayer::hasNuts, m_chocobar, 2, GameConstants::scoreToAdd + 2, true); }
+void SnakeBody::AddPine() {
+    Topping(&DonutLayer::hasPine, m_pine, Decoration::Pine, false);
+}
+void SnakeBody::AddKivi() {
+    Topping(&DonutLayer::hasBanana, m_banana, Decoration::Kivi, false);
+}
+void SnakeBody::AddBunties() {
+    Topping(&DonutLayer::hasBunties, m_bunties, Decoration::Bunties, false);
+}
+void SnakeBody::AddNuts() {
+    Topping(&DonutLayer::hasNuts, m_chocobar, Decoration::Nuts, true);
+}
 void SnakeBody::AddStrawberry() {
-    Topping(&DonutLayer::hasStrawberry, m_strawberry, 2, GameConstants::scoreToAdd + 1, false);
+    Topping(&DonutLayer::hasStrawberry, m_strawberry, Decoration::Strawberry, false);
 }
 
 void SnakeBody::AddSprinkles() {
@@ -145,7 +166,7 @@ void SnakeBody::AddSprinkles() {
     PlaySound(SoundKey::s_stackAdd);
     SetActive(m_sprinkles, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
-    PriceStep(1, GameConstants::scoreToAdd + 1);
+    PriceStep(Decoration::Sprinkles);
     once_gate = true;
 }
 
@@ -160,7 +181,8 @@ void SnakeBody::Juice(int matIndex, bool top) {
         burst->Play();
     }
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
-    const bool applies = top ? (!donutLayer->hasTopJuice && is_baked) : (!donutLayer->hasBottomJuice && !is_filled);
+    const bool applies =
+        top ? (!donutLayer->hasTopJuice && is_baked) : (!donutLayer->hasBottomJuice && !is_filled);
     if (applies) {
         Slow(17);
         if (top)
@@ -171,19 +193,19 @@ void SnakeBody::Juice(int matIndex, bool top) {
         SetActive(top ? m_top_juice : m_bottom_juice, true);
         engine::MeshRenderer* mesh = (top ? m_top_mesh : m_bottom_mesh).get();
         if (mesh && mat) mesh->SetMaterial(mat);
-        if (top) {
-            PriceStep(2, GameConstants::scoreToAdd + 2);
-        } else {
-            is_filled = true;
-            PriceStep(1, GameConstants::scoreToAdd + 1);
-        }
+        if (!top) is_filled = true;
+        PriceStep(top ? Decoration::TopJuice : Decoration::BottomJuice);
     }
     once_gate = true;
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
 }
 
-void SnakeBody::AddBottomJuice(int matIndex) { Juice(matIndex, false); }
-void SnakeBody::AddTopJuice(int matIndex) { Juice(matIndex, true); }
+void SnakeBody::AddBottomJuice(int matIndex) {
+    Juice(matIndex, false);
+}
+void SnakeBody::AddTopJuice(int matIndex) {
+    Juice(matIndex, true);
+}
 
 void SnakeBody::AddCreamPink(int pinkIndex, int yellowIndex) {
     (void)yellowIndex;  // the yellow cream was never made
@@ -193,14 +215,21 @@ void SnakeBody::AddCreamPink(int pinkIndex, int yellowIndex) {
         PlaySound(SoundKey::s_stackAdd);
         Slow(12);
         switch (pinkIndex) {
-            case 3: SetActive(m_cream3, true); break;
-            case 2: SetActive(m_cream2, true); break;
-            case 1: SetActive(m_cream, true); break;
-            default: break;
+            case 3:
+                SetActive(m_cream3, true);
+                break;
+            case 2:
+                SetActive(m_cream2, true);
+                break;
+            case 1:
+                SetActive(m_cream, true);
+                break;
+            default:
+                break;
         }
         if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
         donutLayer->hasStrawberryCream = true;
-        PriceStep(2, GameConstants::scoreToAdd + 2);
+        PriceStep(Decoration::Cream);
     }
     once_gate = true;
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
@@ -214,12 +243,13 @@ void SnakeBody::Fry() {
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
     if (donutLayer->hasBottomJuice && !is_baked && is_filled) {
         PlaySound(SoundKey::s_fry);
-        PriceStep(1, 1);
+        PriceStep(Decoration::Fry);
         // Leaving the gate lifts it back to the chain's height.
         SetHeight(node(), 0.2f);
         is_baked = true;
         if (engine::MeshRenderer* mesh = m_bottom_mesh.get())
-            if (std::shared_ptr<engine::Material> fried = DonutMaterial(1)) mesh->SetMaterial(fried);
+            if (std::shared_ptr<engine::Material> fried = DonutMaterial(1))
+                mesh->SetMaterial(fried);
         SetActive(m_frame, false);
     }
     once_gate = true;
@@ -230,7 +260,7 @@ void SnakeBody::AddPlate() {
     Slow(17);
     Haptic(HapticKind::RigidImpact);
     PlaySound(SoundKey::s_stackAdd);
-    PriceStep(1, 1);
+    PriceStep(Decoration::Plate);
     SetActive(donutPlate, true);
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
     donutLayer->hasPlate = true;
@@ -240,7 +270,7 @@ void SnakeBody::ChangeShape(int shapeIndex) {
     Slow(17);
     Haptic(HapticKind::Warning);
     PlaySound(SoundKey::s_stackAdd);
-    PriceStep(1, 1);
+    PriceStep(Decoration::ShapeChange);
     if (DonutChain* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
     once_gate = true;
 }
