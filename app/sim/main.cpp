@@ -1,6 +1,7 @@
 // sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
 // played and a final one with the saved preferences.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include "session.hpp"
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     sim::SessionOptions o;
     bool memory = false;
     std::optional<int> scene;
