@@ -40,7 +40,7 @@ class RecentEvents {
     uint64_t total() const { return total_; }
 
     // 0 is the oldest event kept.
-    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % slots_.size()]; }
+    const T& operator[](size_t i) const { return slots_[(oldest_ + i) % capacity_]; }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[size() - 1]; }
 
