@@ -8,21 +8,26 @@
 
 namespace engine {
 
-Node::Node(World& w, std::string n, bool isTemplate) : name(std::move(n)), world_(&w), template_(isTemplate) {}
+Node::Node(World& w, std::string n, bool isTemplate)
+    : name(std::move(n)), world_(&w), template_(isTemplate) {}
 
 Node::~Node() = default;
 
-bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+void Node::RefreshActiveInHierarchy() {
+    bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Node* c : children_) c->RefreshActiveInHierarchy();
 }
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    if (template_ || !parentActive) return;
+    if (!parentActive) return;
+    // The whole subtree reads the new state before any callback runs.
+    RefreshActiveInHierarchy();
+    if (template_) return;
     if (active)
         world_->ActivateSubtree(this);
     else
@@ -64,6 +69,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    RefreshActiveInHierarchy();
     if (template_) return;
     bool nowActive = activeInHierarchy();
     if (nowActive && !wasActive) world_->ActivateSubtree(this);
@@ -101,13 +107,21 @@ bool Node::IsChildOf(const Node* ancestor) const {
     return false;
 }
 
-Vector3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Node::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
-void Node::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Node::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
 
-Quaternion Node::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Node::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
-void Node::SetRotation(Quaternion q) { localRotation_ = parent_ ? parent_->rotation().inverse() * q : q; }
+void Node::SetRotation(Quaternion q) {
+    localRotation_ = parent_ ? parent_->rotation().inverse() * q : q;
+}
 
 Vector3 Node::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;

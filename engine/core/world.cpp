@@ -22,7 +22,7 @@ World* g_current = nullptr;
 // exact time; timed waits and delayed calls allow this much so that 25 frames of 0.02 s
 // complete a 0.5 s wait.
 constexpr double kClockSlack = 1e-5;
-}
+}  // namespace
 
 struct World::RoutineSlot {
     RoutineId id = 0;
@@ -83,8 +83,12 @@ World& World::Current() {
     if (!g_current) throw std::logic_error("no world is running");
     return *g_current;
 }
-World* World::CurrentOrNull() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
+void World::MakeCurrent() {
+    g_current = this;
+}
 
 void World::AttachPreferences(std::unique_ptr<Preferences> prefs) {
     if (prefs_) prefs_->Commit();
@@ -103,20 +107,28 @@ Node* World::NewNode(std::string name, Node* parent, bool isTemplate) {
     if (parent) {
         n->parent_ = parent;
         parent->children_.push_back(n);
+        n->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     return n;
 }
 
-Node* World::CreateNode(std::string name, Node* parent) { return NewNode(std::move(name), parent, false); }
+Node* World::CreateNode(std::string name, Node* parent) {
+    return NewNode(std::move(name), parent, false);
+}
 
-Node* World::CreateTemplate(std::string name) { return NewNode(std::move(name), nullptr, true); }
+Node* World::CreateTemplate(std::string name) {
+    return NewNode(std::move(name), nullptr, true);
+}
 
-void World::RegisterComponent(Component* c) { components_.push_back(c); }
+void World::RegisterComponent(Component* c) {
+    components_.push_back(c);
+}
 
 Node* World::CopySubtree(const Node& src, Node* parent) {
     Node* copy = NewNode(src.name, parent, false);
     copy->tag = src.tag;
     copy->activeSelf_ = src.activeSelf_;
+    copy->RefreshActiveInHierarchy();
     copy->localPosition_ = src.localPosition_;
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
@@ -133,7 +145,8 @@ Node* World::CopySubtree(const Node& src, Node* parent) {
 }
 
 Node* World::Copy(const Node& original, Node* parent) {
-    if (parent && parent->isTemplate()) throw std::logic_error("cannot instantiate into a template");
+    if (parent && parent->isTemplate())
+        throw std::logic_error("cannot instantiate into a template");
     CloneSession session;
     Node* copy;
     {
@@ -144,6 +157,7 @@ Node* World::Copy(const Node& original, Node* parent) {
     // The copy keeps the original's local placement under its new parent.
     copy->parent_ = parent;
     if (parent) parent->children_.push_back(copy);
+    copy->RefreshActiveInHierarchy();
     return copy;
 }
 
@@ -153,7 +167,8 @@ Node* World::Instantiate(const Node& original, Node* parent) {
     return copy;
 }
 
-Node* World::Instantiate(const Node& original, Vector3 position, Quaternion rotation, Node* parent) {
+Node* World::Instantiate(const Node& original, Vector3 position, Quaternion rotation,
+                         Node* parent) {
     Node* copy = Copy(original, parent);
     // Placed before activation so that Awake and OnEnable see the final pose.
     copy->SetPosition(position);
@@ -172,7 +187,8 @@ bool World::IsPersistent(const Node* node) const {
     if (!node) return false;
     const Node* r = node;
     while (r->parent()) r = r->parent();
-    return std::any_of(persistent_.begin(), persistent_.end(), [&](const NodeRef& p) { return p.get() == r; });
+    return std::any_of(persistent_.begin(), persistent_.end(),
+                       [&](const NodeRef& p) { return p.get() == r; });
 }
 
 std::vector<Node*> World::Roots() const {
@@ -201,10 +217,12 @@ std::vector<Node*> World::FindAllWithTag(std::string_view tag, bool includeInact
     return out;
 }
 
-std::vector<Node*> World::FindAllNameContains(std::string_view fragment, bool includeInactive) const {
+std::vector<Node*> World::FindAllNameContains(std::string_view fragment,
+                                              bool includeInactive) const {
     std::vector<Node*> out;
     for (Node* n : live_)
-        if (n->name.find(fragment) != std::string::npos && (includeInactive || n->activeInHierarchy()))
+        if (n->name.find(fragment) != std::string::npos &&
+            (includeInactive || n->activeInHierarchy()))
             out.push_back(n);
     return out;
 }
@@ -342,10 +360,13 @@ void World::ProcessDestruction() {
         if (n->parent_ && n->parent_->IsAlive()) std::erase(n->parent_->children_, n);
     for (Component* c : alone)
         if (c->node_->IsAlive())
-            std::erase_if(c->node_->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            std::erase_if(c->node_->components_,
+                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     // Freed last, outside the list: destructors may still create nodes.
-    auto firstDead = std::stable_partition(nodes_.begin(), nodes_.end(), [](auto& n) { return n->IsAlive(); });
-    std::vector<std::unique_ptr<Node>> dead(std::make_move_iterator(firstDead), std::make_move_iterator(nodes_.end()));
+    auto firstDead =
+        std::stable_partition(nodes_.begin(), nodes_.end(), [](auto& n) { return n->IsAlive(); });
+    std::vector<std::unique_ptr<Node>> dead(std::make_move_iterator(firstDead),
+                                            std::make_move_iterator(nodes_.end()));
     nodes_.erase(firstDead, nodes_.end());
 }
 
@@ -361,7 +382,8 @@ RoutineId World::StartRoutine(Component& owner, Routine routine, std::string nam
     if (!routine.valid()) return 0;
     Node* n = owner.node_;
     if (!n || n->isTemplate() || !n->activeInHierarchy()) {
-        Log::Error("routine '{}' not started: node '{}' is inactive or a template", name, n ? n->name : "?");
+        Log::Error("routine '{}' not started: node '{}' is inactive or a template", name,
+                   n ? n->name : "?");
         return 0;
     }
     auto slot = std::make_unique<RoutineSlot>();
@@ -408,7 +430,8 @@ void World::ResumeSlot(RoutineSlot& s) {
 void World::ResumeWaiters(RoutineId ended) {
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineSlot& w = *routines_[i];
-        if (w.done || w.running || w.wait.kind != WaitKind::Routine || w.wait.routine != ended) continue;
+        if (w.done || w.running || w.wait.kind != WaitKind::Routine || w.wait.routine != ended)
+            continue;
         if (w.owner)
             ResumeSlot(w);
         else
@@ -444,7 +467,8 @@ bool World::IsRoutineRunning(RoutineId id) const {
 }
 
 size_t World::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->done; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->done; }));
 }
 
 void World::ResumeRoutines(WaitKind phaseKind) {
@@ -471,14 +495,16 @@ void World::ResumeRoutines(WaitKind phaseKind) {
                 due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_;
                 break;
             case WaitKind::Seconds:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ && time_ + kClockSlack >= s.until;
+                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
+                      time_ + kClockSlack >= s.until;
                 break;
             case WaitKind::Until:
                 due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
                       (!s.wait.condition || s.wait.condition());
                 break;
             case WaitKind::Routine:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ && !IsRoutineRunning(s.wait.routine);
+                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
+                      !IsRoutineRunning(s.wait.routine);
                 break;
         }
         if (due && !s.done) ResumeSlot(*routines_[i]);
@@ -497,7 +523,8 @@ void World::Invoke(Component& owner, std::string_view name, float delay, float r
         Log::Error("'{}' not invoked: {} is not on a live node", name, owner.typeName());
         return;
     }
-    delayed_.push_back({Handle<Component>(&owner), std::string(name), time_ + std::max(0.f, delay), repeat});
+    delayed_.push_back(
+        {Handle<Component>(&owner), std::string(name), time_ + std::max(0.f, delay), repeat});
 }
 
 void World::CancelInvoke(const Component& owner, std::string_view name) {
@@ -541,7 +568,9 @@ void World::RunDelayedCalls() {
 
 // ---------------------------------------------------------------- the loop
 
-float World::deltaTime() const { return inPhysics_ ? config_.fixedStep : frameDelta_; }
+float World::deltaTime() const {
+    return inPhysics_ ? config_.fixedStep : frameDelta_;
+}
 
 template <class F>
 void World::ForEachComponent(F&& f) {
@@ -591,7 +620,8 @@ void World::Frame(float frameSeconds) {
         ++steps;
         PhysicsStep();
     }
-    if (steps == config_.maxPhysicsStepsPerFrame) accumulator_ = std::min<double>(accumulator_, config_.fixedStep);
+    if (steps == config_.maxPhysicsStepsPerFrame)
+        accumulator_ = std::min<double>(accumulator_, config_.fixedStep);
 
     phase_ = LoopPhase::Tick;
     ForEachComponent([](Component& c) { c.Update(); });
