@@ -1,6 +1,7 @@
 #pragma once
 // Components: behaviour attached to nodes. Derive game components from Behaviour<T> so that
 // Instantiate can copy them.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,21 +19,23 @@ class BoxVolume;
 
 // The named operations of a component: plain calls and routines, declared once per instance.
 class Operations {
-public:
-    void Call(std::string name, std::function<void()> fn) { calls_.push_back({std::move(name), std::move(fn)}); }
+  public:
+    void Call(std::string name, std::function<void()> fn) {
+        calls_.push_back({std::move(name), std::move(fn)});
+    }
     void Routine(std::string name, std::function<engine::Routine()> fn) {
         routines_.push_back({std::move(name), std::move(fn)});
     }
     const std::function<void()>* FindCall(std::string_view name) const;
     const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
     std::vector<std::pair<std::string, std::function<engine::Routine()>>> routines_;
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -82,9 +85,10 @@ public:
     void CancelInvoke(std::string_view name);
     bool IsInvoking(std::string_view name) const;
 
-private:
+  private:
     friend class Node;
     friend class World;
+    friend class Scheduler;
     Operations& operations();
 
     Node* node_ = nullptr;
@@ -93,12 +97,14 @@ private:
     bool started_ = false;
     bool pendingDestroy_ = false;
     bool enabledCallbackState_ = false;  // OnEnable ran without a matching OnDisable
+    uint32_t routineCount_ = 0;          // routines it owns that have not ended
+    uint32_t invokeCount_ = 0;           // delayed calls it owns that have not ended
     std::unique_ptr<Operations> ops_;
 };
 
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

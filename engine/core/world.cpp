@@ -18,29 +18,7 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
-// Frame durations are floats (0.02f is a little under 0.02), so their sum drifts below the
-// exact time; timed waits and delayed calls allow this much so that 25 frames of 0.02 s
-// complete a 0.5 s wait.
-constexpr double kClockSlack = 1e-5;
 }  // namespace
-
-struct World::RoutineSlot {
-    RoutineId id = 0;
-    Handle<Component> owner;
-    std::coroutine_handle<Routine::promise_type> h;
-    std::string name;
-    WaitRequest wait;
-    double until = 0;
-    uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
-    bool running = false, stopRequested = false, done = false;
-
-    // Destroying the frame runs the destructors of its locals, which may call back into the
-    // scheduler (even to stop this very routine), so the slot is marked done first.
-    void Kill() {
-        done = true;
-        if (auto frame = std::exchange(h, {})) frame.destroy();
-    }
-};
 
 void CloneSession::Remap() {
     for (HandleBase* h : handles_) {
@@ -50,6 +28,7 @@ void CloneSession::Remap() {
 }
 
 World::World(WorldConfig config) : config_(config), random_(config.seed) {
+    clock_.fixedStep = config.fixedStep;
     MakeCurrent();
     physics_ = std::make_unique<PhysicsWorld>(*this);
     tweens_ = std::make_unique<TweenSystem>(*this);
@@ -62,9 +41,7 @@ World::World(WorldConfig config) : config_(config), random_(config.seed) {
 }
 
 World::~World() {
-    for (size_t i = 0; i < routines_.size(); ++i) routines_[i]->Kill();
-    routines_.clear();
-    delayed_.clear();
+    scheduler_.Clear();
     for (auto& n : nodes_) {
         n->life_->alive = false;
         for (auto& c : n->components_) c->life_->alive = false;
@@ -285,7 +262,7 @@ void World::DeactivateSubtree(Node* n) {
 void World::Destroy(Node* node, float delaySeconds) {
     if (!node || !node->IsAlive()) return;
     if (delaySeconds > 0) {
-        delayedDestroys_.push_back({NodeRef(node), time_ + delaySeconds});
+        delayedDestroys_.push_back({NodeRef(node), clock_.time + delaySeconds});
         return;
     }
     if (node->pendingDestroy_) return;
@@ -376,189 +353,38 @@ void World::DestroyAllNonPersistent() {
     ProcessDestruction();
 }
 
-// ---------------------------------------------------------------- routines
+// ---------------------------------------------------------------- routines and delayed calls
 
 RoutineId World::StartRoutine(Component& owner, Routine routine, std::string name) {
-    if (!routine.valid()) return 0;
-    Node* n = owner.node_;
-    if (!n || n->isTemplate() || !n->activeInHierarchy()) {
-        Log::Error("routine '{}' not started: node '{}' is inactive or a template", name,
-                   n ? n->name : "?");
-        return 0;
-    }
-    auto slot = std::make_unique<RoutineSlot>();
-    slot->id = nextRoutine_++;
-    slot->owner = Handle<Component>(&owner);
-    slot->h = routine.release();
-    slot->name = std::move(name);
-    RoutineSlot& s = *slot;
-    routines_.push_back(std::move(slot));
-    ResumeSlot(s);
-    return s.id;
+    return scheduler_.Start(owner, std::move(routine), std::move(name));
 }
-
-// Slots live on the heap and leave the deque only at the end of the frame, so a reference to one
-// stays valid while routines start others.
-void World::ResumeSlot(RoutineSlot& s) {
-    if (s.done) return;
-    s.running = true;
-    s.h.resume();
-    s.running = false;
-    auto& promise = s.h.promise();
-    if (promise.error) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& e) {
-            Log::Error("routine '{}' failed: {}", s.name, e.what());
-        } catch (...) {
-            Log::Error("routine '{}' failed", s.name);
-        }
-    }
-    if (promise.error || s.stopRequested || s.h.done()) {
-        s.Kill();
-        ResumeWaiters(s.id);
-        return;
-    }
-    s.wait = promise.wait;
-    s.suspendFrame = frame_;
-    s.suspendStep = steps_;
-    s.suspendPhaseRun = phaseRun_;
-    if (s.wait.kind == WaitKind::Seconds) s.until = time_ + s.wait.seconds;
-}
-
-// A routine that ends while it runs lets the routines waiting for it go on at once.
-void World::ResumeWaiters(RoutineId ended) {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineSlot& w = *routines_[i];
-        if (w.done || w.running || w.wait.kind != WaitKind::Routine || w.wait.routine != ended)
-            continue;
-        if (w.owner)
-            ResumeSlot(w);
-        else
-            w.Kill();
-    }
-}
-
-// Stopping may run destructors that start or stop routines: walk by index, re-reading the size.
-void World::Stop(RoutineSlot& s) {
-    if (s.done) return;
-    if (s.running)
-        s.stopRequested = true;
-    else
-        s.Kill();
-}
-
 void World::StopRoutine(RoutineId id) {
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->id == id) Stop(*routines_[i]);
+    scheduler_.Stop(id);
 }
-
 void World::StopRoutines(const Component& owner, std::string_view name) {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineSlot& s = *routines_[i];
-        if (s.owner.rawTarget() == &owner && (name.empty() || s.name == name)) Stop(s);
-    }
+    scheduler_.Stop(owner, name);
 }
-
 bool World::IsRoutineRunning(RoutineId id) const {
-    for (auto& s : routines_)
-        if (s->id == id) return !s->done;
-    return false;
+    return scheduler_.IsRunning(id);
 }
-
 size_t World::RoutineCount() const {
-    return static_cast<size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->done; }));
+    return scheduler_.count();
 }
-
-void World::ResumeRoutines(WaitKind phaseKind) {
-    ++phaseRun_;
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineSlot& s = *routines_[i];
-        if (s.done || s.running) continue;
-        Component* owner = s.owner.get();
-        if (!owner) {
-            s.Kill();
-            continue;
-        }
-        bool due = false;
-        switch (s.wait.kind) {
-            case WaitKind::PhysicsStep:
-                due = phaseKind == WaitKind::PhysicsStep && s.suspendStep < steps_;
-                break;
-            case WaitKind::EndOfFrame:
-                due = phaseKind == WaitKind::EndOfFrame && s.suspendPhaseRun < phaseRun_;
-                break;
-            case WaitKind::Frame:
-            case WaitKind::None:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_;
-                break;
-            case WaitKind::Seconds:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
-                      time_ + kClockSlack >= s.until;
-                break;
-            case WaitKind::Until:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
-                      (!s.wait.condition || s.wait.condition());
-                break;
-            case WaitKind::Routine:
-                due = phaseKind == WaitKind::Frame && s.suspendFrame < frame_ &&
-                      !IsRoutineRunning(s.wait.routine);
-                break;
-        }
-        if (due && !s.done) ResumeSlot(*routines_[i]);
-    }
-}
-
-// ---------------------------------------------------------------- delayed calls
 
 void World::Invoke(Component& owner, std::string_view name, float delay, float repeat) {
-    if (!owner.operations().FindCall(name)) {
-        Log::Error("{} on node '{}' has no operation named '{}' to invoke", owner.typeName(),
-                   owner.node_ ? owner.node_->name : "?", name);
-        return;
-    }
-    if (!owner.node_ || owner.node_->isTemplate()) {
-        Log::Error("'{}' not invoked: {} is not on a live node", name, owner.typeName());
-        return;
-    }
-    delayed_.push_back(
-        {Handle<Component>(&owner), std::string(name), time_ + std::max(0.f, delay), repeat});
+    scheduler_.Invoke(owner, name, delay, repeat);
 }
-
 void World::CancelInvoke(const Component& owner, std::string_view name) {
-    for (auto& d : delayed_)
-        if (d.owner.rawTarget() == &owner && (name.empty() || d.name == name)) d.cancelled = true;
+    scheduler_.CancelInvoke(owner, name);
 }
-
 bool World::IsInvoking(const Component& owner, std::string_view name) const {
-    return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
-        return !d.cancelled && d.owner.get() == &owner && (name.empty() || d.name == name);
-    });
+    return scheduler_.IsInvoking(owner, name);
 }
 
-void World::RunDelayedCalls() {
-    size_t n = delayed_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (delayed_[i].cancelled) continue;
-        Component* owner = delayed_[i].owner.get();
-        if (!owner) {
-            delayed_[i].cancelled = true;
-            continue;
-        }
-        if (time_ + kClockSlack < delayed_[i].due) continue;
-        std::string name = delayed_[i].name;
-        if (delayed_[i].repeat < 0)
-            delayed_[i].cancelled = true;
-        else
-            delayed_[i].due += std::max(delayed_[i].repeat, 1e-4f);
-        if (auto* call = owner->operations().FindCall(name)) (*call)();
-    }
-    std::erase_if(delayed_, [](const DelayedCall& d) { return d.cancelled; });
+void World::RunDelayedDestroys() {
     size_t m = delayedDestroys_.size();
     for (size_t i = 0; i < m; ++i)
-        if (time_ + kClockSlack >= delayedDestroys_[i].due) {
+        if (clock_.Reached(delayedDestroys_[i].due)) {
             Node* node = delayedDestroys_[i].node.get();
             delayedDestroys_[i].node = nullptr;
             Destroy(node);
@@ -567,10 +393,6 @@ void World::RunDelayedCalls() {
 }
 
 // ---------------------------------------------------------------- the loop
-
-float World::deltaTime() const {
-    return inPhysics_ ? config_.fixedStep : frameDelta_;
-}
 
 template <class F>
 void World::ForEachComponent(F&& f) {
@@ -592,57 +414,59 @@ void World::RunStarts() {
 }
 
 void World::PhysicsStep() {
-    ++steps_;
-    inPhysics_ = true;
+    ++clock_.steps;
+    clock_.inPhysics = true;
     phase_ = LoopPhase::FixedTick;
     ForEachComponent([](Component& c) { c.FixedUpdate(); });
     phase_ = LoopPhase::PhysicsRoutines;
-    ResumeRoutines(WaitKind::PhysicsStep);
+    scheduler_.Resume(WaitKind::PhysicsStep);
     phase_ = LoopPhase::Physics;
-    physics_->Step(config_.fixedStep);
-    inPhysics_ = false;
+    physics_->Step(clock_.fixedStep);
+    clock_.inPhysics = false;
 }
 
 void World::Frame(float frameSeconds) {
     MakeCurrent();
-    ++frame_;
-    frameDelta_ = frameSeconds * timeScale;
-    time_ += frameDelta_;
-    unscaledTime_ += frameSeconds;
+    ++clock_.frame;
+    clock_.frameDelta = frameSeconds * timeScale;
+    clock_.time += clock_.frameDelta;
+    clock_.unscaledTime += frameSeconds;
 
     phase_ = LoopPhase::Start;
     RunStarts();
 
-    accumulator_ += frameDelta_;
+    clock_.accumulator += clock_.frameDelta;
     int steps = 0;
-    while (accumulator_ + 1e-9 >= config_.fixedStep && steps < config_.maxPhysicsStepsPerFrame) {
-        accumulator_ -= config_.fixedStep;
+    while (clock_.accumulator + 1e-9 >= clock_.fixedStep &&
+           steps < config_.maxPhysicsStepsPerFrame) {
+        clock_.accumulator -= clock_.fixedStep;
         ++steps;
         PhysicsStep();
     }
     if (steps == config_.maxPhysicsStepsPerFrame)
-        accumulator_ = std::min<double>(accumulator_, config_.fixedStep);
+        clock_.accumulator = std::min<double>(clock_.accumulator, clock_.fixedStep);
 
     phase_ = LoopPhase::Tick;
     ForEachComponent([](Component& c) { c.Update(); });
     phase_ = LoopPhase::FrameRoutines;
-    ResumeRoutines(WaitKind::Frame);
+    scheduler_.Resume(WaitKind::Frame);
     phase_ = LoopPhase::DelayedCalls;
-    RunDelayedCalls();
+    scheduler_.RunDelayedCalls();
+    RunDelayedDestroys();
     phase_ = LoopPhase::Tweens;
-    tweens_->Update(frameDelta_);
+    tweens_->Update(clock_.frameDelta);
     phase_ = LoopPhase::LateTick;
     ForEachComponent([](Component& c) { c.LateUpdate(); });
     phase_ = LoopPhase::Render;
     if (onRender) onRender();
     phase_ = LoopPhase::EndOfFrame;
-    ResumeRoutines(WaitKind::EndOfFrame);
+    scheduler_.Resume(WaitKind::EndOfFrame);
     phase_ = LoopPhase::Destroy;
     ProcessDestruction();
     phase_ = LoopPhase::SceneLoad;
     scenes_->EndOfFrame();
     input_->EndFrame();
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineSlot>& s) { return s->done; });
+    scheduler_.Sweep();
     // Last, so that what OnDestroy and a new scene's Awake write belongs to this frame too.
     prefs_->Commit();
     phase_ = LoopPhase::Idle;

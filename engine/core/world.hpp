@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/scheduler.hpp"
 
 namespace engine {
 
@@ -33,10 +35,25 @@ struct WorldConfig {
 };
 
 // Where the loop is inside a frame; tests and routines can read it.
-enum class LoopPhase { Idle, Start, FixedTick, PhysicsRoutines, Physics, Tick, FrameRoutines, DelayedCalls, Tweens, LateTick, Render, EndOfFrame, Destroy, SceneLoad };
+enum class LoopPhase {
+    Idle,
+    Start,
+    FixedTick,
+    PhysicsRoutines,
+    Physics,
+    Tick,
+    FrameRoutines,
+    DelayedCalls,
+    Tweens,
+    LateTick,
+    Render,
+    EndOfFrame,
+    Destroy,
+    SceneLoad
+};
 
 class World {
-public:
+  public:
     explicit World(WorldConfig config = {});
     ~World();
     World(const World&) = delete;
@@ -51,7 +68,8 @@ public:
     Node* CreateNode(std::string name, Node* parent = nullptr);
     Node* CreateTemplate(std::string name);
     Node* Instantiate(const Node& original, Node* parent = nullptr);
-    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation, Node* parent = nullptr);
+    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation,
+                      Node* parent = nullptr);
     void Destroy(Node* node, float delaySeconds = 0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(Node* node);
@@ -61,7 +79,8 @@ public:
     Node* Find(std::string_view name, bool includeInactive = false) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<Node*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
-    std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive = false) const;
+    std::vector<Node*> FindAllNameContains(std::string_view fragment,
+                                           bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -76,15 +95,16 @@ public:
     LoopPhase phase() const { return phase_; }
 
     // The clock
-    double time() const { return time_; }
-    float deltaTime() const;  // the physics step inside physics ticks, else the frame's duration
-    float frameDuration() const { return frameDelta_; }
-    float fixedDeltaTime() const { return config_.fixedStep; }
-    void SetFixedDeltaTime(float s) { config_.fixedStep = s; }
+    double time() const { return clock_.time; }
+    // The physics step inside physics ticks, else the frame's duration.
+    float deltaTime() const { return clock_.inPhysics ? clock_.fixedStep : clock_.frameDelta; }
+    float frameDuration() const { return clock_.frameDelta; }
+    float fixedDeltaTime() const { return clock_.fixedStep; }
+    void SetFixedDeltaTime(float s) { clock_.fixedStep = s; }
     float timeScale = 1.f;
-    uint64_t frameCount() const { return frame_; }
-    uint64_t physicsStepCount() const { return steps_; }
-    double unscaledTime() const { return unscaledTime_; }
+    uint64_t frameCount() const { return clock_.frame; }
+    uint64_t physicsStepCount() const { return clock_.steps; }
+    double unscaledTime() const { return clock_.unscaledTime; }
 
     Random& random() { return random_; }
     // The seed the world was made with; other random sequences (shakes) derive from it.
@@ -119,19 +139,11 @@ public:
     void CancelInvoke(const Component& owner, std::string_view name = {});
     bool IsInvoking(const Component& owner, std::string_view name) const;
 
-private:
+  private:
     friend class Node;
     friend class Component;
     friend class SceneManager;
 
-    struct RoutineSlot;
-    struct DelayedCall {
-        Handle<Component> owner;
-        std::string name;
-        double due;
-        float repeat;  // < 0: once
-        bool cancelled = false;
-    };
     struct DelayedDestroy {
         NodeRef node;
         double due;
@@ -147,11 +159,7 @@ private:
     Node* Copy(const Node& original, Node* parent);
     void RunStarts();
     void PhysicsStep();
-    void ResumeRoutines(WaitKind kind);
-    void ResumeSlot(RoutineSlot& slot);
-    void Stop(RoutineSlot& slot);
-    void ResumeWaiters(RoutineId ended);
-    void RunDelayedCalls();
+    void RunDelayedDestroys();
     void ProcessDestruction();
     void Retire(const std::vector<Component*>& comps);
     void FreeNode(Node* n);
@@ -160,7 +168,9 @@ private:
     void ForEachComponent(F&& f);
 
     WorldConfig config_;
+    Clock clock_;
     Random random_;
+    Scheduler scheduler_{clock_};
     std::vector<std::unique_ptr<Node>> nodes_;  // owner of every node, creation order
     std::vector<Node*> live_;                   // live (non-template) nodes, creation order
     std::vector<Component*> components_;        // live components, creation order
@@ -168,16 +178,8 @@ private:
     std::vector<NodeRef> pendingNodes_;
     std::vector<Handle<Component>> pendingComponents_;
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::deque<std::unique_ptr<RoutineSlot>> routines_;
-    std::vector<DelayedCall> delayed_;
     uint64_t nextId_ = 1;
-    RoutineId nextRoutine_ = 1;
-    uint64_t phaseRun_ = 0;
     LoopPhase phase_ = LoopPhase::Idle;
-    double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
-    float frameDelta_ = 0;
-    bool inPhysics_ = false;
-    uint64_t frame_ = 0, steps_ = 0;
 
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<TweenSystem> tweens_;
@@ -208,14 +210,28 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
 
 // Short forms for game code, on the current world.
 namespace Time {
-inline float deltaTime() { return World::Current().deltaTime(); }
-inline float fixedDeltaTime() { return World::Current().fixedDeltaTime(); }
-inline float time() { return static_cast<float>(World::Current().time()); }
-inline uint64_t frameCount() { return World::Current().frameCount(); }
+inline float deltaTime() {
+    return World::Current().deltaTime();
+}
+inline float fixedDeltaTime() {
+    return World::Current().fixedDeltaTime();
+}
+inline float time() {
+    return static_cast<float>(World::Current().time());
+}
+inline uint64_t frameCount() {
+    return World::Current().frameCount();
+}
 }  // namespace Time
 
-inline Random& Rng() { return World::Current().random(); }
-inline void Destroy(Node* n, float delay = 0) { World::Current().Destroy(n, delay); }
-inline void Destroy(Component* c) { World::Current().Destroy(c); }
+inline Random& Rng() {
+    return World::Current().random();
+}
+inline void Destroy(Node* n, float delay = 0) {
+    World::Current().Destroy(n, delay);
+}
+inline void Destroy(Component* c) {
+    World::Current().Destroy(c);
+}
 
 }  // namespace engine
