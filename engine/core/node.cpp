@@ -13,25 +13,19 @@ Node::Node(World& w, std::string n, bool isTemplate)
 
 Node::~Node() = default;
 
-void Node::RefreshActiveInHierarchy() {
-    bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
-    if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
-    for (Node* c : children_) c->RefreshActiveInHierarchy();
-}
-
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
     if (!parentActive) return;
     // The whole subtree reads the new state before any callback runs.
-    RefreshActiveInHierarchy();
+    SceneTree& tree = world_->tree();
+    tree.RefreshActive(*this);
     if (template_) return;
     if (active)
-        world_->ActivateSubtree(this);
+        tree.ActivateSubtree(this);
     else
-        world_->DeactivateSubtree(this);
+        tree.DeactivateSubtree(this);
 }
 
 Node* Node::root() {
@@ -69,11 +63,12 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
-    RefreshActiveInHierarchy();
+    SceneTree& tree = world_->tree();
+    tree.RefreshActive(*this);
     if (template_) return;
     bool nowActive = activeInHierarchy();
-    if (nowActive && !wasActive) world_->ActivateSubtree(this);
-    if (!nowActive && wasActive) world_->DeactivateSubtree(this);
+    if (nowActive && !wasActive) tree.ActivateSubtree(this);
+    if (!nowActive && wasActive) tree.DeactivateSubtree(this);
 }
 
 int Node::GetSiblingIndex() const {
@@ -149,8 +144,8 @@ Component* Node::Attach(std::unique_ptr<Component> c) {
     raw->node_ = this;
     components_.push_back(std::move(c));
     if (!template_) {
-        world_->RegisterComponent(raw);
-        if (activeInHierarchy()) world_->EnableComponent(raw);
+        world_->tree().RegisterComponent(*raw);
+        if (activeInHierarchy()) world_->tree().EnableComponent(raw);
     }
     return raw;
 }

@@ -98,11 +98,10 @@ class Node final : public Object {
 
   private:
     friend class World;
+    friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
-    // Recomputes the cached active-in-hierarchy flag here and, where it changed, below.
-    void RefreshActiveInHierarchy();
 
     World* world_;
     uint64_t id_ = 0;
@@ -110,6 +109,9 @@ class Node final : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    uint32_t slot_ = 0;      // in the scene tree's node list
+    uint32_t liveSlot_ = 0;  // in its list of live nodes
+    uint64_t mark_ = 0;      // scratch for the scene tree's walks
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vector3 localPosition_{};

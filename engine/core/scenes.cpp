@@ -61,7 +61,7 @@ void SceneManager::LoadNow(int buildIndex) {
         Log::Error("no scene with build index {}", buildIndex);
         return;
     }
-    world_.DestroyAllNonPersistent();
+    world_.tree().DestroyAllNonPersistent();
     active_ = buildIndex;
     it->second.builder(world_);
     auto listeners = onLoaded;

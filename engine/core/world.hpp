@@ -15,6 +15,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/scheduler.hpp"
 
 namespace engine {
@@ -85,7 +86,7 @@ class World {
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    const std::vector<Node*>& liveNodes() const { return live_; }
+    const std::vector<Node*>& liveNodes() const { return tree_.live(); }
     std::vector<Node*> Roots() const;
 
     // The loop
@@ -144,41 +145,14 @@ class World {
     friend class Component;
     friend class SceneManager;
 
-    struct DelayedDestroy {
-        NodeRef node;
-        double due;
-    };
-
-    Node* NewNode(std::string name, Node* parent, bool isTemplate);
-    void RegisterComponent(Component* c);
-    void ActivateSubtree(Node* n);    // Awake/OnEnable where now active
-    void DeactivateSubtree(Node* n);  // OnDisable and routine stop where now inactive
-    void EnableComponent(Component* c);
-    void DisableComponent(Component* c);
-    Node* CopySubtree(const Node& src, Node* parent);
-    Node* Copy(const Node& original, Node* parent);
-    void RunStarts();
+    SceneTree& tree() { return tree_; }
     void PhysicsStep();
-    void RunDelayedDestroys();
-    void ProcessDestruction();
-    void Retire(const std::vector<Component*>& comps);
-    void FreeNode(Node* n);
-    void DestroyAllNonPersistent();
-    template <class F>
-    void ForEachComponent(F&& f);
 
     WorldConfig config_;
     Clock clock_;
     Random random_;
     Scheduler scheduler_{clock_};
-    std::vector<std::unique_ptr<Node>> nodes_;  // owner of every node, creation order
-    std::vector<Node*> live_;                   // live (non-template) nodes, creation order
-    std::vector<Component*> components_;        // live components, creation order
-    std::vector<NodeRef> persistent_;
-    std::vector<NodeRef> pendingNodes_;
-    std::vector<Handle<Component>> pendingComponents_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    uint64_t nextId_ = 1;
+    SceneTree tree_{*this, clock_, scheduler_};
     LoopPhase phase_ = LoopPhase::Idle;
 
     std::unique_ptr<PhysicsWorld> physics_;
@@ -193,7 +167,7 @@ class World {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Node* n : live_)
+    for (Node* n : tree_.live())
         if (includeInactive || n->activeInHierarchy())
             if (T* t = n->GetComponent<T>()) return t;
     return nullptr;
@@ -202,7 +176,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Node* n : live_)
+    for (Node* n : tree_.live())
         if (includeInactive || n->activeInHierarchy())
             for (T* t : n->GetComponents<T>()) out.push_back(t);
     return out;
