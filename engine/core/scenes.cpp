@@ -7,6 +7,15 @@
 
 namespace engine {
 
+SceneManager::SceneManager(World& world) : world_(world) {
+    world.loop().Add(LoopHook::SceneLoad, this,
+                     [](void* self, float) { static_cast<SceneManager*>(self)->EndOfFrame(); });
+}
+
+SceneManager& World::scenes() {
+    return Subsystem<SceneManager>();
+}
+
 void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
     scenes_[buildIndex] = Entry{std::move(name), std::move(builder)};
 }

@@ -1,16 +1,7 @@
 #include "engine/core/world.hpp"
 
-#include <algorithm>
 #include <cmath>
-
-#include "engine/app/application.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/core/log.hpp"
-#include "engine/core/scenes.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_world.hpp"
-#include "engine/prefs/preferences.hpp"
-#include "engine/tween/tween_system.hpp"
+#include <stdexcept>
 
 namespace engine {
 
@@ -21,22 +12,14 @@ World* g_current = nullptr;
 World::World(WorldConfig config) : config_(config), random_(config.seed) {
     clock_.fixedStep = config.fixedStep;
     MakeCurrent();
-    physics_ = std::make_unique<PhysicsWorld>(*this);
-    tweens_ = std::make_unique<TweenSystem>(*this);
-    scenes_ = std::make_unique<SceneManager>(*this);
-    input_ = std::make_unique<Input>(*this);
-    app_ = std::make_unique<Application>(*this);
-    audio_ = std::make_unique<AudioSystem>(*this);
-    haptics_ = std::make_unique<Haptics>(*this);
-    prefs_ = Preferences::InMemory();
 }
 
+// Routines end first (their locals may still read the scene), then every node dies without
+// callbacks, then the subsystems go, newest first.
 World::~World() {
     scheduler_.Clear();
     tree_.Clear();
-    tweens_.reset();
-    physics_.reset();
-    if (prefs_) prefs_->Commit();
+    subsystems_.Clear();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -49,11 +32,6 @@ World* World::CurrentOrNull() {
 }
 void World::MakeCurrent() {
     g_current = this;
-}
-
-void World::AttachPreferences(std::unique_ptr<Preferences> prefs) {
-    if (prefs_) prefs_->Commit();
-    prefs_ = std::move(prefs);
 }
 
 // ---------------------------------------------------------------- nodes
@@ -101,6 +79,10 @@ std::vector<Node*> World::FindAllNameContains(std::string_view fragment,
     return tree_.FindAllNameContains(fragment, includeInactive);
 }
 
+void World::BroadcastApplicationPause(bool paused) {
+    tree_.BroadcastApplicationPause(paused);
+}
+
 // ---------------------------------------------------------------- routines and delayed calls
 
 RoutineId World::StartRoutine(Component& owner, Routine routine, std::string name) {
@@ -131,67 +113,9 @@ bool World::IsInvoking(const Component& owner, std::string_view name) const {
 
 // ---------------------------------------------------------------- the loop
 
-void World::PhysicsStep() {
-    ++clock_.steps;
-    clock_.inPhysics = true;
-    phase_ = LoopPhase::FixedTick;
-    tree_.passes().Walk(Pass::FixedTick, [](Component& c) { c.FixedUpdate(); });
-    phase_ = LoopPhase::PhysicsRoutines;
-    scheduler_.Resume(WaitKind::PhysicsStep);
-    phase_ = LoopPhase::Physics;
-    physics_->Step(clock_.fixedStep);
-    clock_.inPhysics = false;
-}
-
 void World::Frame(float frameSeconds) {
     MakeCurrent();
-    ++clock_.frame;
-    clock_.frameDelta = frameSeconds * timeScale;
-    clock_.time += clock_.frameDelta;
-    clock_.unscaledTime += frameSeconds;
-
-    phase_ = LoopPhase::Start;
-    tree_.RunStarts();
-
-    clock_.accumulator += clock_.frameDelta;
-    int steps = 0;
-    while (clock_.accumulator + 1e-9 >= clock_.fixedStep &&
-           steps < config_.maxPhysicsStepsPerFrame) {
-        clock_.accumulator -= clock_.fixedStep;
-        ++steps;
-        PhysicsStep();
-    }
-    if (steps == config_.maxPhysicsStepsPerFrame)
-        clock_.accumulator = std::min<double>(clock_.accumulator, clock_.fixedStep);
-
-    phase_ = LoopPhase::Tick;
-    tree_.passes().Walk(Pass::Tick, [](Component& c) { c.Update(); });
-    phase_ = LoopPhase::FrameRoutines;
-    scheduler_.Resume(WaitKind::Frame);
-    phase_ = LoopPhase::DelayedCalls;
-    scheduler_.RunDelayedCalls();
-    tree_.RunDelayedDestroys();
-    phase_ = LoopPhase::Tweens;
-    tweens_->Update(clock_.frameDelta);
-    phase_ = LoopPhase::LateTick;
-    tree_.passes().Walk(Pass::LateTick, [](Component& c) { c.LateUpdate(); });
-    phase_ = LoopPhase::Render;
-    if (onRender) onRender();
-    phase_ = LoopPhase::EndOfFrame;
-    scheduler_.Resume(WaitKind::EndOfFrame);
-    phase_ = LoopPhase::Destroy;
-    tree_.ProcessDestruction();
-    phase_ = LoopPhase::SceneLoad;
-    scenes_->EndOfFrame();
-    input_->EndFrame();
-    scheduler_.Sweep();
-    // Last, so that what OnDestroy and a new scene's Awake write belongs to this frame too.
-    prefs_->Commit();
-    phase_ = LoopPhase::Idle;
-}
-
-void World::BroadcastApplicationPause(bool paused) {
-    tree_.BroadcastApplicationPause(paused);
+    loop_.Frame(frameSeconds, timeScale);
 }
 
 void World::RunFrames(int count, float frameSeconds) {

@@ -1,8 +1,11 @@
 #pragma once
-// The world: owns every node, runs the frame loop, the clock, the random source, routines,
-// delayed calls, destruction and scene loads, and holds the engine's subsystems.
+// The world: the one object game code talks to. It is a thin front over the parts that do the
+// work: the clock and the random source, the scene tree (nodes, lookups, activation,
+// destruction: scene_tree.hpp), the scheduler (routines and delayed calls: scheduler.hpp), the
+// loop (the order of a frame: loop.hpp) and the subsystems that hook into the loop
+// (subsystems.hpp). The core knows no subsystem: each accessor below (physics(), tweens()...) is
+// defined beside its subsystem, which is made on first use and adds its own loop hooks.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,12 +14,15 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/loop.hpp"
+#include "engine/core/main_thread_queue.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/core/subsystems.hpp"
 
 namespace engine {
 
@@ -33,24 +39,6 @@ struct WorldConfig {
     uint64_t seed = 1;
     float fixedStep = 0.02f;
     int maxPhysicsStepsPerFrame = 8;
-};
-
-// Where the loop is inside a frame; tests and routines can read it.
-enum class LoopPhase {
-    Idle,
-    Start,
-    FixedTick,
-    PhysicsRoutines,
-    Physics,
-    Tick,
-    FrameRoutines,
-    DelayedCalls,
-    Tweens,
-    LateTick,
-    Render,
-    EndOfFrame,
-    Destroy,
-    SceneLoad
 };
 
 class World {
@@ -93,7 +81,7 @@ class World {
     void Frame(float frameSeconds);
     void RunFrames(int count, float frameSeconds = 1.f / 60.f);
     void RunSeconds(float seconds, float frameSeconds = 1.f / 60.f);
-    LoopPhase phase() const { return phase_; }
+    LoopPhase phase() const { return loop_.phase(); }
 
     // The clock
     double time() const { return clock_.time; }
@@ -111,16 +99,26 @@ class World {
     // The seed the world was made with; other random sequences (shakes) derive from it.
     uint64_t seed() const { return config_.seed; }
 
-    PhysicsWorld& physics() { return *physics_; }
-    TweenSystem& tweens() { return *tweens_; }
-    SceneManager& scenes() { return *scenes_; }
-    Input& input() { return *input_; }
-    Application& app() { return *app_; }
-    AudioSystem& audio() { return *audio_; }
-    Haptics& haptics() { return *haptics_; }
+    // The subsystems, each made on first use (see the top of this file).
+    PhysicsWorld& physics();
+    TweenSystem& tweens();
+    SceneManager& scenes();
+    Input& input();
+    Application& app();
+    AudioSystem& audio();
+    Haptics& haptics();
     // The preference store; an in-memory store until one is attached.
-    Preferences& prefs() { return *prefs_; }
+    Preferences& prefs();
     void AttachPreferences(std::unique_ptr<Preferences> prefs);
+    // The subsystem of type T, made with T(World&) the first time it is asked for.
+    template <class T>
+    T& Subsystem();
+
+    // Where subsystems hook into the frame.
+    Loop& loop() { return loop_; }
+    // Work that other threads hand to the main thread; the loop runs it at the start of each
+    // frame (see main_thread_queue.hpp).
+    MainThreadQueue& mainThread() { return mainThread_; }
 
     // Tells every active component that the application was paused or resumed.
     void BroadcastApplicationPause(bool paused);
@@ -146,24 +144,23 @@ class World {
     friend class SceneManager;
 
     SceneTree& tree() { return tree_; }
-    void PhysicsStep();
 
+    // Declared in the order they are made; the destructor takes them down explicitly.
     WorldConfig config_;
     Clock clock_;
     Random random_;
+    MainThreadQueue mainThread_;
     Scheduler scheduler_{clock_};
     SceneTree tree_{*this, clock_, scheduler_};
-    LoopPhase phase_ = LoopPhase::Idle;
-
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<TweenSystem> tweens_;
-    std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<Application> app_;
-    std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<Haptics> haptics_;
-    std::unique_ptr<Preferences> prefs_;
+    Loop loop_{*this, clock_, tree_, scheduler_, mainThread_, config_.maxPhysicsStepsPerFrame};
+    Subsystems subsystems_;
 };
+
+template <class T>
+T& World::Subsystem() {
+    if (T* found = subsystems_.Find<T>()) return *found;
+    return subsystems_.Add(std::make_unique<T>(*this));
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {

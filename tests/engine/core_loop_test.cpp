@@ -197,6 +197,57 @@ TEST(CoreLoop, OneFrameRunsItsPhasesInOrder) {
                  }));
 }
 
+namespace {
+
+// A subsystem of the test's own: hooks into every point of the frame and notes where it ran.
+struct HookRecorder {
+    static inline Trace* trace = nullptr;
+    World& world;
+    explicit HookRecorder(World& w) : world(w) {
+        w.loop().Add(LoopHook::PhysicsStep, this, Note<'p'>);
+        w.loop().Add(LoopHook::Tweens, this, Note<'t'>);
+        w.loop().Add(LoopHook::SceneLoad, this, Note<'s'>);
+        w.loop().Add(LoopHook::FrameEnd, this, Note<'f'>);
+        w.loop().Add(LoopHook::Commit, this, Note<'c'>);
+        w.loop().Add(LoopHook::Commit, this, Note<'C'>);
+    }
+    template <char What>
+    static void Note(void* self, float seconds) {
+        World& w = static_cast<HookRecorder*>(self)->world;
+        char line[64];
+        std::snprintf(line, sizeof line, "%llu %c %d %.3f",
+                      static_cast<unsigned long long>(w.frameCount()), What,
+                      static_cast<int>(w.phase()), seconds);
+        trace->push_back(line);
+    }
+};
+
+}  // namespace
+
+TEST(CoreLoop, ASubsystemMadeDuringAFrameHooksIntoItsRemainingPoints) {
+    World w;
+    Trace t;
+    HookRecorder::trace = &t;
+    struct Maker : Behaviour<Maker> {
+        void Update() override {
+            if (world().frameCount() == 1) world().Subsystem<HookRecorder>();
+        }
+    };
+    w.CreateNode("n")->AddComponent<Maker>();
+    w.timeScale = 0.5f;
+    w.Frame(0.06f);  // 0.03 s of game time: one physics step before the frame ticks
+    w.Frame(0.06f);  // two steps
+    auto at = [](LoopPhase p) { return " " + std::to_string(static_cast<int>(p)); };
+    const std::string tweens = at(LoopPhase::Tweens) + " 0.030",
+                      load = at(LoopPhase::SceneLoad) + " 0.030",
+                      step = at(LoopPhase::Physics) + " 0.020";
+    EXPECT_EQ(t, (Trace{"1 t" + tweens, "1 s" + load, "1 f" + load, "1 c" + load, "1 C" + load,
+                        "2 p" + step, "2 p" + step, "2 t" + tweens, "2 s" + load, "2 f" + load,
+                        "2 c" + load, "2 C" + load}));
+    EXPECT_EQ(&w.Subsystem<HookRecorder>(), &w.Subsystem<HookRecorder>()) << "one of each type";
+    HookRecorder::trace = nullptr;
+}
+
 // Inside one physics step: fixed ticks, routines waiting for the step, rigid-body integration,
 // then trigger contacts, which see the bodies where the step moved them.
 TEST(CoreLoop, APhysicsStepIntegratesAfterItsRoutinesAndReportsContactsLast) {
