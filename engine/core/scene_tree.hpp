@@ -78,7 +78,14 @@ class SceneTree {
         double due;
     };
     struct ActivationBuffers;
-    struct DestructionBuffers;
+    // Reused from one destruction to the next (scene_tree_destruction.cpp).
+    struct DestructionBuffers {
+        std::vector<Handle<Component>> takenComponents;
+        std::vector<NodeRef> takenNodes;
+        std::vector<Component*> comps, batch, alone;
+        std::vector<Node*> doomed, killed, orphans;
+        std::vector<std::unique_ptr<Node>> dead;
+    };
 
     Node* CopySubtree(const Node& src, Node* parent);
     Node* Copy(const Node& original, Node* parent);
@@ -106,7 +113,7 @@ class SceneTree {
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<ActivationBuffers>> activationBuffers_;
     size_t activationDepth_ = 0;
-    std::unique_ptr<DestructionBuffers> destructionBuffers_;
+    DestructionBuffers destructionBuffers_;
     bool destroying_ = false;
 };
 
