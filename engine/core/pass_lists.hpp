@@ -8,11 +8,12 @@
 //   FixedTick, Tick, LateTick
 //                   active, enabled, started, and its class overrides the pass's callback
 //   Pause           active and enabled, and its class overrides OnApplicationPause
-// A pass walks its set in creation order and checks each member again just before calling it.
-// Ticks and pause notifications visit only components that existed when the pass began, as the
-// loop always did; starts also reach components made during the pass, if they come later in
-// creation order. Membership read at the moment of the visit gives exactly what a walk over every
-// component checking each would give, while inactive nodes and disabled components cost nothing.
+// A pass walks its set in creation order, reading membership at the moment of each visit, so a
+// callback that deactivates, disables or destroys a later component is seen at once; that gives
+// exactly what a walk over every component checking each one would give, while inactive nodes
+// and disabled components cost nothing. Ticks and pause notifications visit only components that
+// existed when the pass began; starts also reach components made during the pass, if they come
+// later in creation order.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,9 +53,6 @@ class PassLists {
         int& depth_;
     };
     IndexSet& set(Pass p) { return sets_[static_cast<size_t>(p)]; }
-    static bool Ticks(const Component& c) {
-        return c.IsAlive() && c.started_ && c.isActiveAndEnabled();
-    }
 
     std::vector<Component*> all_;  // creation order; null where a component died
     IndexSet sets_[static_cast<size_t>(Pass::Count)];
@@ -68,9 +66,7 @@ void PassLists::Walk(Pass pass, F&& f) {
     const IndexSet& members = set(pass);
     const size_t end = all_.size();
     for (size_t i = members.Next(0, end); i < end; i = members.Next(i + 1, end)) {
-        Component* c = all_[i];
-        if (!c) continue;
-        if (pass == Pass::Pause ? c->IsAlive() && c->isActiveAndEnabled() : Ticks(*c)) f(*c);
+        f(*all_[i]);
     }
 }
 
@@ -80,8 +76,7 @@ void PassLists::WalkStarts(F&& f) {
     const IndexSet& members = set(Pass::Start);
     for (size_t i = members.Next(0, all_.size()); i < all_.size();
          i = members.Next(i + 1, all_.size())) {
-        Component* c = all_[i];
-        if (c && !c->started_ && c->IsAlive() && c->isActiveAndEnabled()) f(*c);
+        f(*all_[i]);
     }
 }
 

@@ -33,6 +33,7 @@ Scheduler::~Scheduler() {
 void Scheduler::Clear() {
     for (size_t i = 0; i < routines_.size(); ++i) Kill(*routines_[i]);
     routines_.clear();
+    finished_ = 0;
     delayed_.clear();
 }
 
@@ -108,6 +109,7 @@ void Scheduler::Kill(Slot& s) {
     if (s.done) return;
     s.done = true;
     --running_;
+    ++finished_;
     if (Component* owner = s.owner.get()) --owner->routineCount_;
     if (auto frame = std::exchange(s.h, {})) frame.destroy();
 }
@@ -212,6 +214,8 @@ void Scheduler::Resume(WaitKind phaseKind) {
 }
 
 void Scheduler::Sweep() {
+    if (finished_ == 0) return;
+    finished_ = 0;
     size_t kept = 0;
     for (auto& slot : routines_) {
         if (!slot->done) {

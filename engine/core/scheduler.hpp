@@ -86,6 +86,7 @@ class Scheduler {
     RoutineId nextId_ = 1;
     uint64_t phaseRun_ = 0;
     size_t running_ = 0;
+    size_t finished_ = 0;  // ended since the last sweep
 };
 
 }  // namespace engine
