@@ -140,6 +140,12 @@ void SceneTree::ProcessDestruction() {
 }
 
 void SceneTree::Free(DestructionBuffers& b) {
+    // Lookups made by the callbacks above still saw the dead nodes; from here on they do not.
+    for (Node* n : b.killed)
+        if (!n->template_ && n->liveSlot_ < live_.size() && live_[n->liveSlot_] == n) {
+            live_[n->liveSlot_] = nullptr;
+            ++liveGaps_;
+        }
     std::erase_if(persistent_, [](const NodeRef& n) { return !n; });
     const uint64_t detached = nextMark_++;
     for (Node* n : b.killed) {
@@ -155,12 +161,6 @@ void SceneTree::Free(DestructionBuffers& b) {
                           [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     b.alone.clear();
 
-    // Lookups made by the callbacks above still saw the dead nodes; from here on they do not.
-    for (Node* n : b.killed)
-        if (!n->template_ && n->liveSlot_ < live_.size() && live_[n->liveSlot_] == n) {
-            live_[n->liveSlot_] = nullptr;
-            ++liveGaps_;
-        }
     // Freed last, outside the list and in creation order: destructors may still create nodes.
     std::sort(b.killed.begin(), b.killed.end(), [](Node* x, Node* y) { return x->id_ < y->id_; });
     b.dead.clear();
