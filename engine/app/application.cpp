@@ -5,6 +5,10 @@
 
 namespace engine {
 
+Application& World::app() {
+    return Subsystem<Application>();
+}
+
 void Application::Quit() {
     if (!quitRequested_) Log::Info("application quit requested");
     quitRequested_ = true;

@@ -16,7 +16,7 @@ class World;
 class BoxVolume;
 
 class Node final : public Object {
-public:
+  public:
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -33,7 +33,8 @@ public:
 
     // Activation
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and SetParent, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // Hierarchy
@@ -72,7 +73,9 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
-    void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
+    void Rotate(Vector3 eulerDegrees) {
+        localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees);
+    }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
 
     // Components
@@ -93,8 +96,9 @@ public:
     // Sends a named operation to every component of this node (animation events use it).
     bool SendOperation(std::string_view name);
 
-private:
+  private:
     friend class World;
+    friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
@@ -103,7 +107,11 @@ private:
     uint64_t id_ = 0;
     bool template_ = false;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    uint32_t slot_ = 0;      // in the scene tree's node list
+    uint32_t liveSlot_ = 0;  // in its list of live nodes
+    uint64_t mark_ = 0;      // scratch for the scene tree's walks
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vector3 localPosition_{};

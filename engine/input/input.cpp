@@ -1,6 +1,17 @@
 #include "engine/input/input.hpp"
 
+#include "engine/core/world.hpp"
+
 namespace engine {
+
+Input::Input(World& world) {
+    world.loop().Add(LoopHook::FrameEnd, this,
+                     [](void* self, float) { static_cast<Input*>(self)->EndFrame(); });
+}
+
+Input& World::input() {
+    return Subsystem<Input>();
+}
 
 void Input::PointerDown(Vector2 p) {
     if (held_) {

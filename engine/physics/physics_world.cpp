@@ -48,6 +48,12 @@ struct FlagScope {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     for (auto* v : {&touching_, &current_, &exits_, &enters_}) v->reserve(64);
+    world.loop().Add(LoopHook::PhysicsStep, this,
+                     [](void* self, float dt) { static_cast<PhysicsWorld*>(self)->Step(dt); });
+}
+
+PhysicsWorld& World::physics() {
+    return Subsystem<PhysicsWorld>();
 }
 
 PhysicsWorld::~PhysicsWorld() {
