@@ -124,7 +124,7 @@ struct Track {
 
 // Box2D's dynamic tree over every volume of the track, in x and z.
 class TreeReference {
-  public:
+public:
     explicit TreeReference(const Track& t) : volumes_(t.volumes) {
         const size_t n = volumes_.size();
         box_.resize(n);
@@ -174,7 +174,7 @@ class TreeReference {
     }
     size_t pairCount() const { return pairs_.size(); }
 
-  private:
+private:
     static b2AABB Aabb(const Bounds& b) {
         b2AABB a;
         a.lowerBound = {b.min().x, b.min().z};
@@ -276,7 +276,7 @@ BENCHMARK(Pile)->ArgName("pile")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond
 
 // Prints, after the table, how many times faster our step is than the others.
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -310,7 +310,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                         disabled->second / none->second, enabled->second / none->second);
     }
 
-  private:
+private:
     std::map<std::string, double> times_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -15,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kGone = std::numeric_limits<uint32_t>::max();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool Receives(const Node& n) {
     return n.IsAlive() && !n.pendingDestroy() && n.activeInHierarchy();
@@ -183,13 +183,18 @@ void PhysicsWorld::TransformChanged(Node& node) {
 
 // Every volume on the node or below it reads its record again at the next step.
 void PhysicsWorld::MarkSubtree(Node& root) {
+    for (uint32_t i = volumesByNode_.Find(&root); i != NodeTable::kNone; i = slots_[i].nextOnNode)
+        if (slots_[i].listed) MarkDirty(i);
+    if (root.children().empty()) return;  // most moving nodes
     walk_.clear();
     walk_.push_back(&root);
     while (!walk_.empty()) {
         Node* n = walk_.back();
         walk_.pop_back();
-        for (uint32_t i = volumesByNode_.Find(n); i != NodeTable::kNone; i = slots_[i].nextOnNode)
-            if (slots_[i].listed) MarkDirty(i);
+        if (n != &root)
+            for (uint32_t i = volumesByNode_.Find(n); i != NodeTable::kNone;
+                 i = slots_[i].nextOnNode)
+                if (slots_[i].listed) MarkDirty(i);
         for (Node* c : n->children()) walk_.push_back(c);
     }
 }
@@ -401,10 +406,14 @@ void PhysicsWorld::UpdateStill() {
             list.assign(merged_.begin(), merged_.end());
         }
         // Every box in the class starts after (its end - the reach): lookups start there.
-        float reach = 0.f;
-        for (const Box& e : list) reach = std::max(reach, e.maxZ - e.minZ);
-        stillReach_[k] = std::nextafter(reach, kInf);
+        double reach = 0.0;
+        for (const Box& e : list) reach = std::max(reach, static_cast<double>(e.maxZ) - e.minZ);
+        stillReach_[k] = reach;
         directory_[k].Build(list);
+        if (list.empty())
+            stillClasses_ &= ~(1u << k);
+        else
+            stillClasses_ |= 1u << k;
     }
     stillJoin_.clear();
 }
@@ -437,7 +446,23 @@ void PhysicsWorld::FindPairs(std::vector<Pair>& out, bool sweep) {
 
 // Moving volumes against each other along z, and each one with a body against the still lists.
 void PhysicsWorld::SweepPairs(std::vector<Pair>& out) {
+    keys_.clear();
+    int bits = 1;
+    while (bits < 32 && (size_t{1} << bits) < slots_.size()) ++bits;
+    keyBits_ = bits;
     const size_t n = moving_.size();
+    // Where each moving body's run starts in each still list, all looked up first: the lookups do
+    // not depend on each other, so the processor overlaps their cache misses.
+    starts_.resize(n * kSizeClasses);
+    for (size_t i = 0; i < n; ++i) {
+        if (!slots_[moving_[i].slot].body) continue;
+        for (uint32_t classes = stillClasses_; classes; classes &= classes - 1) {
+            const int k = std::countr_zero(classes);
+            // Exact in double, so no box that reaches past minZ starts before `from`.
+            const double from = static_cast<double>(moving_[i].minZ) - stillReach_[k];
+            starts_[i * kSizeClasses + k] = static_cast<uint32_t>(StillStart(k, from));
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
         const Box& a = moving_[i];
         const Slot& sa = slots_[a.slot];
@@ -448,58 +473,58 @@ void PhysicsWorld::SweepPairs(std::vector<Pair>& out) {
             if (!(sa.body || sb.body) || sa.body == sb.body || !(sa.trigger || sb.trigger) ||
                 !Overlaps(a, b))
                 continue;
-            const uint32_t x = std::min(a.slot, b.slot), y = std::max(a.slot, b.slot);
-            out.push_back({x, y, slots_[x].epoch, slots_[y].epoch});
+            AddKey(a.slot, b.slot);
         }
-        if (sa.body) QueryStill(a.slot, out);
+        if (sa.body) QueryStill(a.slot, &starts_[i * kSizeClasses]);
     }
-    SortPairs(out);
+    SortKeys();
+    const uint64_t low = (uint64_t{1} << keyBits_) - 1;
+    for (uint64_t key : keys_) {
+        const auto x = static_cast<uint32_t>(key >> keyBits_), y = static_cast<uint32_t>(key & low);
+        out.push_back({x, y, slots_[x].epoch, slots_[y].epoch});
+    }
 }
 
-// Into pair order. Radix passes over the slot numbers once there are more than a few pairs.
-void PhysicsWorld::SortPairs(std::vector<Pair>& pairs) {
-    if (pairs.size() < 256) {
-        std::sort(pairs.begin(), pairs.end());
+void PhysicsWorld::AddKey(uint32_t a, uint32_t b) {
+    keys_.push_back(uint64_t{std::min(a, b)} << keyBits_ | std::max(a, b));
+}
+
+// Into pair order: radix passes over the key's bits once there are more than a few pairs.
+void PhysicsWorld::SortKeys() {
+    if (keys_.size() < 64) {
+        std::sort(keys_.begin(), keys_.end());
         return;
     }
-    int bits = 1;
-    while (bits < 32 && (size_t{1} << bits) < slots_.size()) ++bits;
-    auto key = [bits](const Pair& p) { return uint64_t{p.a} << bits | p.b; };
-    constexpr int kDigit = 11;
+    constexpr int kDigit = 8;
     constexpr uint64_t kMask = (1 << kDigit) - 1;
-    sorting_.resize(pairs.size());
-    for (int shift = 0; shift < 2 * bits; shift += kDigit) {
+    sorting_.resize(keys_.size());
+    for (int shift = 0; shift < 2 * keyBits_; shift += kDigit) {
         uint32_t count[(1 << kDigit) + 1] = {};
-        for (const Pair& p : pairs) ++count[(key(p) >> shift & kMask) + 1];
+        for (uint64_t k : keys_) ++count[(k >> shift & kMask) + 1];
         for (int d = 0; d < (1 << kDigit); ++d) count[d + 1] += count[d];
-        for (const Pair& p : pairs) sorting_[count[key(p) >> shift & kMask]++] = p;
-        pairs.swap(sorting_);
+        for (uint64_t k : keys_) sorting_[count[k >> shift & kMask]++] = k;
+        keys_.swap(sorting_);
     }
 }
 
-void PhysicsWorld::QueryStill(uint32_t slot, std::vector<Pair>& out) {
+void PhysicsWorld::QueryStill(uint32_t slot, const uint32_t* starts) {
     const Slot& s = slots_[slot];
     const Box& a = s.box;
-    for (int k = 0; k < kSizeClasses; ++k) {
+    for (uint32_t classes = stillClasses_; classes; classes &= classes - 1) {
+        const int k = std::countr_zero(classes);
         const std::vector<Box>& list = still_[k];
-        if (list.empty()) continue;
-        const float from = std::nextafter(a.minZ - stillReach_[k], -kInf);
-        for (auto it = list.begin() + static_cast<std::ptrdiff_t>(StillStart(k, from));
-             it != list.end() && it->minZ < a.maxZ; ++it) {
-            if (!(a.minZ < it->maxZ && it->minX < a.maxX && a.minX < it->maxX &&
-                  it->minY < a.maxY && a.minY < it->maxY))
-                continue;
-            const Slot& t = slots_[it->slot];
-            if (!s.trigger && !t.volume->isTrigger) continue;
-            const uint32_t x = std::min(slot, it->slot), y = std::max(slot, it->slot);
-            out.push_back({x, y, slots_[x].epoch, slots_[y].epoch});
+        for (auto it = list.begin() + starts[k]; it != list.end() && it->minZ < a.maxZ; ++it) {
+            const bool overlap = (a.minZ < it->maxZ) & (it->minX < a.maxX) & (a.minX < it->maxX) &
+                                 (it->minY < a.maxY) & (a.minY < it->maxY);
+            if (!overlap || (!s.trigger && !slots_[it->slot].volume->isTrigger)) continue;
+            AddKey(slot, it->slot);
         }
     }
 }
 
 // The first box of the class whose minimum z is at least `from`: the directory narrows the
 // search to one cell.
-size_t PhysicsWorld::StillStart(int k, float from) const {
+size_t PhysicsWorld::StillStart(int k, double from) const {
     const std::vector<Box>& list = still_[k];
     const Directory& d = directory_[k];
     auto lo = list.begin(), hi = list.end();
@@ -508,14 +533,14 @@ size_t PhysicsWorld::StillStart(int k, float from) const {
         lo = list.begin() + d.first[c];
         hi = list.begin() + d.first[c + 1];
     }
-    auto it = std::lower_bound(lo, hi, from, [](const Box& e, float z) { return e.minZ < z; });
+    auto it = std::lower_bound(lo, hi, from, [](const Box& e, double z) { return e.minZ < z; });
     return static_cast<size_t>(it - list.begin());
 }
 
-size_t PhysicsWorld::Directory::Cell(float z) const {
-    const float t = (z - lo) * scale;
-    if (!(t > 0.f)) return 0;
-    if (t >= static_cast<float>(cells)) return cells;
+size_t PhysicsWorld::Directory::Cell(double z) const {
+    const double t = (z - lo) * scale;
+    if (!(t > 0.0)) return 0;
+    if (t >= static_cast<double>(cells)) return cells;
     return static_cast<size_t>(t);
 }
 
@@ -526,10 +551,10 @@ void PhysicsWorld::Directory::Build(const std::vector<Box>& list) {
     first.clear();
     if (list.size() < 32) return;
     lo = list.front().minZ;
-    const float span = list.back().minZ - lo;
+    const double span = list.back().minZ - lo;
     cells = list.size() / 4;
-    scale = static_cast<float>(cells) / span;
-    if (!std::isfinite(lo) || !std::isfinite(span) || !(span > 0.f) || !std::isfinite(scale))
+    scale = static_cast<double>(cells) / span;
+    if (!std::isfinite(lo) || !std::isfinite(span) || !(span > 0.0) || !std::isfinite(scale))
         return;
     first.resize(cells + 2);
     size_t i = 0;
@@ -577,19 +602,19 @@ void PhysicsWorld::EveryPair(std::vector<Pair>& out) const {
 }
 
 // Compares the recorded contacts with the pairs touching now. A recorded pair whose volumes
-// stopped taking part, even for a moment (their epoch moved), is forgotten without an exit. The
-// pairs found may include volumes on nodes waiting to be destroyed: such a pair does not enter,
-// and one already recorded stays, silent, until the node goes.
+// stopped taking part, even for a moment (their epoch moved), is forgotten without an exit. Pairs
+// with a volume on a node waiting to be destroyed are found and recorded like others, but Report
+// tells nobody of them, and the pair is forgotten when the node goes.
 void PhysicsWorld::Diff() {
     exits_.clear();
     enters_.clear();
-    auto takePart = [&](const Pair& p) {
-        return TakesPartNow(slots_[p.a]) && TakesPartNow(slots_[p.b]);
-    };
+    auto listed = [&](const Slot& s) { return s.volume && s.listed && s.valid; };
     auto stillValid = [&](const Pair& p) {
-        return takePart(p) && slots_[p.a].epoch == p.epochA && slots_[p.b].epoch == p.epochB;
+        const Slot& a = slots_[p.a];
+        const Slot& b = slots_[p.b];
+        return listed(a) && listed(b) && a.epoch == p.epochA && b.epoch == p.epochB;
     };
-    size_t i = 0, j = 0, kept = 0;
+    size_t i = 0, j = 0;
     while (i < touching_.size() || j < current_.size()) {
         if (j == current_.size() || (i < touching_.size() && touching_[i] < current_[j])) {
             if (stillValid(touching_[i])) exits_.push_back(touching_[i]);
@@ -598,16 +623,11 @@ void PhysicsWorld::Diff() {
         }
         const Pair c = current_[j];
         const bool recorded = i < touching_.size() && !(c < touching_[i]);
-        if (recorded && touching_[i].epochA == c.epochA && touching_[i].epochB == c.epochB) {
-            current_[kept++] = c;
-        } else if (takePart(c)) {
+        if (!recorded || touching_[i].epochA != c.epochA || touching_[i].epochB != c.epochB)
             enters_.push_back(c);
-            current_[kept++] = c;
-        }
         if (recorded) ++i;
         ++j;
     }
-    current_.resize(kept);
     std::swap(touching_, current_);
 }
 

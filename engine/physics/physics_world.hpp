@@ -121,9 +121,9 @@ private:
     // Where to start looking in a still list, by z.
     struct Directory {
         std::vector<uint32_t> first;  // empty: search the whole list
-        float lo = 0.f, scale = 0.f;
+        double lo = 0.0, scale = 0.0;
         size_t cells = 0;
-        size_t Cell(float z) const;
+        size_t Cell(double z) const;
         void Build(const std::vector<Box>& list);
     };
     struct Pair {
@@ -155,9 +155,10 @@ private:
     bool TakesPartNow(const Slot& s) const;
     void FindPairs(std::vector<Pair>& out, bool sweep);
     void SweepPairs(std::vector<Pair>& out);
-    void QueryStill(uint32_t slot, std::vector<Pair>& out);
-    size_t StillStart(int sizeClass, float from) const;
-    void SortPairs(std::vector<Pair>& pairs);
+    void QueryStill(uint32_t slot, const uint32_t* starts);
+    void AddKey(uint32_t a, uint32_t b);
+    void SortKeys();
+    size_t StillStart(int sizeClass, double from) const;
     void ReadAfresh();
     void EveryPair(std::vector<Pair>& out) const;
     void Diff();
@@ -178,7 +179,8 @@ private:
     std::vector<Node*> walk_;
     std::vector<Box> moving_;               // sorted by minZ at each step
     std::vector<Box> still_[kSizeClasses];  // sorted by minZ, then slot
-    float stillReach_[kSizeClasses] = {};   // at least the largest z-extent in the class
+    double stillReach_[kSizeClasses] = {};  // the largest z-extent in the class, exact
+    uint32_t stillClasses_ = 0;             // the classes with boxes
     bool stillChanged_[kSizeClasses] = {};
     Directory directory_[kSizeClasses];
     std::vector<uint32_t> stillJoin_;  // slots to add to the still lists
@@ -191,7 +193,10 @@ private:
     std::vector<Pair> touching_;  // recorded by the last step, sorted
     std::vector<Pair> current_;
     std::vector<Pair> exits_, enters_;
-    std::vector<Pair> scratch_, sorting_;
+    std::vector<Pair> scratch_;
+    std::vector<uint32_t> starts_;
+    std::vector<uint64_t> keys_, sorting_;  // pairs found, as (a, b) in one number
+    int keyBits_ = 1;
 };
 
 }  // namespace engine
