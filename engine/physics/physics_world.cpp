@@ -150,6 +150,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     b.slot_ = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(&b);
     ++bodyCount_;
+    ++bodiesVersion_;
     Node& n = b.node();
     if (bodiesByNode_.Find(&n) == NodeTable::kNone) bodiesByNode_.Set(&n, b.slot_);
     MarkSubtree(n);
@@ -172,6 +173,7 @@ void PhysicsWorld::Unregister(Rigidbody& b, bool nodeAlive) {
     b.physics_ = nullptr;
     bodyHoles_ = true;
     --bodyCount_;
+    ++bodiesVersion_;
     if (nodeAlive) MarkSubtree(*n);
 }
 
@@ -286,7 +288,8 @@ void PhysicsWorld::Step(float dt) {
     FindPairs(current_, sweep_);
     Diff();
     for (auto* v : {&touching_, &current_, &exits_, &enters_}) KeepHeadroom(*v);
-    KeepHeadroom(dirty_);
+    KeepHeadroom(keys_);
+    KeepHeadroom(sorting_);
     FlagScope reporting(reporting_);
     Report(exits_, false);
     Report(enters_, true);
@@ -312,6 +315,7 @@ void PhysicsWorld::Update() {
     }
     for (uint32_t i : dirty_) Refresh(i);
     for (uint32_t i : dirty_) slots_[i].dirty = false;
+    KeepHeadroom(dirty_);
     dirty_.clear();
 
     size_t kept = 0;
@@ -353,7 +357,10 @@ void PhysicsWorld::Refresh(uint32_t i) {
         s.center = v.center;
         s.size = v.size;
         s.trigger = v.isTrigger;
-        s.body = FindBody(*s.node, &s.bodyNode);
+        // A body on the volume's own node stays its body until the set of bodies changes.
+        if (!(s.body && s.bodyNode == s.node && s.bodiesSeen == bodiesVersion_))
+            s.body = FindBody(*s.node, &s.bodyNode);
+        s.bodiesSeen = bodiesVersion_;
         s.valid = !HasNaN(b);
         if (s.valid) {
             Vector3 lo = b.min(), hi = b.max();
@@ -491,7 +498,7 @@ void PhysicsWorld::AddKey(uint32_t a, uint32_t b) {
 
 // Into pair order: radix passes over the key's bits once there are more than a few pairs.
 void PhysicsWorld::SortKeys() {
-    if (keys_.size() < 64) {
+    if (keys_.size() < 256) {
         std::sort(keys_.begin(), keys_.end());
         return;
     }
@@ -527,14 +534,15 @@ void PhysicsWorld::QueryStill(uint32_t slot, const uint32_t* starts) {
 size_t PhysicsWorld::StillStart(int k, double from) const {
     const std::vector<Box>& list = still_[k];
     const Directory& d = directory_[k];
-    auto lo = list.begin(), hi = list.end();
-    if (!d.first.empty()) {
-        const size_t c = d.Cell(from);
-        lo = list.begin() + d.first[c];
-        hi = list.begin() + d.first[c + 1];
+    if (d.first.empty()) {
+        auto it = std::lower_bound(list.begin(), list.end(), from,
+                                   [](const Box& e, double z) { return e.minZ < z; });
+        return static_cast<size_t>(it - list.begin());
     }
-    auto it = std::lower_bound(lo, hi, from, [](const Box& e, double z) { return e.minZ < z; });
-    return static_cast<size_t>(it - list.begin());
+    const size_t c = d.Cell(from);
+    size_t i = d.first[c];
+    while (i < d.first[c + 1] && list[i].minZ < from) ++i;  // a cell holds two boxes or so
+    return i;
 }
 
 size_t PhysicsWorld::Directory::Cell(double z) const {
@@ -552,7 +560,7 @@ void PhysicsWorld::Directory::Build(const std::vector<Box>& list) {
     if (list.size() < 32) return;
     lo = list.front().minZ;
     const double span = list.back().minZ - lo;
-    cells = list.size() / 4;
+    cells = list.size() / 2;
     scale = static_cast<double>(cells) / span;
     if (!std::isfinite(lo) || !std::isfinite(span) || !(span > 0.0) || !std::isfinite(scale))
         return;

@@ -31,13 +31,14 @@
 // not take part cost nothing per step.
 // Volumes with a body, and volumes without one that moved within the last kSettleSteps steps, are
 // "moving": each step their centre, size and trigger flag are compared with the record, and they
-// are paired among themselves by a sort-and-sweep along z. The other volumes are "still": kept
-// sorted along z by size class and only looked up by the moving volumes that have a body (two
-// volumes without a body never pair); a still volume's trigger flag is read when it is a
-// candidate. So a still volume whose centre or size is written while its node stays put keeps its
-// old box until its node is next written or it is enabled again.
+// are paired among themselves by a sort-and-sweep along z. The others are "still": sorted along z
+// in lists by length, each with a directory of equal cells, and looked up only by the moving
+// volumes that have a body (two volumes without a body never pair); a still volume's trigger flag
+// is read when it is a candidate. So one change waits: a still volume whose centre or size is
+// written while its node stays put keeps its old box until the node is next written or the
+// volume is enabled again.
 // For reference, a test of every pair reads the whole scene afresh; the two give the same pairs
-// but in that one case.
+// but in that case.
 // Buffers are reused: a step allocates nothing once they have grown to the scene's size.
 #include <cstdint>
 #include <utility>
@@ -104,10 +105,11 @@ private:
         Vector3 center{}, size{};  // as last read
         uint32_t epoch = 0;        // the volume's epoch
         uint32_t nextOnNode = NodeTable::kNone;
-        uint32_t stillFor = 0;  // steps since a moving volume without a body last moved
-        bool listed = false;    // enabled on an active node: between OnEnable and OnDisable
-        bool valid = false;     // read, and the box has no NaN
-        bool trigger = false;   // as last read
+        uint32_t stillFor = 0;    // steps since a moving volume without a body last moved
+        uint32_t bodiesSeen = 0;  // bodiesVersion_ when the body was looked up
+        bool listed = false;      // enabled on an active node: between OnEnable and OnDisable
+        bool valid = false;       // read, and the box has no NaN
+        bool trigger = false;     // as last read
         bool dirty = false;
         Place place = Place::None;
         uint8_t sizeClass = 0;
@@ -188,6 +190,7 @@ private:
     std::vector<Fresh> fresh_;
     std::vector<uint32_t> remap_;
     size_t volumeCount_ = 0, bodyCount_ = 0;
+    uint32_t bodiesVersion_ = 0;  // moves whenever a body comes or goes
     bool volumeHoles_ = false, bodyHoles_ = false;
 
     std::vector<Pair> touching_;  // recorded by the last step, sorted
