@@ -1,12 +1,15 @@
 // Trigger detection on a 1000-unit track: N trigger boxes on kinematic bodies run along z through
-// M static boxes, half of them triggers. Each scene is measured three ways:
-//   ours        a physics step (rigid bodies, detection, enter and exit reports);
-//   box2d       Box2D 2.4's dynamic tree, the reference: one tree of every box in x and z; each
-//               tick every mover's proxy is moved and the tree is queried once per mover, the
-//               hits are tested in 3D, filtered by the pairing rules and sorted into pair order;
-//   every pair  a physics step that tests every pair.
-// Before timing, the three must find the same pairs. After the table come the ratios, by CPU
-// time, and a pile of 1000 overlapping movers at the finish, disabled and enabled.
+// M static boxes, half of them triggers. Each tick moves the movers, then
+//   method 0  ours: finds the touching pairs (PhysicsWorld::ComputePairs, the detection part of
+//             a step);
+//   method 1  Box2D 2.4's dynamic tree, the reference: one tree of every box in x and z; every
+//             mover's proxy is moved and the tree is queried once per mover, the hits are tested
+//             in 3D, filtered by the pairing rules and sorted into pair order;
+//   method 2  ours: a whole physics step (rigid bodies, detection, enter and exit reports);
+//   method 3  a whole physics step that tests every pair.
+// Before timing, ours, Box2D's tree and the every-pair test must find the same pairs. After the
+// table come the ratios, by CPU time, and a pile of 1000 overlapping movers at the finish,
+// disabled and enabled.
 #include <benchmark/benchmark.h>
 #include <box2d/b2_dynamic_tree.h>
 
@@ -60,8 +63,8 @@ struct Hits : Behaviour<Hits> {
 constexpr float kTrack = 1000.f;
 constexpr float kStep = 0.02f;
 
-enum Method { kOurs = 0, kBox2d = 1, kEveryPair = 2 };
-const char* const kMethodNames[] = {"ours", "box2d", "every pair"};
+enum Method { kOurs = 0, kBox2d = 1, kOurStep = 2, kEveryPairStep = 3 };
+const char* const kMethodNames[] = {"ours", "box2d", "our step", "every-pair step"};
 
 struct Track {
     World world;
@@ -199,11 +202,11 @@ void Detection(benchmark::State& state) {
     const auto method = static_cast<Method>(state.range(2));
     Track track(n, m);
     PhysicsWorld& physics = track.world.physics();
-    physics.SetBroadPhase(method != kEveryPair);
+    physics.SetBroadPhase(method != kEveryPairStep);
     TreeReference tree(track);
 
     // Let the buffers grow to the scene's size; the every-pair test is too slow for long.
-    const int warmUp = method == kEveryPair ? 3 : 500;
+    const int warmUp = method == kEveryPairStep ? 3 : 500;
     for (int i = 0; i < warmUp; ++i) {
         track.Move();
         if (method == kBox2d)
@@ -213,6 +216,7 @@ void Detection(benchmark::State& state) {
     }
     if (method != kBox2d) tree.Tick();  // catch up with where the movers are
     VolumePairs ours, everyPair;
+    ours.reserve(4096);
     physics.ComputePairs(ours, true);
     physics.ComputePairs(everyPair, false);
     if (ours != everyPair || tree.Pairs() != everyPair) {
@@ -225,6 +229,11 @@ void Detection(benchmark::State& state) {
         for (auto _ : state) {
             track.Move();
             tree.Tick();
+        }
+    } else if (method == kOurs) {
+        for (auto _ : state) {
+            track.Move();
+            physics.ComputePairs(ours, true);
         }
     } else {
         for (auto _ : state) {
@@ -242,8 +251,8 @@ void Detection(benchmark::State& state) {
 void DetectionCells(benchmark::internal::Benchmark* b) {
     for (int n : {50, 200, 1000})
         for (int m : {500, 2000, 10000})
-            for (int method : {kOurs, kBox2d, kEveryPair})
-                if (method != kEveryPair || m <= 2000) b->Args({n, m, method});
+            for (int method : {kOurs, kBox2d, kOurStep, kEveryPairStep})
+                if (method != kEveryPairStep || m <= 2000) b->Args({n, m, method});
 }
 
 BENCHMARK(Detection)
@@ -274,7 +283,7 @@ void Pile(benchmark::State& state) {
 
 BENCHMARK(Pile)->ArgName("pile")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// Prints, after the table, how many times faster our step is than the others.
+// Prints, after the table, how many times faster ours is than the others.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -286,22 +295,22 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nBy CPU time, our step is this many times faster than\n");
-        std::printf("%-24s %10s %12s\n", "", "box2d", "every pair");
+        std::printf("\nBy CPU time, how many times faster ours is\n");
+        std::printf("%-16s %18s %18s %24s\n", "", "detection: box2d", "our step: box2d",
+                    "our step: every pair");
         for (int n : {50, 200, 1000})
             for (int m : {500, 2000, 10000}) {
-                std::string cell = "N:" + std::to_string(n) + "/M:" + std::to_string(m);
-                auto ratio = [&](int method) -> std::string {
-                    auto ours = times_.find("Detection/" + cell + "/method:0");
-                    auto other =
-                        times_.find("Detection/" + cell + "/method:" + std::to_string(method));
-                    if (ours == times_.end() || other == times_.end()) return "-";
-                    char text[32];
-                    std::snprintf(text, sizeof text, "%.1f", other->second / ours->second);
-                    return text;
-                };
-                std::printf("%-24s %10s %12s\n", cell.c_str(), ratio(kBox2d).c_str(),
-                            ratio(kEveryPair).c_str());
+            std::string cell = "N:" + std::to_string(n) + "/M:" + std::to_string(m);
+            auto ratio = [&](int ours, int other) -> std::string {
+                auto a = times_.find("Detection/" + cell + "/method:" + std::to_string(ours));
+                auto b = times_.find("Detection/" + cell + "/method:" + std::to_string(other));
+                if (a == times_.end() || b == times_.end()) return "-";
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f", b->second / a->second);
+                return text;
+            };
+            std::printf("%-16s %18s %18s %24s\n", cell.c_str(), ratio(kOurs, kBox2d).c_str(),
+                        ratio(kOurStep, kBox2d).c_str(), ratio(kOurStep, kEveryPairStep).c_str());
             }
         auto none = times_.find("Pile/pile:0"), disabled = times_.find("Pile/pile:1"),
              enabled = times_.find("Pile/pile:2");
