@@ -53,18 +53,9 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) {
-        localPosition_ = p;
-        Moved();
-    }
-    void SetLocalRotation(Quaternion q) {
-        localRotation_ = q;
-        Moved();
-    }
-    void SetLocalScale(Vector3 s) {
-        localScale_ = s;
-        Moved();
-    }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; Moved(); }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; Moved(); }
+    void SetLocalScale(Vector3 s) { localScale_ = s; Moved(); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
