@@ -216,7 +216,7 @@ void Detection(benchmark::State& state) {
     }
     if (method != kBox2d) tree.Tick();  // catch up with where the movers are
     VolumePairs ours, everyPair;
-    ours.reserve(4096);
+    ours.reserve(16384);
     physics.ComputePairs(ours, true);
     physics.ComputePairs(everyPair, false);
     if (ours != everyPair || tree.Pairs() != everyPair) {

@@ -682,6 +682,9 @@ void PhysicsWorld::ComputePairs(std::vector<VolumePair>& out, bool sweep) {
     Compact();
     Update();
     FindPairs(scratch_, sweep);
+    KeepHeadroom(scratch_);
+    KeepHeadroom(keys_);
+    KeepHeadroom(sorting_);
     out.clear();
     for (const Pair& p : scratch_)
         if (TakesPartNow(slots_[p.a]) && TakesPartNow(slots_[p.b]))
