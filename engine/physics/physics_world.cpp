@@ -74,6 +74,9 @@ struct FlagScope {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     for (auto* v : {&touching_, &current_, &exits_, &enters_}) v->reserve(64);
+    scratch_.reserve(64);
+    keys_.reserve(64);
+    sorting_.reserve(64);
     dirty_.reserve(64);
     moving_.reserve(64);
 }
@@ -297,7 +300,9 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::Integrate(float dt) {
     for (Rigidbody* b : bodies_) {
-        if (!b || !b->IsAlive()) continue;
+        // A kinematic body without a force to clear has nothing to do: skip it before its node is
+        // read (scored donuts pile up at the finish).
+        if (!b || (b->isKinematic && b->force_ == Vector3::zero()) || !b->IsAlive()) continue;
         const Node& n = b->node();
         if (n.isTemplate() || !n.activeInHierarchy()) continue;
         b->Integrate(gravity, dt);
