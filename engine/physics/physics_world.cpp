@@ -503,7 +503,7 @@ void PhysicsWorld::AddKey(uint32_t a, uint32_t b) {
 
 // Into pair order: radix passes over the key's bits once there are more than a few pairs.
 void PhysicsWorld::SortKeys() {
-    if (keys_.size() < 256) {
+    if (keys_.size() < 32) {
         std::sort(keys_.begin(), keys_.end());
         return;
     }
