@@ -54,11 +54,11 @@ class Node final : public Object {
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; Moved(); }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; Moved(); }
+    void SetLocalScale(Vector3 s) { localScale_ = s; Moved(); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -73,10 +73,19 @@ class Node final : public Object {
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
-    void Rotate(Vector3 eulerDegrees) {
-        localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees);
-    }
+    void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
+
+    // A cache of world transforms (the physics world's boxes) can ask to hear of the next change
+    // of this node's local transform or parent. One watcher at a time; the watch ends as it fires.
+    class TransformWatch {
+    public:
+        virtual void TransformChanged(Node& node) = 0;
+
+    protected:
+        ~TransformWatch() = default;
+    };
+    void WatchTransform(TransformWatch* watch) { watch_ = watch; }
 
     // Components
     template <class T, class... A>
@@ -102,6 +111,12 @@ class Node final : public Object {
     Node(World& w, std::string n, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
+    void Moved() {
+        if (TransformWatch* w = watch_) {
+            watch_ = nullptr;
+            w->TransformChanged(*this);
+        }
+    }
 
     World* world_;
     uint64_t id_ = 0;
@@ -117,6 +132,7 @@ class Node final : public Object {
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
+    TransformWatch* watch_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
