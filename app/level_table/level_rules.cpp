@@ -1,5 +1,6 @@
 #include "app/level_table/level_rules.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -18,14 +19,6 @@ std::string Fixed(double v, int decimals = 1) {
     return buf;
 }
 
-std::set<std::string> NewKinds(const std::set<std::string>& kinds,
-                               const std::set<std::string>& known) {
-    std::set<std::string> fresh;
-    for (const std::string& k : kinds)
-        if (k != "donut" && !known.count(k)) fresh.insert(k);
-    return fresh;
-}
-
 std::string List(const std::set<std::string>& s) {
     std::string out;
     for (const std::string& k : s) out += (out.empty() ? "" : ", ") + k;
@@ -34,14 +27,17 @@ std::string List(const std::set<std::string>& s) {
 
 }  // namespace
 
-std::set<std::string> Introduced(const content::LevelCatalog& catalog, int index) {
+std::set<std::string> Introduced(const content::LevelCatalog& catalog, bool bonus, int index) {
+    const int before =
+        bonus ? std::min(kLevelsBeforeBonus, static_cast<int>(catalog.regular.size())) : index;
     std::set<std::string> known;
-    for (int i = 0; i < index; ++i)
+    for (int i = 0; i < before; ++i)
         for (const std::string& k : FiguresOf(catalog.regular[static_cast<size_t>(i)]).kinds)
             known.insert(k);
+    const auto& list = bonus ? catalog.bonus : catalog.regular;
     std::set<std::string> fresh;
-    for (const std::string& k : FiguresOf(catalog.regular.at(static_cast<size_t>(index))).kinds)
-        if (!known.count(k) && (k != "donut" || index == 0)) fresh.insert(k);
+    for (const std::string& k : FiguresOf(list.at(static_cast<size_t>(index))).kinds)
+        if (!known.count(k) && (k != "donut" || before == 0)) fresh.insert(k);
     return fresh;
 }
 
@@ -113,12 +109,7 @@ std::vector<std::string> CheckDesign(const content::LevelCatalog& catalog, bool 
         }
 
     if (bonus) {
-        std::set<std::string> taught;
-        for (int i = 0; i < kLevelsBeforeBonus && i < static_cast<int>(catalog.regular.size()); ++i)
-            for (const std::string& k : FiguresOf(catalog.regular[static_cast<size_t>(i)]).kinds)
-                taught.insert(k);
-        const auto fresh = NewKinds(f.kinds, taught);
-        if (fresh.size() > 1)
+        if (const auto fresh = Introduced(catalog, true, index); fresh.size() > 1)
             broken.push_back("uses " + List(fresh) + ", more than one kind the first " +
                              std::to_string(kLevelsBeforeBonus) + " levels have not taught");
         return broken;
@@ -136,7 +127,7 @@ std::vector<std::string> CheckDesign(const content::LevelCatalog& catalog, bool 
                              List(f.kinds));
         return broken;
     }
-    if (const auto fresh = Introduced(catalog, index); fresh.size() > 1)
+    if (const auto fresh = Introduced(catalog, false, index); fresh.size() > 1)
         broken.push_back("introduces " + List(fresh) +
                          " together; each kind needs a level of its own");
 

@@ -26,9 +26,10 @@ inline constexpr float kDifficultyMargin = 0.5f;
 // levels taught and at most one kind more.
 inline constexpr int kLevelsBeforeBonus = 4;
 
-// The kinds of item regular slot `index` (from 0) uses that no slot before it used; the first slot
-// introduces the donut too.
-std::set<std::string> Introduced(const content::LevelCatalog& catalog, int index);
+// The kinds of item slot `index` (from 0) uses that no regular slot before it used (for a bonus
+// slot: that the first kLevelsBeforeBonus levels did not use); the first slot introduces the
+// donut too.
+std::set<std::string> Introduced(const content::LevelCatalog& catalog, bool bonus, int index);
 
 // The plan's items as text, names left out: two slots with the same text are the same design.
 std::string Design(const content::LevelPlan& level);

@@ -99,9 +99,8 @@ int main(int argc, char** argv) {
             const auto& plan = (s.bonus ? cat.bonus : cat.regular)[static_cast<size_t>(s.index)];
             const levels::LevelFigures f = levels::FiguresOf(plan);
             std::string fresh;
-            if (!s.bonus)
-                for (const auto& k : levels::Introduced(cat, s.index))
-                    fresh += (fresh.empty() ? "" : ", ") + k;
+            for (const auto& k : levels::Introduced(cat, s.bonus, s.index))
+                fresh += (fresh.empty() ? "" : ", ") + k;
 
             std::vector<levels::LevelRun> runs;
             if (!designsOnly)

@@ -179,6 +179,16 @@ TEST(LevelRules, DesignRulesCatchRepeatsMirrorsCrowdedIntroductionsAndFallingDif
         else
             EXPECT_TRUE(Mentions(broken, c.fragment)) << c.index << " lacks " << c.fragment;
     }
+
+    // A bonus level may bring one kind the first levels have not taught, not two.
+    content::LevelCatalog withBonus;
+    withBonus.regular = {first, knives};
+    withBonus.bonus = {Level(R"({"kind": "magnet", "z": 50}, {"kind": "unicorn", "z": 100})"),
+                       Level(R"({"kind": "magnet", "z": 50}, {"kind": "knife", "x": 4, "z": 90})")};
+    EXPECT_TRUE(
+        Mentions(levels::CheckDesign(withBonus, true, 0), "magnet, unicorn, more than one"));
+    EXPECT_TRUE(levels::CheckDesign(withBonus, true, 1).empty());
+    EXPECT_EQ(levels::Introduced(withBonus, true, 1), (std::set<std::string>{"magnet"}));
 }
 
 TEST(LevelRules, RunRulesAskForAWinInTheRightTime) {
