@@ -44,7 +44,7 @@ int Difficulty(const LevelPlan& s) {
 TEST(Catalog, HasASlotForEveryLevelNumberPlayedInPlace) {
     // Levels up to number 24 are set up in place, so each needs a fresh level node.
     EXPECT_EQ(BuiltIn().regular.size(), 24u);
-    EXPECT_EQ(BuiltIn().bonus.size(), 2u);
+    EXPECT_EQ(BuiltIn().bonus.size(), 4u);
 }
 
 TEST(Catalog, FirstLevelsAreGentleAndDifficultyRises) {
