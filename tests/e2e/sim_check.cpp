@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
         ExpectEq(r.final["preferences"]["Restart"], 1, "the failed level's index is saved");
         ExpectEq(r.final["preferences"]["Level"], 2, "the level number does not move on a fail");
     } else if (mode == "back") {
-        // The bot would finish level 1 in about 8 s of running; the back key 4 s after the
+        // The bot would finish level 1 in about 19 s of running; the back key 4 s after the
         // program starts (about 2 s into the run) brings up the exit panel, which holds the head.
         Run r = Sim(sim, {"--seed", "3", "--back-at", "4", "--max-seconds", "15"});
         ExpectEq(r.levels.size(), 1u, "levels played");
