@@ -132,7 +132,6 @@ void GameManager::DeclareOperations(engine::Operations& ops) {
         {"Restart", &GameManager::Restart},
         {"ReloadScene", &GameManager::ReloadScene},
         {"ShowInterstitialAd", &GameManager::ShowInterstitialAd},
-        {"StartNextLevel", &GameManager::StartNextLevel},
         {"CheckedForInternet", &GameManager::CheckedForInternet},
         {"UpdateBoostButtonUI", &GameManager::UpdateBoostButtonUI},
         {"UpdateSpeed", &GameManager::UpdateSpeed},
@@ -382,19 +381,13 @@ void GameManager::ScoreMultiplier() {
     Play(s_levelComplete);
     Show(button_dailyReward, false);
     Show(ui_winMultiplier, true);
-    bool winScreen = ScreenOn(ui_winMultiplier, "ShowUnlockPanel");
-    if (winScreen) SendToScreen(ui_winMultiplier, "UpdateCoins");
+    // The win screen takes the run money; it hands over to the unlock screen by itself.
+    if (ScreenOn(ui_winMultiplier, "UpdateCoins"))
+        SendToScreen(ui_winMultiplier, "UpdateCoins");
+    else
+        engine::Log::Error("GameManager: the win panel has no win screen");
     Saved::Set(Keys::Level, m_currentLevel + 1);
     OnLevelCompleted();
-    // Without a win screen in the scene nothing would ever finish the level: do it after the
-    // time the screen would have been up.
-    if (!winScreen) Invoke("StartNextLevel", 2.f);
-}
-
-void GameManager::StartNextLevel() {
-    // The plain earnings, as the win screen's collect button would credit them.
-    UpdateCoins(SnakeController::m_cash);
-    LevelComplete();
 }
 
 void GameManager::ShowSpinner() {
@@ -760,7 +753,7 @@ void GameManager::ShowUnlockPanel() {
     if (ScreenOn(ui_unlockShape, "SetButton"))
         SendToScreen(ui_unlockShape, "SetButton");
     else
-        Invoke("LevelComplete", 1.f);  // no unlock screen in the scene: go on as its skip would
+        engine::Log::Error("GameManager: the unlock panel has no unlock screen");
 }
 
 void GameManager::ShowBannerAd() {

@@ -170,8 +170,6 @@ public:
     // advert was shown (nothing ready, SDK not initialised): the callback is dropped and a caller
     // that paused the game for the advert must carry on by itself.
     bool ShowRewardedAds(std::function<void()> callback);
-    // Stand-in for the reward screens while they are absent from the scene: finishes the level.
-    void StartNextLevel();
 
     // Boosts
     void UpdateBoostButtonUI();
