@@ -72,9 +72,9 @@ Node* ScreenKit::AdvertMark(Node* button) const {
     return mark;
 }
 
-Node* ScreenKit::Panel(Node* parent, std::string name) const {
+Node* ScreenKit::Panel(Node* parent, std::string name, bool overlay) const {
     Node* n = Fill(parent, std::move(name));
-    Picture(n, ScreenColors::backdrop, {}, true);
+    Picture(n, overlay ? ScreenColors::overlay : ScreenColors::backdrop, {}, true);
     n->SetActive(false);
     return n;
 }

@@ -22,6 +22,7 @@ namespace sugarloop::content {
 // Colours of the screens.
 namespace ScreenColors {
 inline constexpr engine::Color backdrop{0.16f, 0.07f, 0.2f, 0.86f};
+inline constexpr engine::Color overlay{0.08f, 0.03f, 0.1f, 0.95f};
 inline constexpr engine::Color card{1.f, 0.93f, 0.97f, 1.f};
 inline constexpr engine::Color ink{0.35f, 0.12f, 0.32f, 1.f};
 inline constexpr engine::Color gold{1.f, 0.82f, 0.25f, 1.f};
@@ -53,8 +54,9 @@ struct ScreenKit {
                         std::string sprite = {}) const;
     // The small advert mark on a button that needs a rewarded advert.
     engine::Node* AdvertMark(engine::Node* button) const;
-    // A full-screen panel with a backdrop that takes every press; hidden until shown.
-    engine::Node* Panel(engine::Node* parent, std::string name) const;
+    // A full-screen panel with a backdrop that takes every press; hidden until shown. An overlay
+    // (a panel over another screen) hides what lies below more.
+    engine::Node* Panel(engine::Node* parent, std::string name, bool overlay = false) const;
     // A rounded card in the middle of a panel.
     engine::Node* Card(engine::Node* parent, std::string name, engine::Vector2 anchor,
                        engine::Vector2 size) const;

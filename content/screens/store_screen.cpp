@@ -122,7 +122,7 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
     store->FreeButton = free;
 
     // Use now?
-    Node* useNow = kit.Panel(panel, "UseNowPanel");
+    Node* useNow = kit.Panel(panel, "UseNowPanel", true);
     kit.Label(useNow, "Title", "NEW!", 110, {0.5f, 0.85f}, {0, 0}, {800, 160}, ScreenColors::gold);
     Node* useImage = kit.At(useNow, "UseNowImage", {0.5f, 0.7f}, {0, 0}, {260, 260});
     store->ui_useNowImage = kit.Picture(useImage, Color::white(), kShapeItemSprites[0]);

@@ -89,7 +89,7 @@ void BuildUnlockScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& 
     unlock->skipButton = skip;
 
     // The claim panel over the screen.
-    Node* claim = kit.Panel(panel, "ClaimPanel");
+    Node* claim = kit.Panel(panel, "ClaimPanel", true);
     kit.Label(claim, "Title", "CLAIM IT!", 96, {0.5f, 0.86f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
     unlock->claimImage = kit.Picture(kit.At(claim, "ClaimImage", {0.5f, 0.71f}, {0, 0}, {260, 260}),

@@ -1,5 +1,6 @@
 #include "game/screens/unlock_shape.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
@@ -99,7 +100,8 @@ void UnlockShape::SetFill(float v) {
 }
 
 void UnlockShape::ShowPercent(float points) {
-    std::string text = PercentText(points);
+    // The last step may take the bar past full; it never reads more than 100 %.
+    std::string text = PercentText(std::clamp(points, 0.f, 100.f));
     screens::SetText(buttonPercenttext, text);
     screens::SetText(shapePercentText, std::move(text));
 }

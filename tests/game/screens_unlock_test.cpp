@@ -61,6 +61,7 @@ TEST_F(Unlock, EachLevelFillsAboutThirtyNinePointsAndTheThirdOpensTheClaim) {
     }
     ShowAndFill();
     EXPECT_LE(Render(), 0.f) << "the last step may go below 0";
+    EXPECT_EQ(s.unlock->shapePercentText->text, "100%");
     EXPECT_TRUE(Shown(s.unlock->ui_ClaimPanel));
     EXPECT_EQ(s.unlock->claimImage->sprite, "Render_00") << "no key: shape variant 0";
     EXPECT_TRUE(s.unlock->Shape3D->GetChild(0)->activeSelf());
