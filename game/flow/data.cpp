@@ -18,7 +18,9 @@ void Data::Start() {
     Invoke("StartLoadingSDKS", 5.f);
 }
 
-void Data::StartLoadingSDKS() { StartRoutine("InitializeSequence"); }
+void Data::StartLoadingSDKS() {
+    StartRoutine("InitializeSequence");
+}
 
 engine::Routine Data::InitializeSequence() {
     if (Saved::Get(Keys::ShowMaxAds, 1) == 1 && !GameConstants::isMaxInitialized) {
@@ -27,6 +29,8 @@ engine::Routine Data::InitializeSequence() {
     co_await engine::WaitSeconds{1.f};
 }
 
-void Data::LoadGameConstants() { GameConstants::InitializeConstants(); }
+void Data::LoadGameConstants() {
+    GameConstants::InitializeConstants();
+}
 
 }  // namespace sugarloop

@@ -7,13 +7,15 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "game/flow/build_index.hpp"
 #include "game/flow/data.hpp"
 #include "game/flow/game_constants.hpp"
 
 namespace sugarloop {
 
-bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue, float& targetValue,
-                       float rate, float frameSeconds, engine::Slider* bar, engine::Text* text) {
+bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue,
+                       float& targetValue, float rate, float frameSeconds, engine::Slider* bar,
+                       engine::Text* text) {
     // A held load stops at 0.9, which is a full bar.
     targetValue = (load ? load->progress : 0.f) / 0.9f;
     currentValue = engine::Mathf::MoveTowards(currentValue, targetValue, rate * frameSeconds);
@@ -45,7 +47,7 @@ void SmoothLoader::Update() {
 void SmoothRestart::Start() {
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
-    loadOperation = world().scenes().LoadSceneAsync(2);
+    loadOperation = world().scenes().LoadSceneAsync(BuildIndex::Gameplay);
     loadOperation->allowSceneActivation = false;
 }
 
@@ -53,7 +55,8 @@ void SmoothRestart::Update() {
     if (!AdvanceLoadingBar(loadOperation, currentValue, targetValue, progressAnimationMultiplier,
                            world().frameDuration(), progressBar.get(), m_LoadingText.get()))
         return;
-    if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized)) Data::Instance()->StartLoadingSDKS();
+    if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized))
+        Data::Instance()->StartLoadingSDKS();
     loadOperation->allowSceneActivation = true;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/tween/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "game/flow/feedback.hpp"
+#include "engine/audio/haptics.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/prize_calendar.hpp"
@@ -163,7 +163,7 @@ void PrizeBoxPanel::ShowDay() {
 
 engine::Routine PrizeBoxPanel::AnimateBox() {
     DropIcons();
-    feedback::PlaySound(&GameManager::s_reward);
+    PlaySound(SoundKey::s_reward);
     ShowDay();
     SetBoxOpen(true);
     const int index = calendar ? calendar->lastReward : 0;
@@ -188,7 +188,7 @@ engine::Routine PrizeBoxPanel::AnimateBox() {
             engine::Tween::Move(icon, {at.x + dx, at.y + dy, at.z}, 0.3f);
         }
         co_await engine::WaitSeconds{0.1f};
-        feedback::Haptic(engine::HapticKind::MediumImpact);
+        world().haptics().Play(engine::HapticKind::MediumImpact);
     }
     co_await engine::WaitSeconds{0.4f};
     Show(rewardContainer, false);
@@ -263,8 +263,8 @@ engine::Routine PrizeBoxPanel::AnimateCash(bool doubled) {
         }
         co_await engine::WaitSeconds{0.1f};
     }
-    feedback::PlaySound(&GameManager::s_addcash);
-    feedback::Haptic(engine::HapticKind::MediumImpact);
+    PlaySound(SoundKey::s_addcash);
+    world().haptics().Play(engine::HapticKind::MediumImpact);
     co_await engine::WaitSeconds{1.1f};
     if (coinSystem) engine::Tween::ScaleFrom(coinSystem.get(), {0.3f, 0.3f, 0.f}, 0.25f);
     Show(RewardText, false);

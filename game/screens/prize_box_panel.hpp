@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/flow/game_constants.hpp"
 #include "game/screens/screen_util.hpp"
 
 namespace engine {
@@ -43,7 +44,7 @@ class PrizeBoxPanel : public engine::Behaviour<PrizeBoxPanel> {
     bool isDebug = false;
 
     // Prize days claimed ("RewardDay").
-    static inline int dayCounter = 0;
+    static inline Shared<&RunState::prizeDayCounter> dayCounter;
 
     void Awake() override;
     void Start() override;

@@ -8,7 +8,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/flow/feedback.hpp"
+#include "engine/audio/haptics.hpp"
+#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 
 namespace sugarloop {
@@ -195,7 +196,7 @@ void Store::SelectDounut(int index) {
 }
 
 void Store::SelectHand(int index) {
-    feedback::PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     Select(index, true);
 }
 
@@ -308,7 +309,7 @@ void Store::UnlockDounut() {
             image->preserveAspect = true;
         }
         ShowChild(ui_Image3D, indexCount, true);
-        feedback::PlaySound(&GameManager::s_reward);
+        PlaySound(SoundKey::s_reward);
         Show(ui_useNowPanel, true);
         Show(ui_Show3D, false);
     }

@@ -9,7 +9,7 @@
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/feedback.hpp"
+#include "engine/audio/haptics.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 
@@ -179,9 +179,9 @@ engine::Routine WinMultiplier::CoinFlight(int icons, Vector3 start, engine::Node
             engine::Tween::RotateTo(icon, cash->eulerAngles(), 1.f);
         }
         co_await engine::WaitSeconds{0.1f};
-        feedback::Haptic(engine::HapticKind::MediumImpact);
+        world().haptics().Play(engine::HapticKind::MediumImpact);
     }
-    feedback::PlaySound(&GameManager::s_addcash);
+    PlaySound(SoundKey::s_addcash);
     co_await engine::WaitSeconds{0.9f};
     if (cash) engine::Tween::ScaleFrom(cash.get(), {0.3f, 0.3f, 0.f}, 0.25f);
     SettleFlight();

@@ -57,7 +57,6 @@ struct Screens : ::testing::Test {
     GameManager* gm = nullptr;
 
     void Load(engine::Vector2 screen = {540, 960}) {
-        GameConstants::ResetProcessState();
         world.MakeCurrent();
         world.input().SetScreenSize(screen);
         content::RegisterScenes(world);

@@ -1,0 +1,524 @@
+#include "sdk/ads/network.hpp"
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "sdk/common/log.hpp"
+
+namespace sdk::ads {
+
+Signal<const AdEvent&>& FormatEvents::of(AdEventType type) {
+    switch (type) {
+        case AdEventType::Loaded:
+            return loaded;
+        case AdEventType::LoadFailed:
+            return loadFailed;
+        case AdEventType::Displayed:
+            return displayed;
+        case AdEventType::Clicked:
+            return clicked;
+        case AdEventType::RevenuePaid:
+            return revenuePaid;
+        case AdEventType::RewardReceived:
+            return rewardReceived;
+        case AdEventType::Hidden:
+            return hidden;
+        case AdEventType::DisplayFailed:
+            return displayFailed;
+    }
+    return loaded;
+}
+
+namespace {
+constexpr size_t kErrorsKept = 100;
+size_t Index(AdFormat f) {
+    return static_cast<size_t>(f);
+}
+}  // namespace
+
+struct Network::Impl {
+    using Task = std::function<void(Impl&, double due)>;
+
+    struct Slot {
+        AdFormat format;
+        enum State { Idle, Loading, Ready } state = Idle;
+        AdInfo ad;
+    };
+    struct Screen {
+        Showing info;
+        uint64_t token = 0;
+        bool rewards = false;
+    };
+    struct View {
+        ViewState state;
+        bool loading = false;
+        bool impressed = false;
+        uint64_t serial = 0;  // which advert it holds
+        uint64_t refreshGen = 0;
+        std::optional<double> clickedAfter;
+    };
+
+    Poster poster;
+    Clock clock;
+    NetworkScript script;
+    SdkKey key;
+    std::string userId;
+    bool initialized = false, initializing = false;
+
+    Signal<> initializedSignal;
+    Signal<const AdEvent&> all;
+    std::array<FormatEvents, 5> formatEvents;
+
+    std::map<std::pair<double, uint64_t>, Task> timeline;
+    uint64_t seq = 0;
+
+    std::array<size_t, 5> loadCursor{}, showCursor{};
+    size_t impressionCursor = 0;
+    std::map<std::string, Slot> slots;
+    std::optional<Screen> screen;
+    uint64_t tokens = 0;
+    std::map<std::string, View> viewList;
+    std::deque<std::string> errorList;
+
+    void At(double due, Task task) { timeline.emplace(std::pair{due, ++seq}, std::move(task)); }
+
+    void Raise(AdEventType type, const AdInfo& ad, double due, AdError error = {},
+               Reward reward = {}) {
+        AdEvent e{type, ad.format, ad.adUnitId, ad, std::move(error), std::move(reward), due};
+        all.Raise(e);
+        formatEvents[Index(e.format)].of(type).Raise(e);
+    }
+
+    void Error(std::string message) {
+        Logger()->error("ad network: {}", message);
+        if (errorList.size() >= kErrorsKept) errorList.pop_front();
+        errorList.push_back(std::move(message));
+    }
+
+    LoadOutcome NextLoad(AdFormat f) {
+        const FormatScript& fs = script.format(f);
+        size_t& c = loadCursor[Index(f)];
+        if (c < fs.loads.size()) return fs.loads[c++];
+        LoadOutcome o;
+        o.after = fs.fillSeconds;
+        return o;
+    }
+
+    AdInfo MakeAd(AdFormat f, const std::string& unit, const LoadOutcome& o) {
+        AdInfo ad{"", 0, unit, f};
+        if (!o.fills) return ad;
+        if (!o.network || !o.revenue) {
+            const Impression& next =
+                script.impressions[impressionCursor++ % script.impressions.size()];
+            ad.networkName = next.network;
+            ad.revenue = next.revenue;
+        }
+        if (o.network) ad.networkName = *o.network;
+        if (o.revenue) ad.revenue = *o.revenue;
+        return ad;
+    }
+
+    // Full-screen adverts
+
+    void Load(AdFormat format, const std::string& unit) {
+        std::string name(FormatName(format));
+        if (!IsFullscreen(format)) {
+            Error(name + ": load is for full-screen formats; a view loads when it is created");
+            return;
+        }
+        double now = clock();
+        if (!initialized) {
+            Error(name + ": load before the network is initialised");
+            AdInfo ad{"", 0, unit, format};
+            At(now, [ad](Impl& s, double due) {
+                s.Raise(AdEventType::LoadFailed, ad, due,
+                        {errors::kNotInitialized, "the network is not initialised"});
+            });
+            return;
+        }
+        auto it = slots.try_emplace(unit, Slot{format, Slot::Idle, {}}).first;
+        Slot& slot = it->second;
+        if (slot.format != format) {
+            Error(name + ": load for an ad unit that serves " +
+                  std::string(FormatName(slot.format)));
+            return;
+        }
+        if (slot.state != Slot::Idle) return;
+        LoadOutcome o = NextLoad(format);
+        AdInfo ad = MakeAd(format, unit, o);
+        slot.state = Slot::Loading;
+        At(now + o.after, [o, ad](Impl& s, double due) {
+            Slot& slot = s.slots.at(ad.adUnitId);
+            if (o.fills) {
+                slot.state = Slot::Ready;
+                slot.ad = ad;
+                s.Raise(AdEventType::Loaded, ad, due);
+            } else {
+                slot.state = Slot::Idle;
+                s.Raise(AdEventType::LoadFailed, ad, due, {o.code, o.message});
+            }
+        });
+    }
+
+    bool IsReady(AdFormat format, const std::string& unit) const {
+        auto it = slots.find(unit);
+        return initialized && it != slots.end() && it->second.format == format &&
+               it->second.state == Slot::Ready;
+    }
+
+    ShowResult Show(AdFormat format, const std::string& unit) {
+        std::string name(FormatName(format));
+        if (!IsFullscreen(format)) {
+            std::string why = name + ": show is for full-screen formats; use ShowView";
+            Error(why);
+            return {false, why};
+        }
+        double now = clock();
+        auto refuse = [&](int code, const std::string& why) {
+            Error(why);
+            AdInfo ad{"", 0, unit, format};
+            At(now, [ad, code, why](Impl& s, double due) {
+                s.Raise(AdEventType::DisplayFailed, ad, due, {code, why});
+            });
+            return ShowResult{false, why};
+        };
+        if (!initialized)
+            return refuse(errors::kNotInitialized,
+                          name + ": show before the network is initialised");
+        if (screen)
+            return refuse(errors::kAlreadyShowing, name + ": show while a " +
+                                                       std::string(screen->info.ad.formatName()) +
+                                                       " advert is on screen");
+        auto it = slots.find(unit);
+        if (it == slots.end() || it->second.format != format || it->second.state != Slot::Ready)
+            return refuse(errors::kNotReady, name + ": show without a loaded advert");
+        Slot& slot = it->second;
+        AdInfo ad = slot.ad;
+        slot.state = Slot::Idle;
+
+        const FormatScript& fs = script.format(format);
+        ShowOutcome out;
+        out.duration = fs.showSeconds;
+        if (fs.shows) {
+            size_t& c = showCursor[Index(format)];
+            if (c >= fs.shows->size())
+                return refuse(errors::kScriptNotCovered,
+                              script.source + ": " + name + " show " + std::to_string(c + 1) +
+                                  " is not covered (the script lists " +
+                                  std::to_string(fs.shows->size()) + ")");
+            out = (*fs.shows)[c++];
+        }
+        if (out.kind == ShowKind::DisplayFailed) {
+            At(now, [ad, out](Impl& s, double due) {
+                s.Raise(AdEventType::DisplayFailed, ad, due, {out.code, out.message});
+            });
+            return {};
+        }
+        double open = out.kind == ShowKind::ClosedEarly ? out.closedAfter : out.duration;
+        uint64_t token = ++tokens;
+        screen = Screen{Showing{ad, now, now + open, open}, token,
+                        format == AdFormat::Rewarded && out.kind != ShowKind::ClosedEarly};
+        At(now, [ad](Impl& s, double due) { s.Raise(AdEventType::Displayed, ad, due); });
+        At(now, [ad](Impl& s, double due) { s.Raise(AdEventType::RevenuePaid, ad, due); });
+        if (out.clickedAfter) ScheduleClick(now + *out.clickedAfter, token);
+        ScheduleClose(now + open, token);
+        return {};
+    }
+
+    void ScheduleClick(double at, uint64_t token) {
+        At(at, [token](Impl& s, double due) {
+            if (s.screen && s.screen->token == token)
+                s.Raise(AdEventType::Clicked, s.screen->info.ad, due);
+        });
+    }
+
+    // The reward (when earned) comes before the hidden event.
+    void ScheduleClose(double at, uint64_t token) {
+        At(at, [token](Impl& s, double due) {
+            if (!s.screen || s.screen->token != token) return;
+            AdInfo ad = s.screen->info.ad;
+            if (s.screen->rewards) {
+                const Reward& reward = s.script.format(ad.format).reward;
+                s.Raise(AdEventType::RewardReceived, ad, due, {}, reward);
+            }
+            if (s.screen && s.screen->token == token) s.screen.reset();
+            s.Raise(AdEventType::Hidden, ad, due);
+        });
+    }
+
+    void CloseShowing() {
+        double now = clock();
+        if (!screen || now >= screen->info.closesAt) return;
+        screen->token = ++tokens;
+        screen->rewards = false;
+        screen->info.closesAt = now;
+        screen->info.duration = now - screen->info.displayedAt;
+        ScheduleClose(now, screen->token);
+    }
+
+    void ClickShowing() {
+        if (screen) ScheduleClick(clock(), screen->token);
+    }
+
+    // Views
+
+    View* FindView(const std::string& unit, const char* what) {
+        auto it = viewList.find(unit);
+        if (it != viewList.end()) return &it->second;
+        Error(std::string(what) + " of a view that was never created");
+        return nullptr;
+    }
+
+    void CreateView(AdFormat format, const std::string& unit, ViewLayout layout) {
+        std::string name(FormatName(format));
+        if (IsFullscreen(format)) {
+            Error(name + ": only banners and MRECs are views");
+            return;
+        }
+        double now = clock();
+        if (!initialized) {
+            Error(name + ": view created before the network is initialised");
+            AdInfo ad{"", 0, unit, format};
+            At(now, [ad](Impl& s, double due) {
+                s.Raise(AdEventType::LoadFailed, ad, due,
+                        {errors::kNotInitialized, "the network is not initialised"});
+            });
+            return;
+        }
+        if (viewList.count(unit)) {
+            Error(name + ": the view exists already");
+            return;
+        }
+        View v;
+        v.state = ViewState{format, unit, layout, false, format == AdFormat::Banner, std::nullopt};
+        viewList.emplace(unit, std::move(v));
+        StartViewLoad(unit, now);
+    }
+
+    void StartViewLoad(const std::string& unit, double now) {
+        View& v = viewList.at(unit);
+        if (v.loading) return;
+        v.loading = true;
+        LoadOutcome o = NextLoad(v.state.format);
+        AdInfo ad = MakeAd(v.state.format, unit, o);
+        At(now + o.after, [o, ad](Impl& s, double due) {
+            View& v = s.viewList.at(ad.adUnitId);
+            v.loading = false;
+            if (o.fills) {
+                v.state.ad = ad;
+                ++v.serial;
+                v.impressed = false;
+                v.clickedAfter = o.clickedAfter;
+                s.Raise(AdEventType::Loaded, ad, due);
+                if (v.state.visible) s.Impress(ad.adUnitId, due);
+            } else {
+                s.Raise(AdEventType::LoadFailed, ad, due, {o.code, o.message});
+                if (v.state.visible && v.state.autoRefresh) s.ScheduleRefresh(ad.adUnitId, due);
+            }
+        });
+    }
+
+    // The advert of a visible view is seen: it pays, may be clicked, and refreshes later.
+    void Impress(const std::string& unit, double now) {
+        View& v = viewList.at(unit);
+        if (!v.state.ad || v.impressed) return;
+        v.impressed = true;
+        AdInfo ad = *v.state.ad;
+        if (v.clickedAfter) {
+            uint64_t serial = v.serial;
+            At(now + *v.clickedAfter, [serial, ad](Impl& s, double due) {
+                View& v = s.viewList.at(ad.adUnitId);
+                if (v.serial == serial && v.state.visible) s.Raise(AdEventType::Clicked, ad, due);
+            });
+        }
+        if (v.state.autoRefresh) ScheduleRefresh(unit, now);
+        Raise(AdEventType::RevenuePaid, ad, now);
+    }
+
+    void ScheduleRefresh(const std::string& unit, double now) {
+        View& v = viewList.at(unit);
+        uint64_t gen = ++v.refreshGen;
+        At(now + script.format(v.state.format).refreshSeconds, [unit, gen](Impl& s, double due) {
+            View& v = s.viewList.at(unit);
+            if (v.refreshGen == gen && v.state.visible && v.state.autoRefresh)
+                s.StartViewLoad(unit, due);
+        });
+    }
+
+    // What a visible view does next: pay for an unseen advert, or wait for its refresh.
+    void Resume(const std::string& unit, double now) {
+        View& v = viewList.at(unit);
+        if (v.state.ad && !v.impressed) {
+            uint64_t serial = v.serial;
+            At(now, [unit, serial](Impl& s, double due) {
+                View& v = s.viewList.at(unit);
+                if (v.state.visible && v.serial == serial) s.Impress(unit, due);
+            });
+        } else if (v.state.autoRefresh) {
+            if (v.state.ad)
+                ScheduleRefresh(unit, now);
+            else if (!v.loading)
+                StartViewLoad(unit, now);
+        }
+    }
+
+    void ShowView(const std::string& unit) {
+        View* v = FindView(unit, "show");
+        if (!v || v->state.visible) return;
+        v->state.visible = true;
+        Resume(unit, clock());
+    }
+
+    void HideView(const std::string& unit) {
+        View* v = FindView(unit, "hide");
+        if (!v) return;
+        v->state.visible = false;
+        ++v->refreshGen;
+    }
+
+    void SetAutoRefresh(const std::string& unit, bool on) {
+        View* v = FindView(unit, "auto-refresh");
+        if (!v || v->state.autoRefresh == on) return;
+        v->state.autoRefresh = on;
+        ++v->refreshGen;
+        if (on && v->state.visible) Resume(unit, clock());
+    }
+};
+
+Network::Network(NetworkOptions options) : impl_(std::make_shared<Impl>()) {
+    impl_->poster = options.poster ? std::move(options.poster) : RunInline();
+    impl_->clock = options.clock ? std::move(options.clock) : Clock([] { return 0.0; });
+    impl_->script = std::move(options.script);
+    if (impl_->script.impressions.empty())
+        impl_->script.impressions = NetworkScript::Friendly().impressions;
+}
+
+Network::~Network() = default;
+
+void Network::SetKey(SdkKey key) {
+    impl_->key = std::move(key);
+}
+void Network::SetUserId(std::string userId) {
+    impl_->userId = std::move(userId);
+}
+const std::string& Network::userId() const {
+    return impl_->userId;
+}
+
+void Network::Initialize() {
+    Impl& s = *impl_;
+    if (s.key.empty()) {
+        s.Error("initialise without an SDK key");
+        return;
+    }
+    double now = s.clock();
+    if (s.initialized) {
+        s.At(now, [](Impl& s, double) { s.initializedSignal.Raise(); });
+        return;
+    }
+    if (s.initializing) return;
+    s.initializing = true;
+    Logger()->info("ad network: initialising ({})", s.script.source);
+    s.At(now + s.script.initSeconds, [](Impl& s, double) {
+        s.initialized = true;
+        s.initializing = false;
+        s.initializedSignal.Raise();
+    });
+}
+
+bool Network::IsInitialized() const {
+    return impl_->initialized;
+}
+Signal<>& Network::initialized() {
+    return impl_->initializedSignal;
+}
+
+void Network::Load(AdFormat format, const std::string& adUnitId) {
+    impl_->Load(format, adUnitId);
+}
+bool Network::IsReady(AdFormat format, const std::string& adUnitId) const {
+    return impl_->IsReady(format, adUnitId);
+}
+ShowResult Network::Show(AdFormat format, const std::string& adUnitId) {
+    return impl_->Show(format, adUnitId);
+}
+std::optional<Showing> Network::showing() const {
+    if (!impl_->screen) return std::nullopt;
+    return impl_->screen->info;
+}
+void Network::CloseShowing() {
+    impl_->CloseShowing();
+}
+void Network::ClickShowing() {
+    impl_->ClickShowing();
+}
+
+void Network::CreateView(AdFormat format, const std::string& adUnitId, ViewLayout layout) {
+    impl_->CreateView(format, adUnitId, layout);
+}
+void Network::ShowView(const std::string& adUnitId) {
+    impl_->ShowView(adUnitId);
+}
+void Network::HideView(const std::string& adUnitId) {
+    impl_->HideView(adUnitId);
+}
+void Network::StartAutoRefresh(const std::string& adUnitId) {
+    impl_->SetAutoRefresh(adUnitId, true);
+}
+void Network::StopAutoRefresh(const std::string& adUnitId) {
+    impl_->SetAutoRefresh(adUnitId, false);
+}
+
+std::optional<ViewState> Network::view(const std::string& adUnitId) const {
+    auto it = impl_->viewList.find(adUnitId);
+    if (it == impl_->viewList.end()) return std::nullopt;
+    return it->second.state;
+}
+
+std::vector<ViewState> Network::views() const {
+    std::vector<ViewState> out;
+    for (auto& [unit, v] : impl_->viewList) out.push_back(v.state);
+    return out;
+}
+
+FormatEvents& Network::events(AdFormat format) {
+    return impl_->formatEvents[Index(format)];
+}
+Signal<const AdEvent&>& Network::allEvents() {
+    return impl_->all;
+}
+
+int Network::Pump() {
+    Impl& s = *impl_;
+    double now = s.clock();
+    auto end = s.timeline.upper_bound({now, std::numeric_limits<uint64_t>::max()});
+    std::vector<std::pair<double, Impl::Task>> due;
+    for (auto it = s.timeline.begin(); it != end; ++it)
+        due.emplace_back(it->first.first, std::move(it->second));
+    s.timeline.erase(s.timeline.begin(), end);
+    std::weak_ptr<Impl> weak = impl_;
+    // A task run at once may destroy the network: the loop keeps what it needs.
+    Poster poster = s.poster;
+    for (auto& [time, task] : due)
+        poster([weak, time = time, task = std::move(task)] {
+            if (auto s = weak.lock()) task(*s, time);
+        });
+    return static_cast<int>(due.size());
+}
+
+std::optional<double> Network::nextDue() const {
+    if (impl_->timeline.empty()) return std::nullopt;
+    return impl_->timeline.begin()->first.first;
+}
+
+std::vector<std::string> Network::errors() const {
+    return {impl_->errorList.begin(), impl_->errorList.end()};
+}
+
+const NetworkScript& Network::script() const {
+    return impl_->script;
+}
+
+}  // namespace sdk::ads

@@ -1,0 +1,34 @@
+#pragma once
+// Appends JSON lines to a file. A failure to create, open or write the file is a log line (one
+// per run of failures), never an exception; the next line tries again.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace sdk {
+
+// $XDG_STATE_HOME/sugarloop/analytics, else ~/.local/state/sugarloop/analytics; empty when
+// neither variable gives an absolute directory.
+std::filesystem::path AnalyticsDirectory();
+
+class JsonLinesFile {
+  public:
+    // An empty path writes nothing.
+    explicit JsonLinesFile(std::filesystem::path file);
+    JsonLinesFile(const JsonLinesFile&) = delete;
+    JsonLinesFile& operator=(const JsonLinesFile&) = delete;
+
+    // Writes one line (a newline is added) and flushes it. False when it could not be written.
+    bool Append(const std::string& line);
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    bool Open();
+    void Failed(const std::string& what);
+
+    std::filesystem::path path_;
+    std::ofstream out_;
+    bool failing_ = false;
+};
+
+}  // namespace sdk
