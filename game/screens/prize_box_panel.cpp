@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "engine/anim/animator.hpp"
+#include "engine/audio/haptics.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/audio/haptics.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/prize_calendar.hpp"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/anim/animator.hpp"
+#include "engine/audio/haptics.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/audio/haptics.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
+#include "engine/audio/haptics.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "engine/audio/haptics.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 

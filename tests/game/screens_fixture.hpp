@@ -3,8 +3,10 @@
 // unlock screen with its claim panel, the store, the fail panel, the bonus offer and the daily
 // prize box, each wired to small bare widgets. The wall clock is a manual one.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/animator_controller.hpp"
@@ -27,8 +29,29 @@
 #include "game/screens/unlock_shape.hpp"
 #include "game/screens/win_multiplier.hpp"
 #include "game/screens/win_pointer_curved.hpp"
+#include "game/services/advert_gate.hpp"
 
 namespace sugarloop::testing {
+
+// An ad network that holds every rewarded request until the test grants or closes it.
+class HeldNetwork : public engine::Behaviour<HeldNetwork, AdNetwork> {
+  public:
+    std::vector<std::function<void()>> rewarded;
+    int interstitials = 0;
+    void ShowInterstitial() override { ++interstitials; }
+    bool ShowRewardedAd(std::function<void()> onReward) override {
+        rewarded.push_back(std::move(onReward));
+        return true;
+    }
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    void ShowMrec() override {}
+    void HideMrec() override {}
+    // The last advert shown grants its reward (again, when called twice).
+    void Grant() {
+        if (!rewarded.empty()) rewarded.back()();
+    }
+};
 
 struct ScreensScene : FlowScene {
     std::shared_ptr<engine::ManualWallClock> clock;
@@ -234,6 +257,16 @@ struct ScreensScene : FlowScene {
         box->rewardContainer = gift;
         box->cashImage = cashimg;
         box->coinSystem = gm->ui_coin;
+    }
+
+    // Plugs an ad network in with a rewarded advert and an interstitial ready.
+    HeldNetwork& Adverts() {
+        auto* net = world.CreateNode("AdsManager")->AddComponent<HeldNetwork>();
+        AdvertGate::network = net;
+        GameConstants::isMaxInitialized = true;
+        GameConstants::isRewardedAdReady = true;
+        GameConstants::isInterstitialAdReady = true;
+        return *net;
     }
 
     int Coins() { return world.prefs().GetInt("Coins", -1); }
