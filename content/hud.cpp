@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/screens/screens.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -156,8 +157,9 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     // Coin balance: child 1 carries the text.
     Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
-    ui.Picture(ui.At(coins, "Icon", {0.f, 0.5f}, {45, 0}, {70, 70}), Color{1.f, 0.85f, 0.3f, 1},
-               "coin", false);
+    // The icon is "cashimg": the win screen and the daily prize fly copies of it to it.
+    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {45, 0}, {70, 70});
+    ui.Picture(cashimg, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
     ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
     gm.ui_coin = coins;
 
@@ -201,43 +203,13 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     ui.Picture(magnetAd, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
     gm.ui_magnetButton = magnet;
 
-    // Panels, drawn over everything else.
-    Node* win = ui.Panel(hud, "WinMultiplier", "LEVEL COMPLETE!");
-    gm.ui_winMultiplier = win;
-    gm.ui_unlockShape = ui.Panel(hud, "UnlockShape", "NEW SHAPE!");
-    Node* claim = ui.Panel(hud, "ClaimDonut", "CLAIM YOUR DONUT");
-    ui.Press(claim, "Close", {0.5f, 0.3f}, {0, 0}, {360, 130}, "HideClaim", "NO THANKS");
-    gm.ui_claimDonut = claim;
-
-    Node* fail = ui.Panel(hud, "LevelFail", "OOPS!");
-    ui.Press(fail, "Revive", {0.5f, 0.45f}, {0, 0}, {420, 140}, "Revive", "REVIVE");
-    ui.Press(fail, "Retry", {0.5f, 0.32f}, {0, 0}, {420, 140}, "Restart", "RETRY");
-    gm.ui_levelFail = fail;
-
-    Node* store = ui.Panel(hud, "Store", "STORE");
-    ui.Press(store, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideStore", "CLOSE");
-    gm.ui_Store = store;
+    // The screens between the runs, drawn over everything else.
+    BuildScreens(w, p, gm, HudAnchors{hud, coins, cashimg});
 
     Node* exitPanel = ui.Panel(hud, "ExitPanel", "LEAVE THE GAME?");
     ui.Press(exitPanel, "Yes", {0.5f, 0.45f}, {-220, 0}, {360, 130}, "CloseApp", "YES");
     ui.Press(exitPanel, "No", {0.5f, 0.45f}, {220, 0}, {360, 130}, "HideExitPanel", "NO");
     gm.ui_exitPanel = exitPanel;
-
-    // The bonus offer is a card over the top of the start screen, so the run can still be started.
-    Node* bonus = ui.At(hud, "BonusPlay", {0.5f, 0.8f}, {0, 0}, {900, 300});
-    ui.Picture(bonus, p.hudPanel->color);
-    ui.Label(bonus, "Title", "BONUS LEVEL!", 64, {0.5f, 0.6f}, {0, 0}, {860, 100});
-    bonus->SetActive(false);
-    gm.ui_BonusPlayUI = bonus;
-
-    Node* draw = ui.Panel(hud, "DrawPanel", "YOUR NAME");
-    ui.Press(draw, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "CloseDrawPanel", "CLOSE");
-    gm.ui_DrawPanel = draw;
-
-    Node* rewardHolder = ui.Fill(hud, "DailyReward");
-    Node* reward = ui.Panel(rewardHolder, "DailyRewardPanel", "DAILY PRIZE");
-    ui.Press(reward, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideDailyRewardpanel", "CLOSE");
-    gm.ui_dailyRewardPanel = reward;
 
     Node* offline = ui.Panel(hud, "NoInternetPanel", "NO INTERNET");
     ui.Press(offline, "Retry", {0.5f, 0.4f}, {0, 0}, {360, 130}, "CheckedForInternet", "RETRY");

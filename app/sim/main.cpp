@@ -73,10 +73,28 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS")
         ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
+    std::string screens = "plain", clock;
+    cli.add_option("--screens", screens,
+                   "plain: collect, leave and skip every offer; player: a seeded player who "
+                   "sometimes watches adverts, shops, claims the daily prize and revives")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"plain", "player"}));
+    cli.add_option("--clock", clock, "The device clock at the start, e.g. 2024-01-15T09:00:00Z")
+        ->type_name("DATETIME");
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
         ->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    o.screens = sim::ParseScreenPolicy(screens);
+    if (!clock.empty()) {
+        auto start = engine::ParseRoundTrip(clock);
+        if (!start) {
+            std::fprintf(stderr, "sugarloop-sim: --clock: \"%s\" is not a date and time\n",
+                         clock.c_str());
+            return 2;
+        }
+        o.clockStart = *start;
+    }
 
     try {
         if (scene) return sim::RunScene(o, *scene, frames, std::cout);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -10,18 +11,18 @@
 #include <string>
 
 #include "app/autoplay/bot.hpp"
+#include "app/autoplay/screen_player.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"
+#include "engine/app/wall_clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_query.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
@@ -81,14 +82,6 @@ void Prepare(World& world, const SessionOptions& o) {
     sugarloop::content::RegisterScenes(world, std::move(content));
 }
 
-// A player's tap on a button of a panel.
-bool Tap(World& world, Node* button) {
-    if (!button) return false;
-    auto* rect = button->GetComponent<engine::RectPosition>();
-    if (!rect) return false;
-    return engine::ui::Press(world, rect->ScreenRect().center());
-}
-
 // Fires once when the simulated time reaches `at`.
 struct Moment {
     std::optional<double> at;
@@ -99,13 +92,20 @@ struct Moment {
     }
 };
 
-enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
+enum class Phase { WaitStart, Running, FailPanel, Reviving, Finishing, AfterWin, Retry, Done };
+
+std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionOptions& o) {
+    auto clock = std::make_shared<engine::ManualWallClock>(o.clockStart);
+    world.app().SetWallClock(clock);
+    return clock;
+}
 
 }  // namespace
 
 int RunSession(const SessionOptions& o, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
+    auto clock = StartClock(world, o);
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
@@ -120,6 +120,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     world.scenes().LoadNow(sugarloop::content::kBootScene);
 
     std::unique_ptr<Steering> steering = MakeSteering(o.steer);
+    ScreenPlayer player(o.screens, o.seed);
     ChainWatch watch;
     watch.trace = o.trace;
     FinishWatch finish;
@@ -128,10 +129,12 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
+    int coinsAtWin = 0;
     const double giveUp = (o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0;
 
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
+        for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report)) << '\n';
         ++played;
     };
@@ -145,34 +148,64 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
             world.scenes().activeIndex() == sugarloop::content::kGameplayScene && gm && snake;
 
         // What the player does before this frame.
-        if (phase == Phase::WaitStart && gameplay && snake->IsWaitingForStart() &&
-            Shown(gm->ui_swipe)) {
-            report = {};
-            report.levelNumber = gm->m_currentLevel;
-            report.levelIndex = gm->m_levelActive;
-            report.bonus = gm->isBonusLevel;
-            report.name = gm->activeLevel ? gm->activeLevel->name : "";
-            report.background = gm->mainCam ? gm->mainCam->backgroundColor : engine::Color{};
-            report.ending = snake->cakeEnding ? "cake" : "face";
-            report.coinsBefore = coins();
-            report.moneyRunEnd = SnakeController::m_cash;
-            levelStartFrame = frames;
-            runStart = phaseStart = world.time();
-            watch.Reset(world, *snake);
-            if (steps) {
-                steps->snake = snake;
-                steps->Arm();
+        if (gameplay) {
+            if (phase == Phase::FailPanel) {
+                switch (player.AnswerFail(world, *gm)) {
+                    case ScreenPlayer::FailChoice::Revive:
+                        ++report.revives;
+                        phase = Phase::Reviving;
+                        phaseStart = world.time();
+                        break;
+                    case ScreenPlayer::FailChoice::GiveUp:
+                        report.outcome = "obstacle";
+                        report.coinsAfter = coins();
+                        emit();
+                        phase = played < o.levels ? Phase::Retry : Phase::Done;
+                        phaseStart = world.time();
+                        break;
+                    case ScreenPlayer::FailChoice::Wait:
+                        break;
+                }
+            } else if (phase == Phase::Retry) {
+                if (player.TapRetry(world, *gm)) {
+                    player.NewStartScreen();
+                    phase = Phase::WaitStart;
+                }
+            } else if ((phase == Phase::WaitStart || phase == Phase::AfterWin) &&
+                       player.Busy(*gm)) {
+                player.Answer(world, *gm);
+            } else if (phase == Phase::WaitStart && snake->IsWaitingForStart() &&
+                       Shown(gm->ui_swipe) && player.PrepareStart(world, *gm)) {
+                report = {};
+                report.startActions = player.TakeActions();
+                report.levelNumber = gm->m_currentLevel;
+                report.levelIndex = gm->m_levelActive;
+                report.bonus = gm->isBonusLevel;
+                report.name = gm->activeLevel ? gm->activeLevel->name : "";
+                report.background = gm->mainCam ? gm->mainCam->backgroundColor : engine::Color{};
+                report.ending = snake->cakeEnding ? "cake" : "face";
+                report.coinsBefore = coins();
+                report.moneyRunEnd = SnakeController::m_cash;
+                levelStartFrame = frames;
+                runStart = phaseStart = world.time();
+                watch.Reset(world, *snake);
+                if (steps) {
+                    steps->snake = snake;
+                    steps->Arm();
+                }
+                steering->StartRun(world);
+                player.NewRun();
+                phase = Phase::Running;
+            } else if (phase == Phase::Running || phase == Phase::Reviving) {
+                steering->Steer(world, *snake, world.time() - runStart);
             }
-            steering->StartRun(world);
-            phase = Phase::Running;
-        } else if (phase == Phase::Running && gameplay) {
-            steering->Steer(world, *snake, world.time() - runStart);
         }
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
 
         world.Frame(kFrame);
+        clock->AdvanceSeconds(kFrame);
         ++frames;
         if (world.app().quitRequested()) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
@@ -215,10 +248,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     phaseStart = world.time();
                 } else if (Shown(gm->ui_levelFail)) {
                     steering->EndRun(world);
-                    report.outcome = "obstacle";
-                    report.coinsAfter = coins();
-                    emit();
-                    phase = played < o.levels ? Phase::Retry : Phase::Done;
+                    phase = Phase::FailPanel;
                     phaseStart = world.time();
                 } else if (world.time() - runStart > o.maxSeconds) {
                     steering->EndRun(world);
@@ -229,6 +259,20 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 }
                 break;
             }
+            case Phase::Reviving:
+                // The revive advert's reward puts the head back into the run; a refused or closed
+                // advert brings the fail panel back.
+                if (Shown(gm->ui_levelFail) && world.time() - phaseStart > 0.1) {
+                    phase = Phase::FailPanel;
+                } else if (GameConstants::IsPlayerMoving) {
+                    phase = Phase::Running;
+                } else if (world.time() - phaseStart > 30.0) {
+                    report.outcome = "timeout";
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = Phase::Done;
+                }
+                break;
             case Phase::Finishing:
                 finish.Observe(*snake);
                 if (Shown(gm->ui_winMultiplier)) {
@@ -237,6 +281,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     report.moneyBeforeFinish = steps ? steps->moneyAtFinish() : std::nullopt;
                     report.scored = finish.scored();
                     report.blocks = finish.blocks(*snake);
+                    coinsAtWin = coins();
                     phase = Phase::AfterWin;
                     phaseStart = world.time();
                 } else if (world.time() - phaseStart > 60.0) {
@@ -248,23 +293,22 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 break;
             case Phase::AfterWin:
                 // The level is over once the game has set the next one up (in place or through the
-                // restart scene) and credited the earnings.
+                // restart scene) after the win and unlock screens.
                 if (world.scenes().activeIndex() == sugarloop::content::kGameplayScene &&
                     snake->IsWaitingForStart() && Shown(gm->ui_swipe) &&
-                    !Shown(gm->ui_winMultiplier)) {
+                    !Shown(gm->ui_winMultiplier) && !Shown(gm->ui_unlockShape)) {
                     report.coinsAfter = coins();
+                    report.winChoice = player.winChoice();
+                    report.winCredited = report.coinsAfter - coinsAtWin;
+                    report.unlockPercent = static_cast<int>(
+                        std::lround(100.0 - world.prefs().GetFloat("Render", 1.f) * 100.0));
                     emit();
+                    player.NewStartScreen();
                     phase = played < o.levels ? Phase::WaitStart : Phase::Done;
                 } else if (world.time() - phaseStart > 60.0) {
                     report.coinsAfter = coins();
                     emit();
                     phase = Phase::Done;
-                }
-                break;
-            case Phase::Retry:
-                if (Shown(gm->ui_levelFail)) {
-                    Tap(world, gm->ui_levelFail->Find("Retry"));
-                    phase = Phase::WaitStart;
                 }
                 break;
             default:
@@ -279,6 +323,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
+    StartClock(world, o);
     world.scenes().LoadNow(scene);
     for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
     out << Dump(FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0))

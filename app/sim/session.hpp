@@ -1,10 +1,14 @@
 #pragma once
 // One simulator run: boots the game (scenes 0 -> 1 -> 2), plays levels through the game's own
 // level cycle with a steering, answers the screens, and prints the JSON summaries.
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "app/autoplay/screen_player.hpp"
+#include "engine/app/wall_clock.hpp"
 
 namespace sim {
 
@@ -25,6 +29,15 @@ struct SessionOptions {
     // Simulated seconds (since the start) at which the player presses the back key, or the app
     // goes to the background and comes back.
     std::optional<double> backAt, pauseAt, resumeAt;
+    // How the screens between the runs are answered.
+    ScreenPolicy screens = ScreenPolicy::Plain;
+    // Where the device's clock starts; it then runs with the simulated time.
+    engine::WallClock::TimePoint clockStart = DefaultClockStart();
+
+    static engine::WallClock::TimePoint DefaultClockStart() {
+        using namespace std::chrono;
+        return sys_days{year{2024} / January / 15} + hours{9};
+    }
 };
 
 // Returns the process exit code.

@@ -23,6 +23,7 @@ namespace {
 
 struct Args {
     bool autoplay = false;
+    std::string screens = "plain";
     std::string screenshot;
     double at = 2.0;
     std::optional<double> quitAfter;
@@ -50,7 +51,8 @@ void BuildScenes(engine::World& world, const Args& args) {
 std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const Args& args) {
     if (!args.autoplay) return nullptr;
     if (args.demo) return front::DemoAutoplay;
-    auto player = std::make_shared<sim::Autoplayer>();
+    auto player =
+        std::make_shared<sim::Autoplayer>(sim::ParseScreenPolicy(args.screens), args.seed);
     return [player](engine::World& world, front::InputBridge&, double) {
         player->BeforeFrame(world);
     };
@@ -63,6 +65,11 @@ int main(int argc, char** argv) {
     Args args;
     CLI::App cli{"Sugarloop: decorate donuts on the run"};
     cli.add_flag("--autoplay", args.autoplay, "A bot steers and answers the screens");
+    cli.add_option("--screens", args.screens,
+                   "How the bot answers the screens: plain, or player (now and then it watches "
+                   "adverts, shops, claims the daily prize and revives)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"plain", "player"}));
     cli.add_option("--screenshot", args.screenshot, "Save a PNG screenshot to FILE")
         ->type_name("FILE");
     cli.add_option("--at", args.at, "Simulated second at which the screenshot is taken")

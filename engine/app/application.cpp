@@ -20,4 +20,8 @@ void Application::SetPaused(bool paused) {
     world_.BroadcastApplicationPause(paused);
 }
 
+void Application::SetWallClock(std::shared_ptr<const WallClock> clock) {
+    wallClock_ = clock ? std::move(clock) : std::make_shared<SystemWallClock>();
+}
+
 }  // namespace engine

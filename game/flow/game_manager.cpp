@@ -82,7 +82,6 @@ void GameManager::DeclareOperations(engine::Operations& ops) {
         {"Restart", &GameManager::Restart},
         {"ReloadScene", &GameManager::ReloadScene},
         {"ShowInterstitialAd", &GameManager::ShowInterstitialAd},
-        {"StartNextLevel", &GameManager::StartNextLevel},
         {"CheckedForInternet", &GameManager::CheckedForInternet},
         {"UpdateBoostButtonUI", &GameManager::UpdateBoostButtonUI},
         {"UpdateSpeed", &GameManager::UpdateSpeed},

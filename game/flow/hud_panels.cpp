@@ -1,6 +1,7 @@
 #include "game/flow/hud_panels.hpp"
 
 #include "engine/app/application.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
@@ -107,7 +108,7 @@ void HudPanels::ShowUnlockPanel() {
     if (screens::Answers(gm.ui_unlockShape, "SetButton"))
         screens::Call(gm.ui_unlockShape, "SetButton");
     else
-        gm.Invoke("LevelComplete", 1.f);  // no unlock screen in the scene: go on as its skip would
+        engine::Log::Error("GameManager: the unlock panel has no unlock screen");
 }
 
 void HudPanels::CheckedForInternet() {

@@ -1,6 +1,7 @@
 #include "game/flow/level_outcome.hpp"
 
 #include "engine/audio/haptics.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
@@ -51,19 +52,13 @@ void LevelOutcome::ScoreMultiplier() {
     PlaySound(SoundKey::s_levelComplete);
     Show(gm.button_dailyReward, false);
     Show(gm.ui_winMultiplier, true);
-    const bool winScreen = screens::Answers(gm.ui_winMultiplier, "ShowUnlockPanel");
-    if (winScreen) screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    // The win screen takes the run money; it hands over to the unlock screen by itself.
+    if (screens::Answers(gm.ui_winMultiplier, "UpdateCoins"))
+        screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    else
+        engine::Log::Error("GameManager: the win panel has no win screen");
     Saved::Set(Keys::Level, gm.m_currentLevel + 1);
     OnLevelCompleted();
-    // Without a win screen in the scene nothing would ever finish the level: do it after the
-    // time the screen would have been up.
-    if (!winScreen) gm.Invoke("StartNextLevel", 2.f);
-}
-
-void LevelOutcome::StartNextLevel() {
-    // The plain earnings, as the win screen's collect button would credit them.
-    gm.UpdateCoins(SnakeController::m_cash);
-    LevelComplete();
 }
 
 void LevelOutcome::ShowSpinner() {

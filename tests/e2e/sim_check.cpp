@@ -13,6 +13,8 @@
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
 //   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
 //                                             its progress and leaves the store as it was
+//   sim_check SIM player                      eight levels with the seeded player answering the
+//                                             screens: prize, store, boosts, adverts
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -360,6 +362,49 @@ int main(int argc, char** argv) {
         Expect(!after.final.contains("saving"), "saving works again without the limit");
         Expect(!AnythingSetAside(rest[0]), "nothing is set aside as damaged");
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "player") {
+        Run r = Sim(sim, {"--levels", "8", "--seed", "1", "--screens", "player"});
+        ExpectEq(r.levels.size(), 8u, "levels played");
+        int unlocks = 0, claims = 0;
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const json& l = r.levels[i];
+            const std::string what = "level " + std::to_string(i + 1);
+            ExpectEq(l["level_number"], static_cast<int>(i) + 1, what + ": level number");
+            ExpectFinishedWithDonuts(l, what);
+            const json& screens = l["screens"];
+            // Whatever the player did on the start screen happened before the run: the win
+            // screen alone moves the coins from there.
+            ExpectEq(screens["win_credited"], l["money"]["after_finish"],
+                     what + ": no advert is served, so the plain earnings are credited");
+            for (const json& a : screens["start"]) {
+                unlocks += a == "use" || a == "later";
+                claims += a == "prize" || a == "prize_double";
+            }
+            if (i > 0 && screens["start"].empty())
+                ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"],
+                         what + ": coins carry over");
+        }
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["coins"]["before"], 200,
+                     "the first day's prize of 100 is claimed");
+            ExpectEq(claims, 1, "one prize a day");
+        }
+        const json& prefs = r.final["preferences"];
+        ExpectEq(prefs["RewardDay"], 1, "prize days claimed");
+        auto unlocked = [&](const char* key) {
+            int n = 0;
+            const std::string list = prefs.value(key, std::string("000000"));
+            for (size_t k = 1; k < list.size(); ++k) n += list[k] == static_cast<char>('0' + k);
+            return n;
+        };
+        Expect(unlocks > 0, "the player unlocked something in the store");
+        ExpectEq(unlocked("Shapes") + unlocked("Hands"), unlocks,
+                 "every store unlock is saved, each answered once on the use-now panel");
+        if (prefs.contains("SelectedShape")) {
+            const int item = prefs["SelectedShape"].get<int>();
+            ExpectEq(prefs["Shape"], item == 0 ? 5 : item - 1, "the chain uses the selected shape");
+        }
+        ExpectEq(r.final["levels_played"], 8, "levels played in the final object");
     } else {
         std::cerr << "unknown check " << mode << '\n';
         return 2;
