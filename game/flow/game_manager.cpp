@@ -20,6 +20,8 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/score_show.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/services/max_ads_manager.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -106,7 +108,7 @@ void GameManager::Awake() {
     GameConstants::AdsRemoved = Saved::Get(Keys::RemoveAds, 0) != 0;
     GameConstants::AdsManager = Data::Instance()->AdsManager;
     AdsManager = GameConstants::AdsManager;
-    // The ad manager component is looked up here once the services land (MaxAds stays empty).
+    if (AdsManager) MaxAds = AdsManager->GetComponent<MaxAdsManager>();
     if (ui_levelMenu && ui_levelMenu->childCount() > 0) {
         engine::Node* bar = ui_levelMenu->GetChild(0);
         if (bar->childCount() > 0) levelMenuBar = bar->GetChild(0)->GetComponent<engine::Image>();
@@ -228,6 +230,7 @@ void GameManager::InitializeLevel() {
         activeLevel = count > 0 ? BonusLevels->GetChild(pick) : nullptr;
         playedBonusLvlCount += 1;
         Saved::Set(Keys::BonuslvlPlayed, playedBonusLvlCount);
+        Analytics::BonusLevelSetUp(playedBonusLvlCount);
         GameConstants::bonusLevel = false;
         isBonusLevel = true;
     } else {
@@ -360,6 +363,7 @@ void GameManager::HideNoInternetPanel() {
 
 void GameManager::OnLevelStarted() {
     GameConstants::LevelStarted = true;
+    Analytics::LevelStarted(m_currentLevel, isBonusLevel);
     Show(button_Store, false);
     Show(button_Name, false);
     Show(button_dailyReward, false);
@@ -384,6 +388,7 @@ void GameManager::ScoreMultiplier() {
     Show(ui_winMultiplier, true);
     bool winScreen = ScreenOn(ui_winMultiplier, "ShowUnlockPanel");
     if (winScreen) SendToScreen(ui_winMultiplier, "UpdateCoins");
+    Analytics::LevelEnded(m_currentLevel);
     Saved::Set(Keys::Level, m_currentLevel + 1);
     OnLevelCompleted();
     // Without a win screen in the scene nothing would ever finish the level: do it after the
@@ -424,6 +429,7 @@ void GameManager::OnLevelCompleted() {
     ShowBannerAd();
     GameConstants::RestartAdsCounter = 0;
     if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized)) Data::Instance()->StartLoadingSDKS();
+    if (m_currentLevel == 4) Analytics::StarPlayer(4);
 }
 
 void GameManager::LevelComplete() {
@@ -440,6 +446,7 @@ void GameManager::LevelComplete() {
     }
 
     Saved::Delete(Keys::Restart);
+    Analytics::LevelCompleted(m_currentLevel, isBonusLevel, Saved::Get(Keys::Coins, 1));
 
     if (m_currentLevel > 23 || isBonusLevel)
         ReloadScene();
@@ -452,6 +459,7 @@ void GameManager::LevelFail() {
     Play(s_levelFail);
     Show(ui_levelFail, true);
     Saved::Set(Keys::Restart, m_levelActive);
+    Analytics::LevelFailed(m_currentLevel);
 }
 
 void GameManager::ShowFailAd() {
@@ -479,6 +487,7 @@ void GameManager::Revive() {
 void GameManager::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
+    Analytics::LevelRevived(m_currentLevel);
     if (PlayerController) StartRoutine(PlayerController->Revive(), "Revive");
 }
 
@@ -495,14 +504,12 @@ void GameManager::ReloadScene() { world().scenes().LoadScene(kRestartScene); }
 
 void GameManager::ShowInterstitialAd() {
     if (GameConstants::AdsRemoved || !GameConstants::isInterstitialAdReady) return;
-    // No advert network is attached yet: a servable request has nowhere to go.
+    if (MaxAds && MaxAds->IsSdkInitialized()) MaxAds->ShowInterstitial();
 }
 
 bool GameManager::ShowRewardedAds(std::function<void()> callback) {
-    if (!GameConstants::isRewardedAdReady) return false;
-    // No advert network is attached yet: the request cannot be served and the callback is dropped.
-    (void)callback;
-    return false;
+    if (!GameConstants::isRewardedAdReady || !MaxAds || !MaxAds->IsSdkInitialized()) return false;
+    return MaxAds->ShowRewardedAd(std::move(callback));
 }
 
 // ---- Boosts -------------------------------------------------------------------------------
@@ -570,6 +577,7 @@ void GameManager::UpdateShield() {
 void GameManager::IncreaseSpeed() {
     Play(s_stackAdd);
     Haptic(engine::HapticKind::MediumImpact);
+    Analytics::SpeedUnlocked();
     PlayParticle(speedParticle);
     if (PlayerMovement && PlayerMovement->playerSpeed <= 25.f) SetPlayerSpeed(PlayerMovement->playerSpeed + 0.5f);
     UpdateBoostButtonUI();
@@ -578,6 +586,7 @@ void GameManager::IncreaseSpeed() {
 void GameManager::IncreaseScore() {
     Play(s_stackAdd);
     Haptic(engine::HapticKind::MediumImpact);
+    Analytics::ScoreUnlocked();
     PlayParticle(scoreParticle);
     GameConstants::scoreToAdd += 1;
     UpdateBoostButtonUI();
@@ -595,6 +604,7 @@ void GameManager::IncreaseShield() {
 void GameManager::GetShield() {
     GameConstants::shieldRecieved = true;
     if (PlayerController) PlayerController->ShowShieldImage();
+    Analytics::ShieldUnlocked();
 }
 
 void GameManager::GetMagnetReward() {
@@ -611,6 +621,7 @@ void GameManager::GetMagnet() {
     GameConstants::magnetRecieved = true;
     Show(ui_magnetButton, false);
     if (PlayerController) PlayerController->ShowMagnetImage();
+    Analytics::MagnetUnlocked();
 }
 
 // ---- Panels and settings ------------------------------------------------------------------
@@ -694,10 +705,14 @@ void GameManager::ShowExitPanel() {
     Show(ui_exitPanel, true);
 }
 
-void GameManager::CloseApp() { world().app().Quit(); }
+void GameManager::CloseApp() {
+    Analytics::GameExit(true);
+    world().app().Quit();
+}
 
 void GameManager::HideExitPanel() {
     HideMRECAd();
+    Analytics::GameExit(false);
     Show(ui_exitPanel, false);
     GameConstants::IsPlayerMoving = true;
 }
@@ -764,17 +779,20 @@ void GameManager::ShowUnlockPanel() {
 }
 
 void GameManager::ShowBannerAd() {
-    if (!AdsManager || !GameConstants::isMaxInitialized) return;
-    // Banner show or hide (adverts removed) goes to the ad manager once it is attached.
+    if (!AdsManager || !GameConstants::isMaxInitialized || !MaxAds) return;
+    if (GameConstants::AdsRemoved)
+        MaxAds->HideBanner();
+    else
+        MaxAds->ShowBanner();
 }
 
 void GameManager::ShowMRECAd() {
     if (GameConstants::AdsRemoved || !GameConstants::isMaxInitialized) return;
-    // MREC show goes to the ad manager once it is attached.
+    if (MaxAds) MaxAds->ShowMrec();
 }
 
 void GameManager::HideMRECAd() {
-    // With the SDK initialised the MREC hide goes to the ad manager once it is attached.
+    if (GameConstants::isMaxInitialized && MaxAds) MaxAds->HideMrec();
     Show(button_CloseMrec, false);
 }
 

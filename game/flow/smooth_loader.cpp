@@ -9,6 +9,8 @@
 #include "engine/ui/text.hpp"
 #include "game/flow/data.hpp"
 #include "game/flow/game_constants.hpp"
+#include "game/services/remote_config_reader.hpp"
+#include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {
 
@@ -26,8 +28,17 @@ bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& cu
     return engine::Mathf::Approximately(currentValue, 1.f);
 }
 
+namespace {
+
+void FetchIfServicesLoaded() {
+    if (!Data::HasInstance() || !Data::Instance()->servicesLoaded) return;
+    if (RemoteConfigReader* reader = RemoteConfigReader::Instance.get()) reader->FetchDataAsync();
+}
+
+}  // namespace
+
 void SmoothLoader::Start() {
-    // The remote fetch is started here once the remote configuration reader exists.
+    FetchIfServicesLoaded();
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
     loadOperation = world().scenes().LoadSceneAsync(world().scenes().activeIndex() + 1);
@@ -38,11 +49,13 @@ void SmoothLoader::Update() {
     if (!AdvanceLoadingBar(loadOperation, currentValue, targetValue, progressAnimationMultiplier,
                            world().frameDuration(), progressBar.get(), m_LoadingText.get()))
         return;
+    Analytics::SplashScreenViewed();
     Data::Instance()->LoadGameConstants();
     loadOperation->allowSceneActivation = true;
 }
 
 void SmoothRestart::Start() {
+    FetchIfServicesLoaded();
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
     loadOperation = world().scenes().LoadSceneAsync(2);
