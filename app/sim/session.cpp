@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -22,7 +23,9 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "services_setup.hpp"
 #include "summary.hpp"
+#include "taps.hpp"
 #include "watch.hpp"
 
 namespace sim {
@@ -92,6 +95,12 @@ enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
 int RunSession(const SessionOptions& o, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
+
+    nlohmann::json scenes = nlohmann::json::array();
+    world.scenes().onLoaded.push_back([&](int index) {
+        scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
+    });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
@@ -123,6 +132,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
+    std::vector<TapRequest> tapList;
+    for (const std::string& t : o.taps) tapList.push_back(ParseTap(t));
+    Taps taps(std::move(tapList));
 
     while (phase != Phase::Done) {
         GameManager* gm = GameManager::inst.get();
@@ -157,7 +169,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
+        taps.Press(world);
 
+        services->Pump();
         world.Frame(kFrame);
         ++frames;
         if (world.app().quitRequested()) {
@@ -199,7 +213,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
-                } else if (Shown(gm->ui_levelFail)) {
+                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail)) {
                     steering->EndRun(world);
                     report.outcome = "obstacle";
                     report.coinsAfter = coins();
@@ -258,17 +272,25 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         }
     }
 
-    out << FinalJson(world.prefs(), frames, world.time(), played).dump() << '\n';
+    nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
+    AddServices(final, *services);
+    final["scenes"] = std::move(scenes);
+    out << final.dump() << '\n';
     return 0;
 }
 
 int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
     world.scenes().LoadNow(scene);
-    for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
-    out << FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0).dump()
-        << '\n';
+    for (int i = 0; i < frameCount; ++i) {
+        services->Pump();
+        world.Frame(kFrame);
+    }
+    nlohmann::json final = FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
+    AddServices(final, *services);
+    out << final.dump() << '\n';
     return 0;
 }
 

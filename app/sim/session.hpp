@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +26,14 @@ struct SessionOptions {
     // Simulated seconds (since the start) at which the player presses the back key, or the app
     // goes to the background and comes back.
     std::optional<double> backAt, pauseAt, resumeAt;
+    // The services: the ad network's script, the remote configuration server's document, what
+    // the dependency check reports and how long after its start it completes.
+    std::optional<std::string> adsScript;
+    std::optional<std::string> remoteConfig;
+    std::string services = "ok";
+    double servicesAfter = 0.5;
+    // Buttons the player presses ("NAME" or "NAME@SECONDS", see taps.hpp).
+    std::vector<std::string> taps;
 };
 
 // Returns the process exit code.
