@@ -22,8 +22,10 @@ GameServices::GameServices(engine::World& world, GameServicesOptions options)
       config_(options_.adsConfig ? *options_.adsConfig : sdk::ads::LoadAdsConfig()),
       log_(options_.echoLog, options_.traceLimit) {
     sdk::SetLogger(log_.logger());
-    log_.SetTime(world_.time());
-    sdk::Clock clock = [&w = world_] { return w.time(); };
+    log_.SetTime(world_.unscaledTime());
+    // The unscaled clock: a front-end that freezes the game behind an advert keeps the advert
+    // going.
+    sdk::Clock clock = [&w = world_] { return w.unscaledTime(); };
     sdk::Poster poster = queue_.poster();
 
     sdk::JournalOptions journal = options_.journal;
@@ -69,7 +71,7 @@ GameServices* GameServices::Current() {
 
 void GameServices::CheckDependencies(sdk::services::Platform::Continuation continuation) {
     if (options_.release == sdk::services::Release::WhenReleased)
-        heldChecks_.push_back(world_.time() + options_.dependencyCheckSeconds);
+        heldChecks_.push_back(world_.unscaledTime() + options_.dependencyCheckSeconds);
     platform_->CheckDependencies(std::move(continuation));
 }
 
@@ -79,7 +81,7 @@ std::optional<double> GameServices::dependencyCheckDue() const {
 }
 
 int GameServices::Pump() {
-    const double now = world_.time();
+    const double now = world_.unscaledTime();
     log_.SetTime(now);
     if (auto due = dependencyCheckDue(); due && *due <= now) {
         // The platform releases every held check at once; the game starts one per process.

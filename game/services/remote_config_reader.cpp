@@ -104,14 +104,14 @@ void RemoteConfigReader::FetchComplete(const sdk::remote_config::FetchResult& fe
             service_->Activate([fetchTime = info.fetchTime](bool) {
                 RemoteConfigReader* reader = Instance.get();
                 if (!reader) return;
-                sdk::Logger()->info("Remote data loaded and ready (last fetch time {}).",
+                sdk::Logger()->info("Remote data loaded and ready (last fetch time {:.3f}).",
                                     fetchTime);
                 reader->SetRecievedData();
             });
             break;
         case FetchStatus::Failure:
             if (info.lastFailureReason == FailureReason::Throttled)
-                sdk::Logger()->info("Fetch throttled until {}", info.throttledEndTime);
+                sdk::Logger()->info("Fetch throttled until {:.3f}", info.throttledEndTime);
             else if (info.lastFailureReason == FailureReason::Error)
                 sdk::Logger()->info("Fetch failed for unknown reason");
             break;
