@@ -5,6 +5,7 @@
 
 #include "content/level_loader.hpp"
 #include "content/level_plan.hpp"
+#include "game/flow/build_index.hpp"
 
 namespace engine {
 class World;
@@ -12,7 +13,12 @@ class World;
 
 namespace sugarloop::content {
 
-enum SceneIndex { kBootScene = 0, kSplashScene = 1, kGameplayScene = 2, kRestartScene = 3 };
+enum SceneIndex {
+    kBootScene = BuildIndex::Boot,
+    kSplashScene = BuildIndex::Splash,
+    kGameplayScene = BuildIndex::Gameplay,
+    kRestartScene = BuildIndex::Restart,
+};
 
 struct ContentOptions {
     // The levels of the gameplay scene; when `regular` is empty the built-in catalog is used

@@ -7,7 +7,7 @@
 #include "content/level_plan.hpp"
 #include "content/palette.hpp"
 #include "content/templates.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/flow/sound_manager.hpp"
 
 namespace sugarloop::content {
 

@@ -5,6 +5,7 @@
 #include "content/content_state.hpp"
 #include "content/hud.hpp"
 #include "content/level_builder.hpp"
+#include "engine/audio/audio_clip.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
@@ -199,21 +200,13 @@ void BuildGameplayScene(World& w, ContentState& s) {
                        p.donutMaterials[4]};
     gm->donutTop = donutTop;
     gm->cameraTarget = head;
+    // The sound bank, by the clips' names.
     const SoundClips& c = s.clips;
-    gm->s_knifeCut = c.s_knifeCut;
-    gm->s_stackAdd = c.s_stackAdd;
-    gm->s_levelComplete = c.s_levelComplete;
-    gm->s_levelFail = c.s_levelFail;
-    gm->s_coinAdd = c.s_coinAdd;
-    gm->s_music = c.s_music;
-    gm->s_chewingSound = c.s_chewingSound;
-    gm->s_crowdSound = c.s_crowdSound;
-    gm->s_pass = c.s_pass;
-    gm->s_fry = c.s_fry;
-    gm->s_thief = c.s_thief;
-    gm->s_special = c.s_special;
-    gm->s_reward = c.s_reward;
-    gm->s_addcash = c.s_addcash;
+    for (const SoundClip& clip :
+         {c.s_knifeCut, c.s_stackAdd, c.s_levelComplete, c.s_levelFail, c.s_coinAdd, c.s_music,
+          c.s_chewingSound, c.s_crowdSound, c.s_pass, c.s_fry, c.s_thief, c.s_special, c.s_reward,
+          c.s_addcash})
+        SoundManager::Instance->SetClip(*SoundManager::KeyOf(clip->name), clip);
 
     // Wake up: the controller last, so that everything it reaches on creation is awake.
     for (Node* n : {light, camNode, hud.canvas, levels, bonus, bodyParts, passed, magnetFx,

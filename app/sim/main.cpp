@@ -1,13 +1,31 @@
 // sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
 // played and a final one with the saved preferences.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 #include "session.hpp"
 
+namespace {
+
+// Seconds must be ordinary numbers: "nan" or "inf" would make a run that never ends.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || !std::isfinite(v)) return "must be a finite number";
+        return {};
+    },
+    "FINITE");
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     sim::SessionOptions o;
     bool memory = false;
     std::optional<int> scene;
@@ -31,6 +49,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
+        ->check(kFinite)
         ->check(CLI::PositiveNumber);
     cli.add_option("--levels", o.levels, "Play this many levels in a row")
         ->capture_default_str()
@@ -44,12 +63,15 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--back-at", o.backAt, "Press the back key at this simulated time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--pause-at", o.pauseAt, "Send the app to the background at this time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--resume-at", o.resumeAt, "Bring the app back at this time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--ads", o.adsScript, "The ad network's script (see sdk/ads/README.md)")
         ->type_name("FILE")

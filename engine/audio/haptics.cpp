@@ -1,7 +1,5 @@
 #include "engine/audio/haptics.hpp"
 
-#include <algorithm>
-
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -28,11 +26,6 @@ std::string_view HapticKindName(HapticKind kind) {
             return "Selection";
     }
     return "?";
-}
-
-int RecordingHapticBackend::Count(HapticKind kind) const {
-    return static_cast<int>(std::count_if(events_.begin(), events_.end(),
-                                          [&](const HapticEvent& e) { return e.kind == kind; }));
 }
 
 Haptics::Haptics(World& world) : world_(world) {

@@ -14,6 +14,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/user_state.hpp"
 
 namespace engine {
 
@@ -100,6 +101,8 @@ public:
     // The preference store; an in-memory store until one is attached.
     Preferences& prefs() { return *prefs_; }
     void AttachPreferences(std::unique_ptr<Preferences> prefs);
+    // The state the game keeps for this world's lifetime.
+    UserState& userState() { return userState_; }
 
     // Tells every active component that the application was paused or resumed.
     void BroadcastApplicationPause(bool paused);
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Preferences> prefs_;
+    UserState userState_;
 };
 
 template <class T>

@@ -8,7 +8,6 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/render/camera.hpp"
 #include "game/camera/dg_camera_shake.hpp"
-#include "game/flow/game_manager.hpp"
 
 namespace sugarloop {
 namespace {
@@ -127,8 +126,7 @@ void dg_advancedCamFollow::FixedUpdate() {
     if (firstFrameWithoutDamping && isFirstFrame) node().SetPosition(whereCameraShouldBe);
     isFirstFrame = false;
     engine::Vector3 p = node().position();
-    GameManager* gm = GameManager::inst.get();
-    if (!gm || gm->moveCamera != 1) whereCameraShouldBe.x = 0.f;
+    if (!followSideways) whereCameraShouldBe.x = 0.f;
     float t = std::clamp(1.f / laziness, 0.f, 1.f);
     node().SetRotation(engine::Quaternion::Euler(30.f, 0.f, 0.f));
     // Sideways the camera sits at t times the goal's x, not part of the way from where it is.

@@ -1,4 +1,7 @@
 #pragma once
+// camera/: the follow camera and its shake, at the bottom of the game's folders: the gameplay
+// sets the camera's presets and switches, and the camera reads nothing back.
+//
 // The follow camera: glides each physics tick to a point behind and above the nodes it frames,
 // optionally aims at them and then applies the camera shake itself.
 #include <vector>
@@ -6,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class BoxVolume;
@@ -17,9 +21,9 @@ namespace sugarloop {
 class dg_cameraShake;
 
 class dg_advancedCamFollow : public engine::Behaviour<dg_advancedCamFollow> {
-public:
+  public:
     // The follow camera created or activated last.
-    static inline engine::Handle<dg_advancedCamFollow> Instance;
+    static inline InstanceOf<dg_advancedCamFollow> Instance;
 
     bool endView = false;  // the finish is being shown
     // Nodes to frame; at least two entries (entries 0 and 1 are assigned by the gameplay).
@@ -33,6 +37,8 @@ public:
     bool isFirstFrame = true;
     bool manageCamShake = false;
     engine::Vector3 generalOffset{};
+    // Follow the head sideways too (the remote "Move_Camera" switch, set at every level set-up).
+    bool followSideways = false;
 
     void Awake() override;
     void OnEnable() override;
@@ -51,7 +57,7 @@ public:
     float currentAspectRatio() const { return aspectRatio; }
     float currentTanFieldOfView() const { return tanFieldOfView; }
 
-private:
+  private:
     engine::Camera* camera() const;
 
     engine::Vector3 offset{};

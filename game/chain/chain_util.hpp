@@ -8,17 +8,17 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
+#include "game/chain/chain_host.hpp"
+#include "game/donut/donut_feedback.hpp"
 #include "game/donut/snake_body.hpp"
-#include "game/flow/feedback.hpp"
-#include "game/flow/game_manager.hpp"
-#include "game/flow/sound_manager.hpp"
 
 namespace sugarloop::chain_util {
 
-using namespace feedback;
+using namespace donut_feedback;
 
-inline GameManager* GM() {
-    return GameManager::inst.get();
+// The level controller.
+inline ChainHost* GM() {
+    return ChainHost::Current.get();
 }
 
 inline dg_advancedCamFollow* Cam() {

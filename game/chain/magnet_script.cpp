@@ -18,7 +18,7 @@ void MagnetScript::FixedUpdate() {
 void MagnetScript::OnTriggerEnter(engine::BoxVolume& other) {
     engine::Node& o = other.node();
     if (!o.CompareTag("Coin")) return;
-    chain_util::PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     if (Player) Player->GrowSnake(&o);
     o.tag = "Untagged";
 }

@@ -3,9 +3,9 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui_query.hpp"
+#include "game/chain/chain_host.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_constants.hpp"
-#include "game/flow/game_manager.hpp"
 
 namespace sugarloop {
 
@@ -14,8 +14,8 @@ using engine::Vector3;
 namespace {
 
 SnakeController* Controller(const engine::Node& head) {
-    if (GameManager* gm = GameManager::inst.get())
-        if (SnakeController* sc = gm->PlayerController.get()) return sc;
+    if (ChainHost* gm = ChainHost::Current.get())
+        if (SnakeController* sc = gm->Player()) return sc;
     return head.GetComponent<SnakeController>();
 }
 
@@ -29,7 +29,7 @@ void PlayerMovement::Update() {
     engine::World& w = world();
     engine::Node& head = node();
     const engine::Input& input = w.input();
-    GameManager* gm = GameManager::inst.get();
+    ChainHost* gm = ChainHost::Current.get();
 
     if (input.GetKeyDown(engine::Key::Escape)) {
         if (gm) gm->ShowExitPanel();
@@ -55,8 +55,8 @@ void PlayerMovement::Update() {
     // panel starts each newly set-up level on the first press (not on another button) or the
     // first move of the head while the panel is shown and the level waits.
     const bool waiting = controller && controller->IsWaitingForStart() &&
-                         !GameConstants::IsPlayerMoving && gm && gm->ui_swipe &&
-                         gm->ui_swipe->activeInHierarchy();
+                         !GameConstants::IsPlayerMoving && gm && gm->SwipePanel() &&
+                         gm->SwipePanel()->activeInHierarchy();
     if (!waiting) {
         wasWaiting_ = false;
         return;
@@ -68,7 +68,7 @@ void PlayerMovement::Update() {
     bool pressed = false;
     if (input.GetMouseButtonDown(0) && !controller->SetUpByThePressOfThisFrame()) {
         engine::Node* widget = engine::ui::WidgetAt(w, input.pointerPosition());
-        pressed = !widget || widget == gm->ui_swipe.get() || widget->IsChildOf(gm->ui_swipe.get());
+        pressed = !widget || widget == gm->SwipePanel() || widget->IsChildOf(gm->SwipePanel());
     }
     if (pressed || head.position() != waitingPos_) {
         wasWaiting_ = false;

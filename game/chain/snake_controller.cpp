@@ -25,8 +25,6 @@
 #include "game/donut/object_pool.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
-#include "game/flow/game_manager.hpp"
-#include "game/flow/sound_manager.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -40,13 +38,13 @@ using engine::Vector3;
 // ---------------------------------------------------------------- helpers
 
 PlayerMovement* SnakeController::Movement() const {
-    if (GameManager* gm = GM())
-        if (auto* pm = gm->PlayerMovement.get()) return pm;
+    if (ChainHost* gm = GM())
+        if (auto* pm = gm->Movement()) return pm;
     return node().GetComponent<PlayerMovement>();
 }
 
 void SnakeController::SetSpeed(float speed) {
-    if (GameManager* gm = GM(); gm && gm->PlayerMovement) {
+    if (ChainHost* gm = GM(); gm && gm->Movement()) {
         gm->SetPlayerSpeed(speed);
     } else if (PlayerMovement* pm = Movement()) {
         pm->playerSpeed = speed;
@@ -68,6 +66,12 @@ void SnakeController::SetMagnetVolume(bool on) {
 
 void SnakeController::MoveMagnetVolume(float dz) {
     if (magnetCollider) magnetCollider->center.z += dz;
+}
+
+int SnakeController::IndexOf(const Node* segment) const {
+    for (size_t i = 0; i < BodyParts.size(); ++i)
+        if (BodyParts[i].get() == segment) return static_cast<int>(i);
+    return -1;
 }
 
 // ---------------------------------------------------------------- engine hooks
@@ -92,7 +96,7 @@ void SnakeController::FixedUpdate() {
     Node& head = node();
     const Vector3 headPos = head.position();
     m_levelProgress = headPos.z / (maxFloorLength - 60.f);
-    if (GameManager* gm = GM()) gm->UpdateLevelMenu(m_levelProgress);
+    if (ChainHost* gm = GM()) gm->UpdateLevelMenu(m_levelProgress);
 
     if (!GameConstants::IsPlayerMoving) return;
 
@@ -103,8 +107,7 @@ void SnakeController::FixedUpdate() {
     for (size_t i = 0; i < BodyParts.size(); ++i)
         if (!BodyParts[i]) BodyParts.erase(BodyParts.begin() + static_cast<std::ptrdiff_t>(i));
 
-    if (GameManager* gm = GM(); gm && gm->moveCamera == 1)
-        if (auto* cam = Cam()) cam->generalOffset.x = headPos.x * 3.f;
+    if (auto* cam = Cam(); cam && cam->followSideways) cam->generalOffset.x = headPos.x * 3.f;
 
     if (BodyParts.empty()) return;
 
@@ -215,7 +218,7 @@ void SnakeController::InitializeLevel() {
 
     if (ObjectPool* pool = ObjectPool::SharedInstance.get()) pool->PoolObjects();
 
-    if (GameManager* gm = GM()) gm->PlaceStartingDonut();
+    if (ChainHost* gm = GM()) gm->PlaceStartingDonut();
 
     donuts.clear();
     for (Node* n : w.FindAllWithTag("Coin"))
@@ -232,7 +235,7 @@ bool SnakeController::SetUpByThePressOfThisFrame() const {
 void SnakeController::StartMovement() {
     GameConstants::IsPlayerMoving = true;
     waitingForStart_ = false;
-    if (GameManager* gm = GM()) gm->OnLevelStarted();
+    if (ChainHost* gm = GM()) gm->OnLevelStarted();
     if (GameConstants::magnetRecieved) StartMagnetRoutine();
     if (GameConstants::shieldRecieved) StartShieldRoutine();
 }

@@ -1,4 +1,9 @@
 #pragma once
+// chain/: the head and the donut chain it pulls: following movement, growth and loss, the head's
+// contacts and trading, the finish, the magnet and shield, shapes and hands. The chain knows the
+// donuts (donut/) and the camera, and the level controller only through ChainHost, so the game
+// flow can drive it without the chain depending on the flow.
+//
 // The head of the donut chain: the chain list, the run money, growth and loss of donuts, the
 // head's contacts and trading, the finish sequences, the magnet and shield, shapes and hands.
 #include <cstdint>
@@ -9,6 +14,8 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/donut/donut_chain.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class Text;
@@ -21,14 +28,14 @@ class BoxVolume;
 
 namespace sugarloop {
 
-class DonutLayer;
+struct DonutLayer;
 class PlayerMovement;
 
-class SnakeController : public engine::Behaviour<SnakeController> {
+class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
   public:
     engine::Handle<engine::Text> m_cashText;
     // Run money: the value of the donuts carried plus bonuses in this run.
-    static inline int m_cash = 1;
+    static inline Shared<&RunState::m_cash> m_cash;
     std::vector<std::shared_ptr<engine::Material>> blockColors;
     float donutGap = 4.5f;
     engine::Handle<engine::MeshRenderer> handObjLeft;
@@ -89,17 +96,17 @@ class SnakeController : public engine::Behaviour<SnakeController> {
     // Level set-up, run start, money display, speed helpers
     void InitializeLevel();
     void StartMovement();
-    void UpdateScore(int a);
-    void ItemPricePopup(int a);
+    void UpdateScore(int a) override;
+    void ItemPricePopup(int a) override;
     engine::Routine FadePopUp(int a);
     engine::Routine FalseActiveObject(engine::NodeRef obj);
-    void SlowSpeed(int speed);
+    void SlowSpeed(int speed) override;
     void NormalSpeed();
 
     // Growing and losing donuts
-    void GrowSnake(engine::NodeRef G);
+    void GrowSnake(engine::NodeRef G) override;
     engine::Routine PunchDonutScale();
-    void RemoveBodyParts(int a);
+    void RemoveBodyParts(int a) override;
     engine::Routine ResetSpeed();
     void RemoveBodyPart(int a, bool down);
     engine::Routine DestroyPart(engine::NodeRef tempObj);
@@ -110,10 +117,10 @@ class SnakeController : public engine::Behaviour<SnakeController> {
     void BlastUnicorn(engine::NodeRef unicorn);
 
     // Trading and the finish
-    void SellDonut(int a, engine::Vector3 dir);
-    void GrabDonut(engine::NodeRef donutObj, engine::NodeRef thief);
-    void PassDonut(int a, engine::NodeRef target);
-    void CompleteLevel();
+    void SellDonut(int a, engine::Vector3 dir) override;
+    void GrabDonut(engine::NodeRef donutObj, engine::NodeRef thief) override;
+    void PassDonut(int a, engine::NodeRef target) override;
+    void CompleteLevel() override;
     engine::Routine Jump_False();
     engine::Routine FadeShot(engine::NodeRef objFade);
     engine::Routine ShotCanon(engine::NodeRef Canon);
@@ -125,7 +132,7 @@ class SnakeController : public engine::Behaviour<SnakeController> {
     // Power-ups
     void StartMagnetRoutine();
     // A magnet pick-up touched by the head or a segment.
-    void OfferMagnet();
+    void OfferMagnet() override;
     void StartShieldRoutine();
     engine::Routine ActivateMagnet();
     engine::Routine ActivateShield();
@@ -138,10 +145,15 @@ class SnakeController : public engine::Behaviour<SnakeController> {
     engine::Routine ReplaceAllDonuts(int index);
     void ChangePlayerHand();
     engine::Routine ReplaceHand(int index);
-    void ReplaceObject(int a, int index);
+    void ReplaceObject(int a, int index) override;
     void RemoveSameGate(int index);
     engine::Routine Revive();
     void FryDonut(int index);
+
+    // What the segments ask for
+    int IndexOf(const engine::Node* segment) const override;
+    bool ShieldActive() const override { return isShieldActive; }
+    bool KeepsScale() const override { return changeScale; }
 
     // True from level set-up until the run starts: the start panel waits for the player.
     bool IsWaitingForStart() const { return waitingForStart_; }

@@ -25,7 +25,7 @@ void SnakeController::OnTriggerEnter(engine::BoxVolume& other) {
     Node& head = node();
 
     if (o.CompareTag("Coin")) {
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         GrowSnake(&o);
         o.tag = "Untagged";
         return;
@@ -43,11 +43,11 @@ void SnakeController::OnTriggerEnter(engine::BoxVolume& other) {
         if (!GameConstants::IsPlayerMoving) return;
         if (auto* shake = MainCameraShake()) shake->BigShake();
         if (!isShieldActive) {
-            PlaySound(&GameManager::s_levelFail);
+            PlaySound(SoundKey::s_levelFail);
             GameConstants::IsPlayerMoving = false;
             SetVolume(&head, false);
             SetSteering(false);
-            if (GameManager* gm = GM()) gm->LevelFail();
+            if (ChainHost* gm = GM()) gm->LevelFail();
         } else if (Contains(o.name, "Cube")) {
             Node* parent = o.parent();
             if (auto* anim = parent ? parent->GetComponent<engine::Animator>() : nullptr)
@@ -123,7 +123,7 @@ engine::Routine SnakeController::Jump_False() {
 }
 
 void SnakeController::SellDonut(int a, Vector3 dir) {
-    PlaySound(&GameManager::s_pass);
+    PlaySound(SoundKey::s_pass);
     Haptic(HapticKind::MediumImpact);
     if (a < 0 || a >= static_cast<int>(BodyParts.size())) return;
     NodeRef seg = BodyParts[a];
@@ -138,7 +138,7 @@ void SnakeController::SellDonut(int a, Vector3 dir) {
         MoveMagnetVolume(-1.5f);
         ItemPricePopup(price);
         UpdateScore(m_cash);
-        if (GameManager* gm = GM()) gm->UpdateCoins(price);
+        if (ChainHost* gm = GM()) gm->UpdateCoins(price);
         StartRoutine(DestroyPart(seg));
     }
     BodyParts.erase(BodyParts.begin() + a);
@@ -219,7 +219,7 @@ void SnakeController::PassDonut(int a, NodeRef target) {
     m_cash += price;
     UpdateScore(m_cash);
     ItemPricePopup(price);
-    PlaySound(&GameManager::s_pass);
+    PlaySound(SoundKey::s_pass);
     xCount += 1;
 }
 
@@ -250,7 +250,7 @@ engine::Routine SnakeController::ShotCanon(NodeRef Canon) {
 // A magnet pick-up: at once when no rewarded advert is ready, otherwise for an advert while
 // the run pauses. A refused request (the ready flag was stale) counts as no advert ready.
 void SnakeController::OfferMagnet() {
-    GameManager* gm = GM();
+    ChainHost* gm = GM();
     if (!GameConstants::isRewardedAdReady || !gm) {
         StartMagnetRoutine();
         return;

@@ -38,7 +38,7 @@ void SnakeController::ScoreDonut(int price, int& m) {
     m_cash += price * m;
     UpdateScore(m_cash);
     m += 1;
-    PlaySound(&GameManager::s_pass);
+    PlaySound(SoundKey::s_pass);
 }
 
 engine::Routine SnakeController::NoDonutCustomers() {
@@ -50,14 +50,14 @@ engine::Routine SnakeController::NoDonutCustomers() {
             if (auto* anim = AnimatorOf(t->parent()->GetChild(2))) anim->SetBool("NoDonut", true);
         co_await engine::WaitSeconds{0.2f};
     }
-    PlaySound(&GameManager::s_crowdSound);
+    PlaySound(SoundKey::s_crowdSound);
 }
 
 void SnakeController::ShowLevelBanner() {
     if (!m_Face || m_Face->childCount() == 0) return;
     Node* banner = m_Face->GetChild(0);
     if (auto* text = banner->GetComponent<engine::WorldText>()) {
-        const int level = GM() ? GM()->m_currentLevel : 1;
+        const int level = GM() ? GM()->LevelNumber() : 1;
         text->text = "Level " + std::to_string(level) + "  Completed  ";
     }
     banner->SetActive(true);
@@ -82,7 +82,7 @@ engine::Routine SnakeController::Chew() {
         co_await engine::WaitSeconds{0.015f};
         w -= 4;
     }
-    PlaySound(&GameManager::s_chewingSound);
+    PlaySound(SoundKey::s_chewingSound);
 }
 
 engine::Routine SnakeController::Level_Complete_Init() {
@@ -111,7 +111,7 @@ engine::Routine SnakeController::Level_Complete_Init() {
         SetSteering(true);
         co_await engine::WaitSeconds{1.f};
         if (face && face->childCount() > 0) face->GetChild(0)->SetActive(false);
-        if (GameManager* gm = GM()) gm->ScoreMultiplier();
+        if (ChainHost* gm = GM()) gm->ScoreMultiplier();
         co_return;
     }
 
@@ -153,7 +153,7 @@ engine::Routine SnakeController::Level_Complete_Init() {
     SetSteering(true);
     co_await engine::WaitSeconds{1.f};
 
-    if (GameManager* gm = GM()) gm->ScoreMultiplier();
+    if (ChainHost* gm = GM()) gm->ScoreMultiplier();
 }
 
 engine::Routine SnakeController::Level_Complete_Init2() {
@@ -173,7 +173,7 @@ engine::Routine SnakeController::Level_Complete_Init2() {
         co_await engine::WaitSeconds{2.f};
         SetSteering(true);
         co_await engine::WaitSeconds{1.f};
-        if (GameManager* gm = GM()) gm->ScoreMultiplier();
+        if (ChainHost* gm = GM()) gm->ScoreMultiplier();
         co_return;
     }
 
@@ -229,14 +229,14 @@ engine::Routine SnakeController::Level_Complete_Init2() {
         cam->generalOffset = {0, 20, -10};
         cam->followTargetsCenter = true;
     }
-    PlaySound(&GameManager::s_crowdSound);
+    PlaySound(SoundKey::s_crowdSound);
     if (stand) engine::Tween::RotateBy(stand.get(), {0, 180, 0}, 5.f).SetEase(engine::Ease::Linear);
     reachEnd = false;
     Haptic(HapticKind::Success);
     SetSteering(true);
     co_await engine::WaitSeconds{3.f};
 
-    if (GameManager* gm = GM()) gm->ScoreMultiplier();
+    if (ChainHost* gm = GM()) gm->ScoreMultiplier();
     if (ending) ending->GetChild(1)->SetActive(false);
 }
 

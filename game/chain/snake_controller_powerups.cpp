@@ -62,7 +62,7 @@ void SnakeController::ShowShieldImage() {
 
 engine::Routine SnakeController::ActivateMagnet() {
     LayoutIcons(isShieldActive);
-    PlaySound(&GameManager::s_special);
+    PlaySound(SoundKey::s_special);
     isMagnetic = true;
     GameConstants::magnetRecieved = false;
     if (MagnetParticle) {
@@ -89,7 +89,7 @@ engine::Routine SnakeController::ActivateMagnet() {
 
 engine::Routine SnakeController::ActivateShield() {
     LayoutIcons(isMagnetic);
-    PlaySound(&GameManager::s_special);
+    PlaySound(SoundKey::s_special);
     isShieldActive = true;
     GameConstants::shieldRecieved = false;
     if (MagnetParticle) {

@@ -151,7 +151,7 @@ engine::Routine SnakeController::Revive() {
     head.SetPosition(head.position() + Vector3(0, 0, 4));
     if (head.childCount() == 0 || !Contains(head.GetChild(0)->name, "Dounut_")) {
         snakeDonutLayer = std::make_shared<DonutLayer>();
-        if (GameManager* gm = GM()) gm->PlaceStartingDonut();
+        if (ChainHost* gm = GM()) gm->PlaceStartingDonut();
     }
     co_await engine::WaitSeconds{1.f};
     GameConstants::IsPlayerMoving = true;

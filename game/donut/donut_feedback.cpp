@@ -1,19 +1,32 @@
 #include "game/donut/donut_feedback.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
+#include "game/camera/dg_camera_shake.hpp"
+#include "game/donut/donut_host.hpp"
 
 namespace sugarloop::donut_feedback {
 
+dg_cameraShake* MainCameraShake() {
+    if (DonutHost* host = DonutHost::Current.get())
+        if (engine::Camera* cam = host->MainCamera())
+            if (auto* s = cam->node().GetComponent<dg_cameraShake>()) return s;
+    if (engine::Camera* cam = engine::Camera::main())
+        if (auto* s = cam->node().GetComponent<dg_cameraShake>()) return s;
+    return engine::World::Current().FindObjectOfType<dg_cameraShake>();
+}
+
 std::shared_ptr<engine::Material> DonutMaterial(int index) {
-    GameManager* gm = GameManager::inst.get();
-    if (!gm) return nullptr;
-    if (index < 0 || index >= static_cast<int>(gm->donutMaterials.size())) {
+    DonutHost* host = DonutHost::Current.get();
+    if (!host) return nullptr;
+    const auto& materials = host->DonutMaterials();
+    if (index < 0 || index >= static_cast<int>(materials.size())) {
         engine::Log::Error("Donut material {} does not exist ({} donut materials)", index,
-                           gm->donutMaterials.size());
+                           materials.size());
         return nullptr;
     }
-    return gm->donutMaterials[static_cast<size_t>(index)];
+    return materials[static_cast<size_t>(index)];
 }
 
 }  // namespace sugarloop::donut_feedback

@@ -1,8 +1,13 @@
 #pragma once
-// Small helpers the donut components share, on top of the common feedback helpers.
+// Feedback the donuts and the chain share: haptics, the main camera's shake, the kitchen's
+// materials and a few small node helpers. Sounds are asked for by key (PlaySound).
 #include <memory>
+#include <string_view>
 
-#include "game/flow/feedback.hpp"
+#include "engine/audio/haptics.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace engine {
 class Material;
@@ -10,15 +15,32 @@ class Material;
 
 namespace sugarloop {
 
+class dg_cameraShake;
+
 namespace donut_feedback {
 
-using namespace feedback;
+inline bool Contains(std::string_view text, std::string_view fragment) {
+    return text.find(fragment) != std::string_view::npos;
+}
 
-// GameManager's donut material at `index`, or null (and a log line) when the gate asks for one
-// the scene does not have.
+inline void Haptic(engine::HapticKind kind) {
+    engine::World::Current().haptics().Play(kind);
+}
+
+// The shake component on the main camera's node.
+dg_cameraShake* MainCameraShake();
+
+inline void SetActive(const engine::NodeRef& n, bool on) {
+    if (n) n->SetActive(on);
+}
+
+// The level controller's donut material at `index`, or null (and a log line) when the gate asks
+// for one the scene does not have.
 std::shared_ptr<engine::Material> DonutMaterial(int index);
 
-inline bool ActiveInHierarchy(const engine::NodeRef& n) { return n && n->activeInHierarchy(); }
+inline bool ActiveInHierarchy(const engine::NodeRef& n) {
+    return n && n->activeInHierarchy();
+}
 
 }  // namespace donut_feedback
 }  // namespace sugarloop

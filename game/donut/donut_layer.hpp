@@ -1,10 +1,11 @@
 #pragma once
-// The decorations a donut carries: eleven flags, nothing else.
+// The decorations a donut carries: eleven flags, nothing else. Built by naming the flags that
+// are set (`DonutLayer{.hasBottomJuice = true, .hasPine = true}`), copied whole, or empty
+// (`DonutLayer{}`): all flags false.
 
 namespace sugarloop {
 
-class DonutLayer {
-public:
+struct DonutLayer {
     bool hasBottomJuice = false;
     bool hasTopJuice = false;
     bool hasNuts = false;
@@ -17,23 +18,7 @@ public:
     bool hasPine = false;
     bool hasPlate = false;
 
-    // Note the parameter order: pine comes before banana, unlike the fields.
-    DonutLayer(bool bottomJuice, bool topJuice, bool nuts, bool strawberry, bool strawberryCream, bool bunties,
-               bool sprinkles, bool cherry, bool pine, bool banana, bool plate)
-        : hasBottomJuice(bottomJuice),
-          hasTopJuice(topJuice),
-          hasNuts(nuts),
-          hasStrawberry(strawberry),
-          hasStrawberryCream(strawberryCream),
-          hasBunties(bunties),
-          hasSprinkles(sprinkles),
-          hasCherry(cherry),
-          hasBanana(banana),
-          hasPine(pine),
-          hasPlate(plate) {}
-    DonutLayer(const DonutLayer& layer) = default;
-    DonutLayer& operator=(const DonutLayer& layer) = default;
-    DonutLayer() = default;
+    friend bool operator==(const DonutLayer&, const DonutLayer&) = default;
 };
 
 }  // namespace sugarloop

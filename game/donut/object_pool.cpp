@@ -8,11 +8,10 @@
 namespace sugarloop {
 
 void ObjectPool::Awake() {
-    if (SharedInstance && SharedInstance.get() != this) {
+    if (!SharedInstance.Claim(this)) {
         world().Destroy(&node());
         return;
     }
-    SharedInstance = this;
     world().DontDestroyOnLoad(&node());
 }
 

@@ -4,13 +4,14 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace sugarloop {
 
 class ObjectPool : public engine::Behaviour<ObjectPool> {
 public:
     // The one pool of the process; later pools remove their own node.
-    static inline engine::Handle<ObjectPool> SharedInstance;
+    static inline InstanceOf<ObjectPool> SharedInstance;
     std::vector<engine::NodeRef> pooledObjects;
     engine::NodeRef objectToPool;
     int amountToPool = 0;

@@ -6,7 +6,8 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/tween/tween.hpp"
-#include "game/chain/snake_controller.hpp"
+#include "game/donut/decoration_prices.hpp"
+#include "game/donut/donut_chain.hpp"
 #include "game/donut/donut_feedback.hpp"
 #include "game/flow/game_constants.hpp"
 
@@ -21,7 +22,9 @@ namespace {
 constexpr Vector3 kPunch{0.4f, 0.4f, 0.4f};
 constexpr float kPunchTime = 0.5f;
 
-void TurnOnce(engine::Node& n) { engine::Tween::RotateTurns(&n, {0.f, 1.f, 0.f}, 1.f); }
+void TurnOnce(engine::Node& n) {
+    engine::Tween::RotateTurns(&n, {0.f, 1.f, 0.f}, 1.f);
+}
 
 void SetHeight(engine::Node& n, float y) {
     Vector3 p = n.position();
@@ -32,7 +35,7 @@ void SetHeight(engine::Node& n, float y) {
 }  // namespace
 
 void SnakeBody::OnEnable() {
-    Player = world().FindObjectOfType<SnakeController>();
+    Player = world().FindObjectOfType<DonutChain>();
 
     if (Contains(node().name, "Dounut")) {
         bottomJuice = ActiveInHierarchy(m_bottom_juice);
@@ -48,8 +51,17 @@ void SnakeBody::OnEnable() {
         frame = ActiveInHierarchy(m_frame);
         SetActive(donutPlate, false);
     }
-    donutLayer = std::make_shared<DonutLayer>(bottomJuice, topJuice, chocobar, strawberry, redCream, bunties,
-                                              sprinkles, cherry, pine, banana, plate);
+    donutLayer = std::make_shared<DonutLayer>(DonutLayer{.hasBottomJuice = bottomJuice,
+                                                         .hasTopJuice = topJuice,
+                                                         .hasNuts = chocobar,
+                                                         .hasStrawberry = strawberry,
+                                                         .hasStrawberryCream = redCream,
+                                                         .hasBunties = bunties,
+                                                         .hasSprinkles = sprinkles,
+                                                         .hasCherry = cherry,
+                                                         .hasBanana = banana,
+                                                         .hasPine = pine,
+                                                         .hasPlate = plate});
     InitializeReplace();
 }
 
@@ -85,35 +97,33 @@ engine::Routine SnakeBody::DestroyPart(engine::NodeRef tempObj) {
     if (tempObj) engine::Destroy(tempObj.get());
 }
 
-SnakeController* SnakeBody::Controller() {
-    if (!Player) Player = world().FindObjectOfType<SnakeController>();
+DonutChain* SnakeBody::Controller() {
+    if (!Player) Player = world().FindObjectOfType<DonutChain>();
     return Player.get();
 }
 
 int SnakeBody::IndexInChain() {
-    SnakeController* p = Controller();
-    if (!p) return -1;
-    for (size_t i = 0; i < p->BodyParts.size(); ++i)
-        if (p->BodyParts[i].get() == &node()) return static_cast<int>(i);
-    return -1;
+    DonutChain* p = Controller();
+    return p ? p->IndexOf(&node()) : -1;
 }
 
-void SnakeBody::PriceStep(int priceStep, int cashStep) {
-    m_price += priceStep;
-    SnakeController::m_cash += cashStep;
-    if (SnakeController* p = Controller()) {
+void SnakeBody::PriceStep(Decoration decoration) {
+    const int cashStep = CashStep(decoration);
+    m_price += PriceOf(decoration).price;
+    RunMoney += cashStep;
+    if (DonutChain* p = Controller()) {
         p->ItemPricePopup(cashStep);
-        p->UpdateScore(SnakeController::m_cash);
+        p->UpdateScore(RunMoney);
     }
 }
 
 void SnakeBody::Slow(int speed) {
-    if (SnakeController* p = Controller()) p->SlowSpeed(speed);
+    if (DonutChain* p = Controller()) p->SlowSpeed(speed);
 }
 
 // ---- Toppings -------------------------------------------------------------------------------
 
-void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep,
+void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, Decoration decoration,
                         bool turnFirst) {
     if (turnFirst) TurnOnce(node());
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
@@ -122,22 +132,30 @@ void SnakeBody::Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, in
     (*donutLayer).*flag = true;
     if (!turnFirst) TurnOnce(node());
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     SetActive(shown, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
-    PriceStep(priceStep, cashStep);
+    PriceStep(decoration);
     once_gate = true;
 }
 
-void SnakeBody::AddCherry() { Topping(&DonutLayer::hasCherry, m_cherry, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddPine() { Topping(&DonutLayer::hasPine, m_pine, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddKivi() { Topping(&DonutLayer::hasBanana, m_banana, 2, GameConstants::scoreToAdd + 2, false); }
-void SnakeBody::AddBunties() {
-    Topping(&DonutLayer::hasBunties, m_bunties, 1, GameConstants::scoreToAdd + 1, false);
+void SnakeBody::AddCherry() {
+    Topping(&DonutLayer::hasCherry, m_cherry, Decoration::Cherry, false);
 }
-void SnakeBody::AddNuts() { Topping(&DonutLayer::hasNuts, m_chocobar, 2, GameConstants::scoreToAdd + 2, true); }
+void SnakeBody::AddPine() {
+    Topping(&DonutLayer::hasPine, m_pine, Decoration::Pine, false);
+}
+void SnakeBody::AddKivi() {
+    Topping(&DonutLayer::hasBanana, m_banana, Decoration::Kivi, false);
+}
+void SnakeBody::AddBunties() {
+    Topping(&DonutLayer::hasBunties, m_bunties, Decoration::Bunties, false);
+}
+void SnakeBody::AddNuts() {
+    Topping(&DonutLayer::hasNuts, m_chocobar, Decoration::Nuts, true);
+}
 void SnakeBody::AddStrawberry() {
-    Topping(&DonutLayer::hasStrawberry, m_strawberry, 2, GameConstants::scoreToAdd + 1, false);
+    Topping(&DonutLayer::hasStrawberry, m_strawberry, Decoration::Strawberry, false);
 }
 
 void SnakeBody::AddSprinkles() {
@@ -145,10 +163,10 @@ void SnakeBody::AddSprinkles() {
     if (donutLayer->hasSprinkles && Contains(node().name, "Dough")) return;
     donutLayer->hasSprinkles = true;
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
+    PlaySound(SoundKey::s_stackAdd);
     SetActive(m_sprinkles, true);
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
-    PriceStep(1, GameConstants::scoreToAdd + 1);
+    PriceStep(Decoration::Sprinkles);
     once_gate = true;
 }
 
@@ -163,47 +181,55 @@ void SnakeBody::Juice(int matIndex, bool top) {
         burst->Play();
     }
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
-    const bool applies = top ? (!donutLayer->hasTopJuice && is_baked) : (!donutLayer->hasBottomJuice && !is_filled);
+    const bool applies =
+        top ? (!donutLayer->hasTopJuice && is_baked) : (!donutLayer->hasBottomJuice && !is_filled);
     if (applies) {
         Slow(17);
         if (top)
             donutLayer->hasTopJuice = true;
         else
             donutLayer->hasBottomJuice = true;
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         SetActive(top ? m_top_juice : m_bottom_juice, true);
         engine::MeshRenderer* mesh = (top ? m_top_mesh : m_bottom_mesh).get();
         if (mesh && mat) mesh->SetMaterial(mat);
-        if (top) {
-            PriceStep(2, GameConstants::scoreToAdd + 2);
-        } else {
-            is_filled = true;
-            PriceStep(1, GameConstants::scoreToAdd + 1);
-        }
+        if (!top) is_filled = true;
+        PriceStep(top ? Decoration::TopJuice : Decoration::BottomJuice);
     }
     once_gate = true;
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
 }
 
-void SnakeBody::AddBottomJuice(int matIndex) { Juice(matIndex, false); }
-void SnakeBody::AddTopJuice(int matIndex) { Juice(matIndex, true); }
+void SnakeBody::AddBottomJuice(int matIndex) {
+    Juice(matIndex, false);
+}
+void SnakeBody::AddTopJuice(int matIndex) {
+    Juice(matIndex, true);
+}
 
 void SnakeBody::AddCreamPink(int pinkIndex, int yellowIndex) {
     (void)yellowIndex;  // the yellow cream was never made
     Haptic(HapticKind::RigidImpact);
     if (is_filled) {
         TurnOnce(node());
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         Slow(12);
         switch (pinkIndex) {
-            case 3: SetActive(m_cream3, true); break;
-            case 2: SetActive(m_cream2, true); break;
-            case 1: SetActive(m_cream, true); break;
-            default: break;
+            case 3:
+                SetActive(m_cream3, true);
+                break;
+            case 2:
+                SetActive(m_cream2, true);
+                break;
+            case 1:
+                SetActive(m_cream, true);
+                break;
+            default:
+                break;
         }
         if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
         donutLayer->hasStrawberryCream = true;
-        PriceStep(2, GameConstants::scoreToAdd + 2);
+        PriceStep(Decoration::Cream);
     }
     once_gate = true;
     engine::Tween::PunchScale(&node(), kPunch, kPunchTime);
@@ -216,13 +242,14 @@ void SnakeBody::Fry() {
     Haptic(HapticKind::Warning);
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
     if (donutLayer->hasBottomJuice && !is_baked && is_filled) {
-        PlaySound(&GameManager::s_fry);
-        PriceStep(1, 1);
+        PlaySound(SoundKey::s_fry);
+        PriceStep(Decoration::Fry);
         // Leaving the gate lifts it back to the chain's height.
         SetHeight(node(), 0.2f);
         is_baked = true;
         if (engine::MeshRenderer* mesh = m_bottom_mesh.get())
-            if (std::shared_ptr<engine::Material> fried = DonutMaterial(1)) mesh->SetMaterial(fried);
+            if (std::shared_ptr<engine::Material> fried = DonutMaterial(1))
+                mesh->SetMaterial(fried);
         SetActive(m_frame, false);
     }
     once_gate = true;
@@ -232,8 +259,8 @@ void SnakeBody::Fry() {
 void SnakeBody::AddPlate() {
     Slow(17);
     Haptic(HapticKind::RigidImpact);
-    PlaySound(&GameManager::s_stackAdd);
-    PriceStep(1, 1);
+    PlaySound(SoundKey::s_stackAdd);
+    PriceStep(Decoration::Plate);
     SetActive(donutPlate, true);
     if (!donutLayer) donutLayer = std::make_shared<DonutLayer>();
     donutLayer->hasPlate = true;
@@ -242,9 +269,9 @@ void SnakeBody::AddPlate() {
 void SnakeBody::ChangeShape(int shapeIndex) {
     Slow(17);
     Haptic(HapticKind::Warning);
-    PlaySound(&GameManager::s_stackAdd);
-    PriceStep(1, 1);
-    if (SnakeController* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
+    PlaySound(SoundKey::s_stackAdd);
+    PriceStep(Decoration::ShapeChange);
+    if (DonutChain* p = Controller()) p->ReplaceObject(IndexInChain(), shapeIndex);
     once_gate = true;
 }
 

@@ -1,4 +1,8 @@
 #pragma once
+// donut/: one donut (SnakeBody) with its decoration record and price, the decoration gates and
+// the small track pieces. A donut asks the chain only through DonutChain and the level controller
+// only through DonutHost, so this folder sits below the chain and the flow.
+//
 // One donut: its kitchen progress, its price, its decoration record and the nodes that show it.
 // Lies on the track waiting to be collected, rides in the chain, or lies cut off on the track.
 #include <memory>
@@ -16,10 +20,11 @@ class BoxVolume;
 
 namespace sugarloop {
 
-class SnakeController;
+class DonutChain;
+enum class Decoration;
 
 class SnakeBody : public engine::Behaviour<SnakeBody> {
-public:
+  public:
     bool is_attached = false;
     bool is_filled = false;
     bool is_baked = false;
@@ -28,8 +33,9 @@ public:
     // Owned by the donut; a shape change hands the very same record to the new segment.
     std::shared_ptr<DonutLayer> donutLayer;
 
-private:
-    engine::Handle<SnakeController> Player;
+  private:
+    // The scene's chain controller (SnakeController), seen from the segment.
+    engine::Handle<DonutChain> Player;
     // Which decoration nodes were visible when the node became active.
     bool bunties = false;
     bool chocobar = false;
@@ -44,7 +50,7 @@ private:
     bool plate = false;
     bool frame = false;
 
-public:
+  public:
     engine::NodeRef m_cream;
     engine::NodeRef m_cream2;
     engine::NodeRef m_cream3;
@@ -88,13 +94,14 @@ public:
     void AddPlate();
     void ChangeShape(int shapeIndex);
 
-private:
+  private:
     // Player, looked up again if the segment became active before the chain controller existed.
-    SnakeController* Controller();
+    DonutChain* Controller();
     int IndexInChain();
-    void PriceStep(int priceStep, int cashStep);
+    void PriceStep(Decoration decoration);
     void Slow(int speed);
-    void Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, int priceStep, int cashStep, bool turnFirst);
+    void Topping(bool DonutLayer::*flag, const engine::NodeRef& shown, Decoration decoration,
+                 bool turnFirst);
     void Juice(int matIndex, bool top);
 };
 

@@ -8,7 +8,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/camera/dg_camera_shake.hpp"
-#include "game/chain/snake_controller.hpp"
+#include "game/donut/donut_chain.hpp"
 #include "game/donut/donut_feedback.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/donut/trigger_script.hpp"
@@ -37,10 +37,10 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (!is_attached) return;
     Node& o = other.node();
     Node& self = node();
-    SnakeController* player = Controller();
+    DonutChain* player = Controller();
 
     if (o.CompareTag("Coin")) {
-        PlaySound(&GameManager::s_stackAdd);
+        PlaySound(SoundKey::s_stackAdd);
         if (player) player->GrowSnake(&o);
         o.tag = "Untagged";
         return;
@@ -48,15 +48,15 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (o.CompareTag("Cash")) {
         o.tag = "Untagged";
         Haptic(HapticKind::MediumImpact);
-        SnakeController::m_cash += 2;
+        RunMoney += 2;
         if (player) {
             player->ItemPricePopup(2);
-            player->UpdateScore(SnakeController::m_cash);
+            player->UpdateScore(RunMoney);
         }
         engine::Destroy(&o);
         return;
     }
-    const bool shield = player && player->isShieldActive;
+    const bool shield = player && player->ShieldActive();
     if (o.CompareTag("Obstacle")) {
         if (shield) {
             if (Contains(o.name, "Cube")) {
@@ -72,7 +72,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
             }
             return;
         }
-        PlaySound(&GameManager::s_knifeCut);
+        PlaySound(SoundKey::s_knifeCut);
         if (player) player->RemoveBodyParts(IndexInChain());
         LittleShake();
         return;
@@ -98,7 +98,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (o.CompareTag("Drop") && !once_gate && !shield) {
         engine::Tween::Kill(&self);
         Haptic(HapticKind::RigidImpact);
-        PlaySound(&GameManager::s_knifeCut);
+        PlaySound(SoundKey::s_knifeCut);
         if (player) player->RemoveBodyParts(IndexInChain());
         once_gate = true;
         return;
@@ -121,7 +121,7 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
     if (o.CompareTag("Thief")) {
         engine::Tween::Kill(&self);
         Haptic(HapticKind::RigidImpact);
-        PlaySound(&GameManager::s_thief);
+        PlaySound(SoundKey::s_thief);
         self.tag = "Untagged";
         o.tag = "Untagged";
         is_attached = false;
@@ -139,8 +139,8 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
 }
 
 void SnakeBody::OnTriggerExit(engine::BoxVolume& other) {
-    SnakeController* player = Controller();
-    if (!player || !player->changeScale) node().SetLocalScale(Vector3::one());
+    DonutChain* player = Controller();
+    if (!player || !player->KeepsScale()) node().SetLocalScale(Vector3::one());
     if (Contains(other.node().tag, "Gate")) {
         Vector3 p = node().position();
         p.y = 0.45f;

@@ -7,7 +7,7 @@ namespace sugarloop {
 class TriggerJuice : public engine::Behaviour<TriggerJuice, TriggerScript> {
 public:
     int childIndex = 0;
-    int materialIndex = 0;  // into GameManager::donutMaterials
+    int materialIndex = 0;  // into the level controller's donutMaterials
 
     void AddLayer(engine::NodeRef obj) override;
 };

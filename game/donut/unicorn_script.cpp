@@ -1,7 +1,7 @@
 #include "game/donut/unicorn_script.hpp"
 
 #include "game/donut/donut_feedback.hpp"
-#include "game/flow/game_manager.hpp"
+#include "game/donut/donut_host.hpp"
 
 namespace sugarloop {
 
@@ -17,11 +17,11 @@ void UnicornScript::UnicornHitEvent() {
 }
 
 void UnicornScript::Hit(engine::Vector3 pos) {
-    if (GameManager* gm = GameManager::inst.get()) gm->UnicornHit(pos);
+    if (DonutHost* host = DonutHost::Current.get()) host->UnicornHit(pos);
 }
 
 void UnicornScript::AnimCompletetEvent() {
-    donut_feedback::PlaySound(&GameManager::s_special);
+    PlaySound(SoundKey::s_special);
     donut_feedback::SetActive(UnicornRod, false);
     donut_feedback::SetActive(Stick, false);
 }

@@ -70,7 +70,9 @@ void Data::Start() {
     Invoke("StartLoadingSDKS", 5.f);
 }
 
-void Data::StartLoadingSDKS() { StartRoutine("InitializeSequence"); }
+void Data::StartLoadingSDKS() {
+    StartRoutine("InitializeSequence");
+}
 
 engine::Routine Data::InitializeSequence() {
     if (Saved::Get(Keys::ShowMaxAds, 1) == 1 && !GameConstants::isMaxInitialized) {
@@ -80,7 +82,9 @@ engine::Routine Data::InitializeSequence() {
     co_await engine::WaitSeconds{1.f};
 }
 
-void Data::LoadGameConstants() { GameConstants::InitializeConstants(); }
+void Data::LoadGameConstants() {
+    GameConstants::InitializeConstants();
+}
 
 void Data::FetchRemoteData() {
     if (!servicesLoaded) return;

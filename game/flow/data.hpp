@@ -14,7 +14,7 @@ class Text;
 namespace sugarloop {
 
 class Data : public GenericSingletonClass<Data> {
-public:
+  public:
     static constexpr const char* kNodeName = "Data";
 
     Data() = default;

@@ -16,20 +16,4 @@ void GameConstants::InitializeConstants() {
     AdsRemoved = Saved::Get(Keys::RemoveAds, 0) != 0;
 }
 
-void GameConstants::ResetProcessState() {
-    IsPlayerMoving = LevelStarted = LevelLoaded = false;
-    CurrentCash = TotalCash = 0;
-    AdsCounter = 1;
-    RestartAdsCounter = 0;
-    LevelFailed = bonusLevel = revive = canShowAd = false;
-    isMaxInitialized = isAdmobInitialized = isRewardedAdReady = isInterstitialAdReady = false;
-    AdsRemoved = false;
-    memorySize = 1024;
-    AdsManager = nullptr;
-    magnetAd = magnetRecieved = shieldRecieved = false;
-    shieldTime = 10.f;
-    scoreToAdd = 0;
-    Haptic = Sound = Music = false;
-}
-
 }  // namespace sugarloop

@@ -1,6 +1,12 @@
 #pragma once
-// The gameplay scene's controller: level choice and set-up, the run's start and outcome, boosts,
-// HUD panels and settings, the coin balance, and the single door to the advert requests.
+// flow/: the game flow on top of everything else: the shared game state (game_constants.hpp, the
+// one header the lower folders may include, with the singleton base), boot and loaders, the
+// gameplay controller GameManager and its parts, and sound.
+//
+// The gameplay scene's controller: the face every other part of the game calls for level choice
+// and set-up, the run's start and outcome, boosts, HUD panels and settings, the coin balance and
+// the advert requests. It holds the scene's references; the rules live in its parts
+// (level_setup, level_outcome, boosts, settings, hud_panels, services/advert_gate).
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +16,14 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/chain/chain_host.hpp"
+#include "game/flow/boosts.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/flow/hud_panels.hpp"
+#include "game/flow/level_outcome.hpp"
+#include "game/flow/level_setup.hpp"
+#include "game/flow/settings.hpp"
+#include "game/services/advert_gate.hpp"
 
 namespace engine {
 class Camera;
@@ -17,7 +31,6 @@ class Text;
 class Image;
 class Button;
 class Material;
-struct AudioClip;
 class ParticleEffect;
 class Random;
 }  // namespace engine
@@ -29,10 +42,8 @@ class PlayerMovement;
 class MaxAdsManager;
 class PrizeBoxPanel;
 
-using SoundClip = std::shared_ptr<const engine::AudioClip>;
-
-class GameManager : public engine::Behaviour<GameManager> {
-public:
+class GameManager : public engine::Behaviour<GameManager, ChainHost> {
+  public:
     engine::Handle<engine::Camera> mainCam;
     engine::Handle<SnakeController> PlayerController;
     engine::Handle<sugarloop::PlayerMovement> PlayerMovement;
@@ -88,7 +99,7 @@ public:
     engine::NodeRef ui_NoInternetPanel;
     std::vector<int> playedLevels;
     // The current controller; the gameplay scene's new one replaces it after each load.
-    static inline engine::Handle<GameManager> inst;
+    static inline InstanceOf<GameManager, DonutHost> inst;
     engine::NodeRef Snake;
     engine::NodeRef Levels;
     engine::NodeRef BonusLevels;
@@ -97,20 +108,6 @@ public:
     int m_levelActive = 1;
     int checkBonusLevel = 1;
     bool isBonusLevel = false;
-    SoundClip s_knifeCut;
-    SoundClip s_stackAdd;
-    SoundClip s_levelComplete;
-    SoundClip s_levelFail;
-    SoundClip s_coinAdd;
-    SoundClip s_music;
-    SoundClip s_chewingSound;
-    SoundClip s_crowdSound;
-    SoundClip s_pass;
-    SoundClip s_fry;
-    SoundClip s_thief;
-    SoundClip s_special;
-    SoundClip s_reward;
-    SoundClip s_addcash;
     std::vector<std::shared_ptr<engine::Material>> juiceColors;
     engine::NodeRef donutTop;
     engine::NodeRef activeLevel;
@@ -133,97 +130,110 @@ public:
     int gameSetting = 0;
     int moveCamera = 0;
 
+    // What the chain and the donuts ask for
+    SnakeController* Player() const override;
+    sugarloop::PlayerMovement* Movement() const override;
+    engine::Node* SwipePanel() const override;
+    int LevelNumber() const override { return m_currentLevel; }
+    const std::vector<std::shared_ptr<engine::Material>>& DonutMaterials() const override;
+    engine::Camera* MainCamera() const override;
+
     // Engine hooks
     void Awake() override;
     void Start() override;
     void DeclareOperations(engine::Operations& ops) override;
 
     // Level selection and set-up
-    void LoadScene();
-    void InitializeLevel();
-    void OnLevelLoaded();
-    void PlaceStartingDonut();
-    void SetPlayerSpeed(float m_Speed);
+    void LoadScene() { LevelSetup(*this).LoadScene(); }
+    void InitializeLevel() { LevelSetup(*this).InitializeLevel(); }
+    void OnLevelLoaded() { LevelSetup(*this).OnLevelLoaded(); }
+    void PlaceStartingDonut() override { LevelSetup(*this).PlaceStartingDonut(); }
+    void SetPlayerSpeed(float m_Speed) override { LevelSetup(*this).SetPlayerSpeed(m_Speed); }
     // The level index for level number L among n regular levels (the replay rule beyond n).
-    static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex, engine::Random& rng);
-    static engine::Color BackgroundColor(int levelIndex);
+    static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex,
+                                engine::Random& rng) {
+        return LevelSetup::ChooseLevelIndex(L, n, playedBonusLvlCount, restartIndex, rng);
+    }
+    static engine::Color BackgroundColor(int levelIndex) {
+        return LevelSetup::BackgroundColor(levelIndex);
+    }
 
     // Internet check
-    void CheckedForInternet();
-    void ShowNoInternetPanel();
-    void HideNoInternetPanel();
+    void CheckedForInternet() { HudPanels(*this).CheckedForInternet(); }
+    void ShowNoInternetPanel() { HudPanels(*this).ShowNoInternetPanel(); }
+    void HideNoInternetPanel() { HudPanels(*this).HideNoInternetPanel(); }
 
     // Level outcome
-    void OnLevelStarted();
-    void ScoreMultiplier();
-    void ShowSpinner();
-    void OnLevelCompleted();
-    void LevelComplete();
-    void LevelFail();
-    void ShowFailAd();
-    void Revive();
-    void ReviveLevel();
-    void Restart();
-    void ReloadScene();
-    void ShowInterstitialAd();
+    void OnLevelStarted() override { LevelOutcome(*this).OnLevelStarted(); }
+    void ScoreMultiplier() override { LevelOutcome(*this).ScoreMultiplier(); }
+    void ShowSpinner() { LevelOutcome(*this).ShowSpinner(); }
+    void OnLevelCompleted() { LevelOutcome(*this).OnLevelCompleted(); }
+    void LevelComplete() { LevelOutcome(*this).LevelComplete(); }
+    void LevelFail() override { LevelOutcome(*this).LevelFail(); }
+    void ShowFailAd() { LevelOutcome(*this).ShowFailAd(); }
+    void Revive() { LevelOutcome(*this).Revive(); }
+    void ReviveLevel() { LevelOutcome(*this).ReviveLevel(); }
+    void Restart() { LevelOutcome(*this).Restart(); }
+    void ReloadScene() { LevelOutcome(*this).ReloadScene(); }
+    void ShowInterstitialAd() { AdvertGate::ShowInterstitialAd(); }
     // Runs `callback` once if and when the advert grants its reward. Returns false when no
     // advert was shown (nothing ready, SDK not initialised): the callback is dropped and a caller
     // that paused the game for the advert must carry on by itself.
-    bool ShowRewardedAds(std::function<void()> callback);
+    bool ShowRewardedAds(std::function<void()> callback) override {
+        return AdvertGate::ShowRewardedAds(std::move(callback));
+    }
     // Stand-in for the reward screens while they are absent from the scene: finishes the level.
-    void StartNextLevel();
+    void StartNextLevel() { LevelOutcome(*this).StartNextLevel(); }
 
     // Boosts
-    void UpdateBoostButtonUI();
-    void UpdateSpeed();
-    void UpdateScore();
-    void UpdateShield();
-    void IncreaseSpeed();
-    void IncreaseScore();
-    void IncreaseShield();
-    void GetMagnetReward();
-    void GetMagnet();
-    void GetShield();
+    void UpdateBoostButtonUI() { Boosts(*this).UpdateBoostButtonUI(); }
+    void UpdateSpeed() { Boosts(*this).Buy(BoostKind::Speed); }
+    void UpdateScore() { Boosts(*this).Buy(BoostKind::Score); }
+    void UpdateShield() { Boosts(*this).Buy(BoostKind::Shield); }
+    void IncreaseSpeed() { Boosts(*this).Increase(BoostKind::Speed); }
+    void IncreaseScore() { Boosts(*this).Increase(BoostKind::Score); }
+    void IncreaseShield() { Boosts(*this).Increase(BoostKind::Shield); }
+    void GetMagnetReward() { Boosts(*this).GetMagnetReward(); }
+    void GetMagnet() { Boosts(*this).GetMagnet(); }
+    void GetShield() { Boosts(*this).GetShield(); }
 
     // Panels and settings
-    void ToggleHaptic();
-    void ToggleSound();
-    void ToggleMusic();
-    void SettingButtonClicked();
-    void ShowSettings();
-    void HideSettings();
-    void ShowExitPanel();
+    void ToggleHaptic() { Settings(*this).ToggleHaptic(); }
+    void ToggleSound() { Settings(*this).ToggleSound(); }
+    void ToggleMusic() { Settings(*this).ToggleMusic(); }
+    void SettingButtonClicked() { HudPanels(*this).SettingButtonClicked(); }
+    void ShowSettings() { HudPanels(*this).ShowSettings(); }
+    void HideSettings() { HudPanels(*this).HideSettings(); }
+    void ShowExitPanel() override { HudPanels(*this).ShowExitPanel(); }
     void CloseApp();
-    void HideExitPanel();
-    void ShowStore();
-    void HideStore();
-    void HideStoreTutorial();
-    void ShowDailyRewardPanel();
-    void HideDailyRewardpanel();
-    void OpenDrawPanel();
-    void CloseDrawPanel();
-    void ShowClaim();
-    void HideClaim();
-    void ShowUnlockPanel();
-    void ShowBannerAd();
-    void ShowMRECAd();
+    void HideExitPanel() { HudPanels(*this).HideExitPanel(); }
+    void ShowStore() { HudPanels(*this).ShowStore(); }
+    void HideStore() { HudPanels(*this).HideStore(); }
+    void HideStoreTutorial() { HudPanels(*this).HideStoreTutorial(); }
+    void ShowDailyRewardPanel() { HudPanels(*this).ShowDailyRewardPanel(); }
+    void HideDailyRewardpanel() { HudPanels(*this).HideDailyRewardpanel(); }
+    void OpenDrawPanel() { HudPanels(*this).OpenDrawPanel(); }
+    void CloseDrawPanel() { HudPanels(*this).CloseDrawPanel(); }
+    void ShowClaim() { HudPanels(*this).ShowClaim(); }
+    void HideClaim() { HudPanels(*this).HideClaim(); }
+    void ShowUnlockPanel() { HudPanels(*this).ShowUnlockPanel(); }
+    void ShowBannerAd() {
+        if (AdsManager) AdvertGate::ShowBannerAd();
+    }
+    void ShowMRECAd() { AdvertGate::ShowMRECAd(); }
     void HideMRECAd();
-    void OpenAdInspect();
-    void StartLeaderBoard();
-    void OffLeaderBoard();
-    void UnicornHit(engine::Vector3 pos);
+    void OpenAdInspect() {}
+    void StartLeaderBoard() { PlaySound(SoundKey::s_levelComplete); }
+    void OffLeaderBoard() {}
+    void UnicornHit(engine::Vector3 pos) override;
     void ChangeDonutShape();
     void ChangeHand();
 
     // Coin balance and number display
-    void UpdateCoins(int x);
+    void UpdateCoins(int x) override;
     void AnimateCash(int x);
-    void UpdateLevelMenu(float f);
+    void UpdateLevelMenu(float f) override;
     static std::string ScoreShow(int p_coins);
-
-private:
-    void RestoreSettings();
-    void ShowSettingIcons(engine::Image* image, bool on);
 };
 
 }  // namespace sugarloop

@@ -1,16 +1,15 @@
 #pragma once
 // Base of the components that exist exactly once for the whole process and survive scene loads.
-#include <string>
-#include <typeinfo>
-
 #include "engine/app/application.hpp"
 #include "engine/core/world.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace sugarloop {
 
-template <class T>
-class GenericSingletonClass : public engine::Behaviour<T> {
-public:
+// Base: the component class T derives from through this one (an interface it implements).
+template <class T, class Base = engine::Component>
+class GenericSingletonClass : public engine::Behaviour<T, Base> {
+  public:
     // The single T: the stored one, else an active one found in the scene, else a new node.
     static T* Instance() {
         if (T* t = instance_.get()) return t;
@@ -20,9 +19,9 @@ public:
             return found;
         }
         engine::Node* n = world.CreateNode(T::kNodeName);
-        instance_ = engine::Handle<T>(static_cast<const T*>(nullptr));
+        instance_ = nullptr;
         T* created = n->AddComponent<T>();
-        if (!instance_) instance_ = created;
+        instance_.Claim(created);
         return created;
     }
     static bool HasInstance() { return static_cast<bool>(instance_); }
@@ -30,16 +29,15 @@ public:
 
     void Awake() override {
         this->world().app().neverSleep = true;
-        if (T* stored = instance_.get(); stored && stored != static_cast<T*>(this)) {
+        if (!instance_.Claim(static_cast<T*>(this))) {
             this->world().Destroy(&this->node());
             return;
         }
-        instance_ = static_cast<T*>(this);
         this->world().DontDestroyOnLoad(&this->node());
     }
 
-private:
-    static inline engine::Handle<T> instance_;
+  private:
+    static inline InstanceOf<T> instance_;
 };
 
 }  // namespace sugarloop

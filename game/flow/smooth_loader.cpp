@@ -7,6 +7,7 @@
 #include "engine/core/world.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "game/flow/build_index.hpp"
 #include "game/flow/data.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/services/remote_config_reader.hpp"
@@ -14,8 +15,9 @@
 
 namespace sugarloop {
 
-bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue, float& targetValue,
-                       float rate, float frameSeconds, engine::Slider* bar, engine::Text* text) {
+bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue,
+                       float& targetValue, float rate, float frameSeconds, engine::Slider* bar,
+                       engine::Text* text) {
     // A held load stops at 0.9, which is a full bar.
     targetValue = (load ? load->progress : 0.f) / 0.9f;
     currentValue = engine::Mathf::MoveTowards(currentValue, targetValue, rate * frameSeconds);
@@ -58,7 +60,7 @@ void SmoothRestart::Start() {
     FetchIfServicesLoaded();
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
-    loadOperation = world().scenes().LoadSceneAsync(2);
+    loadOperation = world().scenes().LoadSceneAsync(BuildIndex::Gameplay);
     loadOperation->allowSceneActivation = false;
 }
 
@@ -66,7 +68,8 @@ void SmoothRestart::Update() {
     if (!AdvanceLoadingBar(loadOperation, currentValue, targetValue, progressAnimationMultiplier,
                            world().frameDuration(), progressBar.get(), m_LoadingText.get()))
         return;
-    if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized)) Data::Instance()->StartLoadingSDKS();
+    if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized))
+        Data::Instance()->StartLoadingSDKS();
     loadOperation->allowSceneActivation = true;
 }
 

@@ -18,11 +18,12 @@ namespace sugarloop {
 class MaxAdsManager;
 
 // Moves the bar one frame on; returns true once it is full.
-bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue, float& targetValue,
-                       float rate, float frameSeconds, engine::Slider* bar, engine::Text* text);
+bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& currentValue,
+                       float& targetValue, float rate, float frameSeconds, engine::Slider* bar,
+                       engine::Text* text);
 
 class SmoothLoader : public engine::Behaviour<SmoothLoader> {
-public:
+  public:
     std::shared_ptr<engine::AsyncLoad> loadOperation;
     engine::Handle<engine::Slider> progressBar;
     engine::Handle<engine::Text> m_LoadingText;
@@ -36,7 +37,7 @@ public:
 };
 
 class SmoothRestart : public engine::Behaviour<SmoothRestart> {
-public:
+  public:
     std::shared_ptr<engine::AsyncLoad> loadOperation;
     engine::Handle<engine::Slider> progressBar;
     engine::Handle<engine::Text> m_LoadingText;

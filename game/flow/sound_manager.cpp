@@ -1,6 +1,7 @@
 #include "game/flow/sound_manager.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "game/flow/game_constants.hpp"
@@ -8,12 +9,24 @@
 namespace sugarloop {
 
 void SoundManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-    } else if (Instance.get() != this) {
-        world().Destroy(&node());
-    }
+    if (!Instance.Claim(this)) world().Destroy(&node());
     world().DontDestroyOnLoad(&node());
+}
+
+void PlaySound(SoundKey key) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->Play(key);
+}
+
+std::optional<SoundKey> SoundManager::KeyOf(std::string_view clipName) {
+    for (size_t i = 0; i < kClipNames.size(); ++i)
+        if (kClipNames[i] == clipName) return static_cast<SoundKey>(i);
+    return std::nullopt;
+}
+
+SoundManager::Clip SoundManager::GetClip(std::string_view clipName) const {
+    if (std::optional<SoundKey> key = KeyOf(clipName)) return GetClip(*key);
+    engine::Log::Error("SoundManager: no clip is called '{}'", clipName);
+    return nullptr;
 }
 
 void SoundManager::Play(const Clip& clip) {

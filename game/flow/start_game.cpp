@@ -5,6 +5,8 @@
 
 namespace sugarloop {
 
-void StartGame::Start() { world().scenes().LoadScene(1); }
+void StartGame::Start() {
+    world().scenes().LoadScene(1);
+}
 
 }  // namespace sugarloop

@@ -5,7 +5,7 @@
 namespace sugarloop {
 
 class StartGame : public engine::Behaviour<StartGame> {
-public:
+  public:
     void Start() override;
 };
 

@@ -30,7 +30,7 @@ float RetryDelay(int failures) {
 }  // namespace
 
 MaxAdsManager::MaxAdsManager(const MaxAdsManager& o)
-    : GenericSingletonClass<MaxAdsManager>(o),
+    : GenericSingletonClass<MaxAdsManager, AdNetwork>(o),
       maxAdmobImpression(o.maxAdmobImpression),
       OnRewardRecieved(o.OnRewardRecieved),
       InterstitialadUnitId(o.InterstitialadUnitId),
@@ -42,7 +42,8 @@ MaxAdsManager::MaxAdsManager(const MaxAdsManager& o)
       isMRecReady(o.isMRecReady) {}
 
 void MaxAdsManager::Awake() {
-    GenericSingletonClass<MaxAdsManager>::Awake();
+    GenericSingletonClass<MaxAdsManager, AdNetwork>::Awake();
+    if (Instance() == this) AdvertGate::network = this;
     const sdk::ads::AdUnitIds& units = AdsConfiguration().adUnits;
     InterstitialadUnitId = units.interstitial;
     bannerAdUnitId = units.banner;

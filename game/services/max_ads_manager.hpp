@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/flow/generic_singleton.hpp"
+#include "game/services/advert_gate.hpp"
 #include "sdk/ads/ad_types.hpp"
 #include "sdk/common/signal.hpp"
 
@@ -22,7 +23,8 @@ namespace sugarloop {
 
 class TracedAdNetwork;
 
-class MaxAdsManager : public GenericSingletonClass<MaxAdsManager> {
+// It stands behind the AdvertGate, which every advert request of the game passes first.
+class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
   public:
     static constexpr const char* kNodeName = "MaxAdsManager";
 
@@ -45,18 +47,18 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager> {
     // Whether the SDK reports itself initialised (false without an ad network attached).
     bool IsSdkInitialized() const;
 
-    void ShowInterstitial();
+    void ShowInterstitial() override;
     bool Is_InterstitialReady() const;
     void LoadInterstitial();
     // Shows a rewarded advert when one is ready; `m_RewardRecieved` runs once if and when its
     // reward is granted. False when nothing was shown (the callback is dropped).
-    bool ShowRewardedAd(std::function<void()> m_RewardRecieved);
+    bool ShowRewardedAd(std::function<void()> m_RewardRecieved) override;
     bool Is_RewardedReady() const;
     void LoadRewardedAd();
-    void ShowBanner();
-    void HideBanner();
-    void ShowMrec();
-    void HideMrec();
+    void ShowBanner() override;
+    void HideBanner() override;
+    void ShowMrec() override;
+    void HideMrec() override;
     void ToggleMRecVisibility();
     bool Is_MRecReady() const { return isMRecReady; }
     // The app-open advert when one is ready and the SDK is initialised, else a load of one.

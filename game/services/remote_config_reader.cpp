@@ -29,12 +29,10 @@ int Low32(int64_t v) {
 }  // namespace
 
 void RemoteConfigReader::Awake() {
-    if (!Instance) {
-        Instance = this;
+    if (Instance.Claim(this))
         world().DontDestroyOnLoad(&node());
-    } else {
+    else
         world().Destroy(&node());
-    }
     if (GameServices* s = GameServices::Current()) service_ = &s->remoteConfig();
 
     const sdk::ads::NetworkUnitIds& units = AdsConfiguration().networkUnits;

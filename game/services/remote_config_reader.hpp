@@ -7,6 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "game/flow/game_constants.hpp"
 
 namespace sdk::remote_config {
 class Service;
@@ -20,7 +21,8 @@ class RemoteConfigReader : public engine::Behaviour<RemoteConfigReader> {
     // Completes once FetchComplete has run for the fetch.
     using FetchTask = std::shared_future<void>;
 
-    static inline engine::Handle<RemoteConfigReader> Instance;
+    // The first one wins.
+    static inline InstanceOf<RemoteConfigReader> Instance;
     int memorySize = 1024;
     int checkInternet = 1;
     std::string Banner_High_Id, Banner_Med_Id, Banner_Low_Id;

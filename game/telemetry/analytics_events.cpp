@@ -89,24 +89,25 @@ void LevelRevived(int level) {
     Design("Level_Revive:Level", level);
 }
 
+void BoostUnlocked(std::string_view event, std::string_view parameter) {
+    GatedText(event, parameter, "Unlocked");
+    Design(std::string(event) + ": " + std::string(parameter) + ": Unlocked");
+}
+
 void SpeedUnlocked() {
-    GatedText("Unlock_Speed", "Speed", "Unlocked");
-    Design("Unlock_Speed: Speed: Unlocked");
+    BoostUnlocked("Unlock_Speed", "Speed");
 }
 
 void ScoreUnlocked() {
-    GatedText("Unlock_Score", "Score", "Unlocked");
-    Design("Unlock_Score: Score: Unlocked");
+    BoostUnlocked("Unlock_Score", "Score");
 }
 
 void MagnetUnlocked() {
-    GatedText("Unlock_Magnet", "Magnet", "Unlocked");
-    Design("Unlock_Magnet: Magnet: Unlocked");
+    BoostUnlocked("Unlock_Magnet", "Magnet");
 }
 
 void ShieldUnlocked() {
-    GatedText("Unlock_Shield", "Shield", "Unlocked");
-    Design("Unlock_Shield: Shield: Unlocked");
+    BoostUnlocked("Unlock_Shield", "Shield");
 }
 
 void WinScoreDoubled() {

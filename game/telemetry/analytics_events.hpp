@@ -23,7 +23,9 @@ void LevelCompleted(int level, bool bonus, int coins);
 void LevelFailed(int level);
 void LevelRevived(int level);
 
-// Boosts and power-ups
+// Boosts and power-ups: event `event` with the text parameter `parameter` = "Unlocked", design
+// "<event>: <parameter>: Unlocked" ("Unlock_Speed", "Speed" …).
+void BoostUnlocked(std::string_view event, std::string_view parameter);
 void SpeedUnlocked();
 void ScoreUnlocked();
 void MagnetUnlocked();

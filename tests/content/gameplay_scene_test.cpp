@@ -52,7 +52,6 @@ struct GameplayScene : ::testing::Test {
     SnakeController* snake = nullptr;
 
     void SetUp() override {
-        GameConstants::ResetProcessState();
         content::RegisterScenes(world);
         world.scenes().LoadNow(content::kGameplayScene);
         gm = GameManager::inst.get();
@@ -195,10 +194,13 @@ TEST_F(GameplayScene, CameraAndHud) {
         for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>(true))
             for (const auto& binding : b->onClick.bindings())
                 EXPECT_TRUE(gm->HasOperation(binding.operation)) << binding.operation;
-    // Sound clips are named after their fields.
-    EXPECT_EQ(gm->s_stackAdd->name, "s_stackAdd");
-    EXPECT_EQ(gm->s_knifeCut->name, "s_knifeCut");
-    EXPECT_EQ(gm->s_music->name, "s_music");
+    // Every clip of the sound bank is there, under its own name.
+    ASSERT_TRUE(SoundManager::Instance);
+    for (size_t i = 0; i < SoundManager::kClipNames.size(); ++i) {
+        const SoundClip& clip = SoundManager::Instance->GetClip(static_cast<SoundKey>(i));
+        ASSERT_TRUE(clip) << SoundManager::kClipNames[i];
+        EXPECT_EQ(clip->name, SoundManager::kClipNames[i]);
+    }
     EXPECT_GE(gm->donutMaterials.size(), 2u);
 }
 

@@ -27,7 +27,6 @@ struct Built : ::testing::Test {
     Node* level = nullptr;
 
     void Build(const std::string& items) {
-        GameConstants::ResetProcessState();
         templates = std::make_unique<TemplateLibrary>(world, palette);
         const std::string json = R"({"name": "Built", "length": 300, "items": [)" + items +
                                  R"(, {"kind": "endline", "z": 250}, {"kind": "cake", "z": 265}]})";

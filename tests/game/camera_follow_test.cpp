@@ -9,7 +9,6 @@
 #include "engine/input/input.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/camera/dg_camera_shake.hpp"
-#include "game/flow/game_manager.hpp"
 
 using namespace sugarloop;
 using engine::Vector3;
@@ -22,7 +21,6 @@ struct CamScene {
     engine::Camera* cam = nullptr;
     dg_advancedCamFollow* follow = nullptr;
     engine::Node* head = nullptr;
-    engine::Node* gmNode = nullptr;
 
     explicit CamScene(int moveCamera = 0) {
         camNode = world.CreateNode("Main Camera");
@@ -32,14 +30,8 @@ struct CamScene {
         head = world.CreateNode("Head");
         follow->targets[0] = head;
         follow->targets[1] = head;
-        // The follow camera reads the sideways switch from the current controller.
-        gmNode = world.CreateNode("GameManager");
-        gmNode->SetActive(false);
-        auto* gm = gmNode->AddComponent<GameManager>();
-        gm->moveCamera = moveCamera;
-        GameManager::inst = gm;
+        follow->followSideways = moveCamera == 1;
     }
-    ~CamScene() { GameManager::inst = nullptr; }
     void Tick() { world.Frame(0.02f); }
 };
 

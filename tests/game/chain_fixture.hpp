@@ -55,8 +55,6 @@ struct ChainScene {
     engine::Node* floor = nullptr;
 
     explicit ChainScene(int poolSize = 4) {
-        GameConstants::ResetProcessState();
-        SnakeController::m_cash = 1;
         world.SetFixedDeltaTime(0.02f);
 
         engine::Node* gmNode = world.CreateNode("GameManager");
@@ -66,17 +64,16 @@ struct ChainScene {
         gm->ui_swipe = world.CreateNode("ui_swipe");
         gm->ui_swipe->SetActive(false);
         gm->Snake = world.CreateNode("Snake");
-        for (auto [clip, name] : {std::pair{&GameManager::s_stackAdd, "stackAdd"},
-                                  {&GameManager::s_levelFail, "levelFail"},
-                                  {&GameManager::s_pass, "pass"},
-                                  {&GameManager::s_crowdSound, "crowd"},
-                                  {&GameManager::s_chewingSound, "chewing"},
-                                  {&GameManager::s_special, "special"}})
-            gm->*clip = engine::AudioClip::Make(name, 0.2f);
         GameConstants::Sound = true;
         engine::Node* soundNode = world.CreateNode("SoundManager");
         auto* sound = soundNode->AddComponent<SoundManager>();
         sound->EffectsSource = soundNode->AddComponent<engine::AudioSource>();
+        sound->SetClip(SoundKey::s_stackAdd, engine::AudioClip::Make("stackAdd", 0.2f));
+        sound->SetClip(SoundKey::s_levelFail, engine::AudioClip::Make("levelFail", 0.2f));
+        sound->SetClip(SoundKey::s_pass, engine::AudioClip::Make("pass", 0.2f));
+        sound->SetClip(SoundKey::s_crowdSound, engine::AudioClip::Make("crowd", 0.2f));
+        sound->SetClip(SoundKey::s_chewingSound, engine::AudioClip::Make("chewing", 0.2f));
+        sound->SetClip(SoundKey::s_special, engine::AudioClip::Make("special", 0.2f));
 
         head = world.CreateNode("Player");
         headBox = head->AddComponent<engine::BoxVolume>();
@@ -142,7 +139,6 @@ struct ChainScene {
         snake->maxFloorLength = 205;
     }
 
-    ~ChainScene() { GameConstants::ResetProcessState(); }
 
     // A collectable donut lying on the track.
     engine::Node* Donut(int price, engine::Vector3 pos = {},

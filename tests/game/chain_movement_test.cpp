@@ -121,7 +121,7 @@ TEST(ChainProgress, IsHeadZOverFloorLengthLessSixtyUnclampedAndShownOnTheBar) {
     EXPECT_FLOAT_EQ(s.snake->m_levelProgress, 1.5f);
 }
 
-TEST(ChainProgress, MoveCameraOneMakesTheCameraFollowTheHeadSideways) {
+TEST(ChainProgress, TheCamerasSidewaysSwitchMakesItFollowTheHeadSideways) {
     ChainScene s;
     Node* camNode = s.world.CreateNode("Main Camera");
     auto* follow = camNode->AddComponent<dg_advancedCamFollow>();
@@ -132,7 +132,7 @@ TEST(ChainProgress, MoveCameraOneMakesTheCameraFollowTheHeadSideways) {
     s.head->SetPosition({1.5f, 0, 0});
     s.snake->FixedUpdate();
     EXPECT_FLOAT_EQ(follow->generalOffset.x, 0.f);
-    s.gm->moveCamera = 1;
+    follow->followSideways = true;
     s.snake->FixedUpdate();
     EXPECT_FLOAT_EQ(follow->generalOffset.x, 4.5f);
 }

@@ -44,8 +44,6 @@ struct DonutScene {
     dg_cameraShake* shake = nullptr;
 
     DonutScene() {
-        GameConstants::ResetProcessState();
-        SnakeController::m_cash = 1;
         world.MakeCurrent();
 
         engine::Node* gmNode = world.CreateNode("GameManager");
@@ -55,15 +53,17 @@ struct DonutScene {
         gm->donutMaterials = {engine::Material::Create("Pink", {1, 0.4f, 0.7f, 1}),
                               engine::Material::Create("Fried", {0.6f, 0.4f, 0.2f, 1}),
                               engine::Material::Create("Blue", {0.2f, 0.4f, 1, 1})};
-        for (auto [clip, name] : {std::pair{&GameManager::s_stackAdd, "stackAdd"}, {&GameManager::s_fry, "fry"},
-                                  {&GameManager::s_knifeCut, "knifeCut"}, {&GameManager::s_thief, "thief"},
-                                  {&GameManager::s_special, "special"}, {&GameManager::s_pass, "pass"},
-                                  {&GameManager::s_levelFail, "levelFail"}})
-            gm->*clip = engine::AudioClip::Make(name, 0.2f);
         GameConstants::Sound = true;
         engine::Node* soundNode = world.CreateNode("SoundManager");
         auto* sound = soundNode->AddComponent<SoundManager>();
         sound->EffectsSource = soundNode->AddComponent<engine::AudioSource>();
+        sound->SetClip(SoundKey::s_stackAdd, engine::AudioClip::Make("stackAdd", 0.2f));
+        sound->SetClip(SoundKey::s_fry, engine::AudioClip::Make("fry", 0.2f));
+        sound->SetClip(SoundKey::s_knifeCut, engine::AudioClip::Make("knifeCut", 0.2f));
+        sound->SetClip(SoundKey::s_thief, engine::AudioClip::Make("thief", 0.2f));
+        sound->SetClip(SoundKey::s_special, engine::AudioClip::Make("special", 0.2f));
+        sound->SetClip(SoundKey::s_pass, engine::AudioClip::Make("pass", 0.2f));
+        sound->SetClip(SoundKey::s_levelFail, engine::AudioClip::Make("levelFail", 0.2f));
 
         engine::Node* camNode = world.CreateNode("Main Camera");
         camNode->tag = "MainCamera";
@@ -90,7 +90,6 @@ struct DonutScene {
         pool->PoolObjects();
     }
 
-    ~DonutScene() { GameConstants::ResetProcessState(); }
 
     // A donut template: a base with the bottom mesh, the frame and the juice burst are visible,
     // plus the decorations listed in `visible`.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "donut_fixture.hpp"
 #include "engine/core/log.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/donut/trigger_cream.hpp"
@@ -14,7 +15,6 @@
 #include "game/donut/trigger_plate.hpp"
 #include "game/donut/trigger_shape_change.hpp"
 #include "game/donut/trigger_toppings.hpp"
-#include "donut_fixture.hpp"
 
 namespace sugarloop {
 namespace {
@@ -23,29 +23,35 @@ using testing::Deco;
 using testing::DonutScene;
 
 TEST(DonutLayerTest, ConstructorsStoreEachFlagUnderItsOwnName) {
-    // pine comes before banana in the parameters, after it in the fields
-    DonutLayer pineOnly(false, false, false, false, false, false, false, false, true, false, false);
+    DonutLayer pineOnly{.hasPine = true};
     EXPECT_TRUE(pineOnly.hasPine);
     EXPECT_FALSE(pineOnly.hasBanana);
 
-    DonutLayer full(true, false, true, false, true, false, true, false, false, true, true);
-    EXPECT_TRUE(full.hasBottomJuice && full.hasNuts && full.hasStrawberryCream && full.hasSprinkles &&
-                full.hasBanana && full.hasPlate);
-    EXPECT_FALSE(full.hasTopJuice || full.hasStrawberry || full.hasBunties || full.hasCherry || full.hasPine);
+    DonutLayer full{.hasBottomJuice = true,
+                    .hasNuts = true,
+                    .hasStrawberryCream = true,
+                    .hasSprinkles = true,
+                    .hasBanana = true,
+                    .hasPlate = true};
+    EXPECT_TRUE(full.hasBottomJuice && full.hasNuts && full.hasStrawberryCream &&
+                full.hasSprinkles && full.hasBanana && full.hasPlate);
+    EXPECT_FALSE(full.hasTopJuice || full.hasStrawberry || full.hasBunties || full.hasCherry ||
+                 full.hasPine);
 
     DonutLayer copy(full);
-    EXPECT_TRUE(copy.hasBottomJuice && copy.hasNuts && copy.hasBanana && copy.hasPlate);
-    EXPECT_FALSE(copy.hasPine || copy.hasTopJuice);
+    EXPECT_EQ(copy, full);
 
-    DonutLayer empty;
-    EXPECT_FALSE(empty.hasBottomJuice || empty.hasTopJuice || empty.hasNuts || empty.hasStrawberry ||
-                 empty.hasStrawberryCream || empty.hasBunties || empty.hasSprinkles || empty.hasCherry ||
-                 empty.hasBanana || empty.hasPine || empty.hasPlate);
+    DonutLayer empty{};
+    EXPECT_FALSE(empty.hasBottomJuice || empty.hasTopJuice || empty.hasNuts ||
+                 empty.hasStrawberry || empty.hasStrawberryCream || empty.hasBunties ||
+                 empty.hasSprinkles || empty.hasCherry || empty.hasBanana || empty.hasPine ||
+                 empty.hasPlate);
 }
 
 TEST(SnakeBodyActivationTest, DecoratedDonutReadsItsVisibleDecorationsAndCountsItsChildren) {
     DonutScene s;
-    SnakeBody* b = s.Segment("Dounut_Round", false, {Deco::BottomJuice, Deco::Cherry, Deco::Pine, Deco::Plate});
+    SnakeBody* b = s.Segment("Dounut_Round", false,
+                             {Deco::BottomJuice, Deco::Cherry, Deco::Pine, Deco::Plate});
     ASSERT_TRUE(b->donutLayer);
     const DonutLayer& l = *b->donutLayer;
     EXPECT_TRUE(l.hasBottomJuice);
@@ -139,69 +145,99 @@ TEST(SnakeBodyDecorationTest, PriceRunMoneyPopupSpeedAndLooksOfEveryDecoration) 
                     b.m_bottom_mesh->material()->name == "Blue";
          },
          17, true},
-        {"bottom juice on a filled donut", "Dounut_A", Filled, [](SnakeBody& b) { b.AddBottomJuice(2); }, 0, 0,
+        {"bottom juice on a filled donut", "Dounut_A", Filled,
+         [](SnakeBody& b) { b.AddBottomJuice(2); }, 0, 0,
          [](SnakeBody& b) { return b.m_bottom_mesh->material() == nullptr; }, 20, true},
-        {"top juice on a fried donut", "Dounut_A", Fried, [](SnakeBody& b) { b.AddTopJuice(0); }, 2, k + 2,
+        {"top juice on a fried donut", "Dounut_A", Fried, [](SnakeBody& b) { b.AddTopJuice(0); }, 2,
+         k + 2,
          [](SnakeBody& b) {
-             return b.donutLayer->hasTopJuice && b.m_top_juice->activeSelf() && b.m_top_mesh->material()->name == "Pink";
+             return b.donutLayer->hasTopJuice && b.m_top_juice->activeSelf() &&
+                    b.m_top_mesh->material()->name == "Pink";
          },
          17, true},
-        {"top juice before frying", "Dounut_A", Filled, [](SnakeBody& b) { b.AddTopJuice(0); }, 0, 0,
-         [](SnakeBody& b) { return !b.donutLayer->hasTopJuice && !b.m_top_juice->activeSelf(); }, 20, true},
+        {"top juice before frying", "Dounut_A", Filled, [](SnakeBody& b) { b.AddTopJuice(0); }, 0,
+         0, [](SnakeBody& b) { return !b.donutLayer->hasTopJuice && !b.m_top_juice->activeSelf(); },
+         20, true},
         {"cream", "Dounut_A", Filled, [](SnakeBody& b) { b.AddCreamPink(1, 6); }, 2, k + 2,
-         [](SnakeBody& b) { return b.donutLayer->hasStrawberryCream && b.m_cream->activeSelf(); }, 12, true},
-        {"second cream", "Dounut_A", [](SnakeBody& b) { Filled(b); b.AddCreamPink(2, 6); },
-         [](SnakeBody& b) { b.AddCreamPink(2, 6); }, 2, k + 2,
-         [](SnakeBody& b) { return b.m_cream2->activeSelf() && !b.m_cream->activeSelf(); }, 12, true},
-        {"cream of an unknown kind", "Dounut_A", Filled, [](SnakeBody& b) { b.AddCreamPink(7, 6); }, 2, k + 2,
+         [](SnakeBody& b) { return b.donutLayer->hasStrawberryCream && b.m_cream->activeSelf(); },
+         12, true},
+        {"second cream", "Dounut_A",
          [](SnakeBody& b) {
-             return b.donutLayer->hasStrawberryCream && !b.m_cream->activeSelf() && !b.m_cream2->activeSelf() &&
-                    !b.m_cream3->activeSelf();
+             Filled(b);
+             b.AddCreamPink(2, 6);
+         },
+         [](SnakeBody& b) { b.AddCreamPink(2, 6); }, 2, k + 2,
+         [](SnakeBody& b) { return b.m_cream2->activeSelf() && !b.m_cream->activeSelf(); }, 12,
+         true},
+        {"cream of an unknown kind", "Dounut_A", Filled, [](SnakeBody& b) { b.AddCreamPink(7, 6); },
+         2, k + 2,
+         [](SnakeBody& b) {
+             return b.donutLayer->hasStrawberryCream && !b.m_cream->activeSelf() &&
+                    !b.m_cream2->activeSelf() && !b.m_cream3->activeSelf();
          },
          12, true},
-        {"cream on an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.AddCreamPink(3, 6); }, 0, 0,
-         [](SnakeBody& b) { return !b.donutLayer->hasStrawberryCream && !b.m_cream3->activeSelf(); }, 20, true},
+        {"cream on an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.AddCreamPink(3, 6); }, 0,
+         0,
+         [](SnakeBody& b) {
+             return !b.donutLayer->hasStrawberryCream && !b.m_cream3->activeSelf();
+         },
+         20, true},
         {"cherry", "Dounut_A", Filled, [](SnakeBody& b) { b.AddCherry(); }, 2, k + 2,
-         [](SnakeBody& b) { return b.donutLayer->hasCherry && b.m_cherry->activeSelf(); }, 12, true},
-        {"second cherry", "Dounut_A", [](SnakeBody& b) { Filled(b); b.donutLayer->hasCherry = true; },
-         [](SnakeBody& b) { b.AddCherry(); }, 0, 0, [](SnakeBody& b) { return !b.m_cherry->activeSelf(); }, 20, false},
+         [](SnakeBody& b) { return b.donutLayer->hasCherry && b.m_cherry->activeSelf(); }, 12,
+         true},
+        {"second cherry", "Dounut_A",
+         [](SnakeBody& b) {
+             Filled(b);
+             b.donutLayer->hasCherry = true;
+         },
+         [](SnakeBody& b) { b.AddCherry(); }, 0, 0,
+         [](SnakeBody& b) { return !b.m_cherry->activeSelf(); }, 20, false},
         {"cherry on an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.AddCherry(); }, 0, 0,
          [](SnakeBody& b) { return !b.donutLayer->hasCherry; }, 20, false},
         {"pine", "Dounut_A", Filled, [](SnakeBody& b) { b.AddPine(); }, 2, k + 2,
          [](SnakeBody& b) { return b.donutLayer->hasPine && b.m_pine->activeSelf(); }, 12, true},
         {"kivi", "Dounut_A", Filled, [](SnakeBody& b) { b.AddKivi(); }, 2, k + 2,
-         [](SnakeBody& b) { return b.donutLayer->hasBanana && b.m_banana->activeSelf(); }, 12, true},
+         [](SnakeBody& b) { return b.donutLayer->hasBanana && b.m_banana->activeSelf(); }, 12,
+         true},
         {"bunties", "Dounut_A", Filled, [](SnakeBody& b) { b.AddBunties(); }, 1, k + 1,
-         [](SnakeBody& b) { return b.donutLayer->hasBunties && b.m_bunties->activeSelf(); }, 12, true},
+         [](SnakeBody& b) { return b.donutLayer->hasBunties && b.m_bunties->activeSelf(); }, 12,
+         true},
         {"nuts", "Dounut_A", Filled, [](SnakeBody& b) { b.AddNuts(); }, 2, k + 2,
-         [](SnakeBody& b) { return b.donutLayer->hasNuts && b.m_chocobar->activeSelf(); }, 12, true},
+         [](SnakeBody& b) { return b.donutLayer->hasNuts && b.m_chocobar->activeSelf(); }, 12,
+         true},
         {"strawberry", "Dounut_A", Filled, [](SnakeBody& b) { b.AddStrawberry(); }, 2, k + 1,
-         [](SnakeBody& b) { return b.donutLayer->hasStrawberry && b.m_strawberry->activeSelf(); }, 12, true},
-        {"sprinkles on an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.AddSprinkles(); }, 1, k + 1,
-         [](SnakeBody& b) { return b.donutLayer->hasSprinkles && b.m_sprinkles->activeSelf(); }, 20, true},
+         [](SnakeBody& b) { return b.donutLayer->hasStrawberry && b.m_strawberry->activeSelf(); },
+         12, true},
+        {"sprinkles on an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.AddSprinkles(); }, 1,
+         k + 1,
+         [](SnakeBody& b) { return b.donutLayer->hasSprinkles && b.m_sprinkles->activeSelf(); }, 20,
+         true},
         {"sprinkles again", "Dounut_A", [](SnakeBody& b) { b.donutLayer->hasSprinkles = true; },
-         [](SnakeBody& b) { b.AddSprinkles(); }, 1, k + 1, [](SnakeBody& b) { return b.m_sprinkles->activeSelf(); },
-         20, true},
-        {"sprinkles again on dough", "Dounut_Dough", [](SnakeBody& b) { b.donutLayer->hasSprinkles = true; },
-         [](SnakeBody& b) { b.AddSprinkles(); }, 0, 0, [](SnakeBody& b) { return !b.m_sprinkles->activeSelf(); },
-         20, false},
+         [](SnakeBody& b) { b.AddSprinkles(); }, 1, k + 1,
+         [](SnakeBody& b) { return b.m_sprinkles->activeSelf(); }, 20, true},
+        {"sprinkles again on dough", "Dounut_Dough",
+         [](SnakeBody& b) { b.donutLayer->hasSprinkles = true; },
+         [](SnakeBody& b) { b.AddSprinkles(); }, 0, 0,
+         [](SnakeBody& b) { return !b.m_sprinkles->activeSelf(); }, 20, false},
         {"fry", "Dounut_A", Filled, [](SnakeBody& b) { b.Fry(); }, 1, 1,
          [](SnakeBody& b) {
-             return b.is_baked && b.node().position().y == 0.2f && b.m_bottom_mesh->material()->name == "Fried" &&
-                    !b.m_frame->activeSelf();
+             return b.is_baked && b.node().position().y == 0.2f &&
+                    b.m_bottom_mesh->material()->name == "Fried" && !b.m_frame->activeSelf();
          },
          17, true},
         {"fry an empty donut", "Dounut_A", none, [](SnakeBody& b) { b.Fry(); }, 0, 0,
          [](SnakeBody& b) {
-             return !b.is_baked && b.node().position().y == 0.45f && b.m_bottom_mesh->material() == nullptr &&
-                    b.m_frame->activeSelf();
+             return !b.is_baked && b.node().position().y == 0.45f &&
+                    b.m_bottom_mesh->material() == nullptr && b.m_frame->activeSelf();
          },
          17, true},
         {"fry twice", "Dounut_A", Fried, [](SnakeBody& b) { b.Fry(); }, 0, 0,
          [](SnakeBody& b) { return b.node().position().y == 0.45f; }, 17, true},
         {"plate", "Dounut_A", none, [](SnakeBody& b) { b.AddPlate(); }, 1, 1,
-         [](SnakeBody& b) { return b.donutLayer->hasPlate && b.donutPlate->activeSelf(); }, 17, false},
-        {"second plate", "Dounut_A", [](SnakeBody& b) { b.AddPlate(); }, [](SnakeBody& b) { b.AddPlate(); }, 1, 1,
+         [](SnakeBody& b) { return b.donutLayer->hasPlate && b.donutPlate->activeSelf(); }, 17,
+         false},
+        {"second plate", "Dounut_A", [](SnakeBody& b) { b.AddPlate(); },
+         [](SnakeBody& b) { b.AddPlate(); }, 1, 1,
          [](SnakeBody& b) { return b.donutPlate->activeSelf(); }, 17, false},
         {"shape change", "Dounut_A", none, [](SnakeBody& b) { b.ChangeShape(6); }, 1, 1,
          [](SnakeBody&) { return true; }, 17, true},
@@ -380,9 +416,12 @@ TEST(DecorationGateTest, KitchenOrderThroughGatesAndOneGateAtATime) {
         setup(v.node());
         return &v;
     };
-    engine::BoxVolume* cream = gate("Cream", [](engine::Node& n) { n.AddComponent<TriggerCream>(); });
-    engine::BoxVolume* bottom = gate("Bottom", [](engine::Node& n) { n.AddComponent<TriggerJuice>()->childIndex = 3; });
-    engine::BoxVolume* top = gate("Top", [](engine::Node& n) { n.AddComponent<TriggerJuice>()->childIndex = 5; });
+    engine::BoxVolume* cream =
+        gate("Cream", [](engine::Node& n) { n.AddComponent<TriggerCream>(); });
+    engine::BoxVolume* bottom =
+        gate("Bottom", [](engine::Node& n) { n.AddComponent<TriggerJuice>()->childIndex = 3; });
+    engine::BoxVolume* top =
+        gate("Top", [](engine::Node& n) { n.AddComponent<TriggerJuice>()->childIndex = 5; });
     engine::BoxVolume* fry = gate("Fry", [](engine::Node& n) { n.AddComponent<TriggerFry>(); });
 
     struct Step {
@@ -393,10 +432,8 @@ TEST(DecorationGateTest, KitchenOrderThroughGatesAndOneGateAtATime) {
         {cream, false, false, false, false},  // cream needs a filled donut
         {fry, false, false, false, false},    // so does frying
         {top, false, false, false, false},    // top juice needs a fried donut
-        {bottom, true, false, false, false},
-        {top, true, false, false, false},
-        {fry, true, true, false, false},
-        {top, true, true, true, false},
+        {bottom, true, false, false, false}, {top, true, false, false, false},
+        {fry, true, true, false, false},     {top, true, true, true, false},
         {cream, true, true, true, true},
     };
     for (const Step& st : steps) {

@@ -27,7 +27,6 @@ struct FlowScene {
     int restartLoads = 0;
 
     explicit FlowScene(int levelCount = 30, int bonusCount = 3) {
-        GameConstants::ResetProcessState();
         world.scenes().Register(3, "Restart", [this](engine::World&) { ++restartLoads; });
         root = world.CreateNode("GameManager");
         root->SetActive(false);  // fields are wired before the component wakes up

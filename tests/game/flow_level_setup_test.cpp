@@ -404,3 +404,16 @@ TEST(LevelSetUp, SavedSettingsComeBackWithTheirIcons) {
         }
     }
 }
+
+TEST(LevelSetUp, TheRemoteCameraSwitchReachesTheFollowCameraAtEverySetUp) {
+    FlowScene s;
+    s.Boot();
+    EXPECT_FALSE(s.follow->followSideways);
+    s.world.prefs().SetInt("Move_Camera", 1);
+    s.gm->LoadScene();
+    EXPECT_EQ(s.gm->moveCamera, 1);
+    EXPECT_TRUE(s.follow->followSideways);
+    s.world.prefs().SetInt("Move_Camera", 2);  // only 1 switches it on
+    s.gm->LoadScene();
+    EXPECT_FALSE(s.follow->followSideways);
+}

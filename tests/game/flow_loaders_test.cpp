@@ -22,7 +22,6 @@ struct LoaderScenes {
     engine::Slider* bar = nullptr;
 
     explicit LoaderScenes(int loaderScene) {
-        GameConstants::ResetProcessState();
         engine::SceneManager::Builder empty = [](engine::World&) {};
         engine::SceneManager::Builder build = [this](engine::World& w) {
             engine::Node* n = w.CreateNode("Loader");

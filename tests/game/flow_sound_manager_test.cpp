@@ -20,7 +20,6 @@ struct SoundScene {
     engine::AudioClipRef tune = engine::AudioClip::Make("tune", 30.f);
 
     SoundScene() {
-        GameConstants::ResetProcessState();
         engine::Node* n = world.CreateNode("SoundManager");
         effects = n->AddComponent<engine::AudioSource>();
         music = n->AddComponent<engine::AudioSource>();

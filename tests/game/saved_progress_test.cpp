@@ -46,7 +46,6 @@ TEST(SavedProgress, ReadersKeepTheirOwnDefaultsAndUnlocksRoundTrip) {
 
 TEST(GameConstants, BootResetTouchesOnlyItsMembers) {
     engine::World world;
-    GameConstants::ResetProcessState();
     GameConstants::LevelStarted = true;
     GameConstants::IsPlayerMoving = true;
     GameConstants::Sound = true;
@@ -63,5 +62,4 @@ TEST(GameConstants, BootResetTouchesOnlyItsMembers) {
     EXPECT_TRUE(GameConstants::canShowAd);
     EXPECT_TRUE(GameConstants::AdsRemoved);
     EXPECT_EQ(GameConstants::memorySize, 2048);
-    GameConstants::ResetProcessState();
 }

@@ -160,7 +160,6 @@ struct BootedGame {
     std::vector<std::pair<double, int>> loads;
 
     explicit BootedGame(double checkSeconds) {
-        GameConstants::ResetProcessState();
         world.MakeCurrent();
         GameServicesOptions o;
         o.release = sdk::services::Release::WhenReleased;

@@ -32,7 +32,6 @@ struct WorkerWorld {
     Data* data = nullptr;
 
     explicit WorkerWorld(sdk::services::Release release) {
-        GameConstants::ResetProcessState();
         world.MakeCurrent();
         GameServicesOptions o;
         o.release = release;

@@ -1,0 +1,175 @@
+#include "game/flow/level_outcome.hpp"
+
+#include "engine/audio/haptics.hpp"
+#include "engine/core/scenes.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
+#include "game/camera/dg_advanced_cam_follow.hpp"
+#include "game/chain/snake_controller.hpp"
+#include "game/flow/build_index.hpp"
+#include "game/flow/data.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/hud_util.hpp"
+#include "game/screens/screen_calls.hpp"
+#include "game/telemetry/analytics_events.hpp"
+#include "game/telemetry/saved_progress.hpp"
+
+namespace sugarloop {
+
+using hud::Show;
+
+namespace {
+
+dg_advancedCamFollow* Follow(GameManager& gm) {
+    return gm.mainCam ? gm.mainCam->node().GetComponent<dg_advancedCamFollow>() : nullptr;
+}
+
+}  // namespace
+
+const std::function<void()>& LevelOutcome::ReviveLevelReward() {
+    static const std::function<void()> cb = [] {
+        if (GameManager* gm = GameManager::inst.get()) gm->ReviveLevel();
+    };
+    return cb;
+}
+
+void LevelOutcome::OnLevelStarted() {
+    GameConstants::LevelStarted = true;
+    Analytics::LevelStarted(gm.m_currentLevel, gm.isBonusLevel);
+    for (const engine::NodeRef* n :
+         {&gm.button_Store, &gm.button_Name, &gm.button_dailyReward, &gm.ui_swipe, &gm.ui_coin})
+        Show(*n, false);
+    if (dg_advancedCamFollow* follow = Follow(gm)) follow->minDistance = 2.f;
+    gm.checkBonusLevel += 1;
+    gm.HideMRECAd();
+    for (const engine::NodeRef* n : {&gm.ui_settingButton, &gm.ui_SettingPanel, &gm.ui_magnetButton,
+                                     &gm.ui_IncreaseScore, &gm.ui_IncreaseSpeed, &gm.ui_Shield})
+        Show(*n, false);
+    GameConstants::IsPlayerMoving = true;
+}
+
+void LevelOutcome::ScoreMultiplier() {
+    PlaySound(SoundKey::s_levelComplete);
+    Show(gm.button_dailyReward, false);
+    Show(gm.ui_winMultiplier, true);
+    const bool winScreen = screens::Answers(gm.ui_winMultiplier, "ShowUnlockPanel");
+    if (winScreen) screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    Analytics::LevelEnded(gm.m_currentLevel);
+    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+    OnLevelCompleted();
+    // Without a win screen in the scene nothing would ever finish the level: do it after the
+    // time the screen would have been up.
+    if (!winScreen) gm.Invoke("StartNextLevel", 2.f);
+}
+
+void LevelOutcome::StartNextLevel() {
+    // The plain earnings, as the win screen's collect button would credit them.
+    gm.UpdateCoins(SnakeController::m_cash);
+    LevelComplete();
+}
+
+void LevelOutcome::ShowSpinner() {
+    PlaySound(SoundKey::s_levelComplete);
+    Show(gm.ui_winMultiplier, false);
+    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+    OnLevelCompleted();
+}
+
+void LevelOutcome::OnLevelCompleted() {
+    if (dg_advancedCamFollow* follow = Follow(gm)) {
+        if (follow->targets.size() < 2) follow->targets.resize(2);
+        follow->targets[0] = gm.cameraTarget;
+        follow->targets[1] = gm.cameraTarget;
+        follow->minDistance = 6.f;
+        follow->generalOffset = {0.f, 13.f, -9.f};
+        follow->followTargetsCenter = false;
+    }
+    if (gm.PlayerController) gm.PlayerController->node().SetPosition(GameManager::startV);
+    if (gm.Snake) {
+        gm.Snake->SetActive(false);
+        gm.Snake->SetActive(true);
+    }
+    Show(gm.ui_swipe, true);
+    Show(gm.ui_coin, true);
+    GameConstants::IsPlayerMoving = false;
+    gm.ShowBannerAd();
+    GameConstants::RestartAdsCounter = 0;
+    if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized))
+        Data::Instance()->StartLoadingSDKS();
+    if (gm.m_currentLevel == 4) Analytics::StarPlayer(4);
+}
+
+void LevelOutcome::LevelComplete() {
+    PlaySound(SoundKey::s_levelComplete);
+    SnakeController::m_cash = 1;
+    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+
+    const int c = Saved::Get(Keys::Coins, 0);
+    if (Saved::Get(Keys::ShapePrice, 1500) < c && Saved::Get(Keys::CanShowTutorial, 1) == 1) {
+        Saved::Set(Keys::StoreTutorial, 1);
+        Saved::Set(Keys::CanShowTutorial, 0);
+    } else {
+        Saved::Set(Keys::StoreTutorial, 0);
+    }
+
+    Saved::Delete(Keys::Restart);
+    Analytics::LevelCompleted(gm.m_currentLevel, gm.isBonusLevel, Saved::Get(Keys::Coins, 1));
+
+    if (gm.m_currentLevel > 23 || gm.isBonusLevel)
+        ReloadScene();
+    else
+        gm.LoadScene();
+}
+
+void LevelOutcome::LevelFail() {
+    gm.world().haptics().Play(engine::HapticKind::Failure);
+    PlaySound(SoundKey::s_levelFail);
+    Show(gm.ui_levelFail, true);
+    Saved::Set(Keys::Restart, gm.m_levelActive);
+    Analytics::LevelFailed(gm.m_currentLevel);
+}
+
+void LevelOutcome::ShowFailAd() {
+    if (GameConstants::AdsRemoved || !GameConstants::isInterstitialAdReady) {
+        LevelFail();
+    } else {
+        gm.ShowInterstitialAd();
+        GameConstants::LevelFailed = true;
+    }
+}
+
+void LevelOutcome::Revive() {
+    GameConstants::revive = true;
+    gm.HideMRECAd();
+    const bool shown = gm.ShowRewardedAds(ReviveLevelReward());
+    gm.StopAllRoutines();
+    Show(gm.ui_levelFail, false);
+    if (!shown) {
+        // Nothing was served: the player gets the fail panel back instead of an empty screen.
+        GameConstants::revive = false;
+        Show(gm.ui_levelFail, true);
+    }
+}
+
+void LevelOutcome::ReviveLevel() {
+    GameConstants::revive = false;
+    GameConstants::magnetRecieved = false;
+    Analytics::LevelRevived(gm.m_currentLevel);
+    if (gm.PlayerController) gm.StartRoutine(gm.PlayerController->Revive(), "Revive");
+}
+
+void LevelOutcome::Restart() {
+    GameConstants::revive = false;
+    GameConstants::magnetRecieved = false;
+    gm.HideMRECAd();
+    GameConstants::RestartAdsCounter = 1;
+    SnakeController::m_cash = 1;
+    ReloadScene();
+}
+
+void LevelOutcome::ReloadScene() {
+    gm.world().scenes().LoadScene(BuildIndex::Restart);
+}
+
+}  // namespace sugarloop

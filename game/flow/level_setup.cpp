@@ -1,0 +1,203 @@
+#include "game/flow/level_setup.hpp"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
+#include "game/camera/dg_advanced_cam_follow.hpp"
+#include "game/chain/player_movement.hpp"
+#include "game/chain/snake_controller.hpp"
+#include "game/flow/data.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/hud_util.hpp"
+#include "game/telemetry/analytics_events.hpp"
+#include "game/telemetry/saved_progress.hpp"
+
+namespace sugarloop {
+
+using hud::Show;
+using hud::ShowChild;
+
+void LevelSetup::LoadScene() {
+    InitializeLevel();
+    OnLevelLoaded();
+    gm.UpdateCoins(0);
+    if (Saved::Get(Keys::Internet_Must, 1) == 1) gm.CheckedForInternet();
+}
+
+int LevelSetup::ChooseLevelIndex(int L, int n, int played, int restartIndex, engine::Random& rng) {
+    if (L <= n) return L - played - 1;
+    if (restartIndex >= 0) return restartIndex;
+    return rng.Range(2, n);  // 2 … n-1: the first two levels are never chosen again
+}
+
+engine::Color LevelSetup::BackgroundColor(int levelIndex) {
+    switch (levelIndex) {
+        case 2:
+        case 4:
+        case 6:
+        case 8:
+            return GameManager::greenBGColor;
+        case 7:
+        case 13:
+        case 17:
+        case 21:
+            return GameManager::brownBGColor;
+        case 5:
+        case 11:
+        case 18:
+        case 22:
+            return GameManager::blueBGColor;
+        default:
+            return GameManager::defaultPinkColor;
+    }
+}
+
+void LevelSetup::InitializeLevel() {
+    gm.gameSetting = Saved::Get(Keys::Game_Setting, 0);
+    gm.moveCamera = Saved::Get(Keys::Move_Camera, 0);
+
+    if (dg_advancedCamFollow* follow =
+            gm.mainCam ? gm.mainCam->node().GetComponent<dg_advancedCamFollow>() : nullptr) {
+        follow->minDistance = 6.f;
+        follow->generalOffset = {0.f, 13.f, -9.f};
+        follow->followSideways = gm.moveCamera == 1;
+    }
+
+    if (Saved::Get(Keys::StoreTutorial, 0) != 0)
+        gm.showTutorial = Saved::Get(Keys::Coins, 100) >= Saved::Get(Keys::ShapePrice, 1500);
+    else
+        gm.showTutorial = false;
+
+    if (!gm.AdsManager) gm.AdsManager = Data::Instance()->AdsManager;
+
+    gm.m_currentLevel = Saved::Get(Keys::Level, 1);
+    hud::SetText(gm.levelText, "LEVEL " + std::to_string(gm.m_currentLevel));
+
+    if (gm.Levels)
+        for (engine::Node* c : std::vector<engine::Node*>(gm.Levels->children()))
+            c->SetActive(false);
+    if (gm.BonusLevels)
+        for (engine::Node* c : std::vector<engine::Node*>(gm.BonusLevels->children()))
+            c->SetActive(false);
+
+    const int n = gm.Levels ? gm.Levels->childCount() : 0;
+    engine::Random& rng = gm.world().random();
+    gm.m_levelActive = ChooseLevelIndex(gm.m_currentLevel, n, gm.playedBonusLvlCount,
+                                        Saved::Get(Keys::Restart, -1), rng);
+
+    if (GameConstants::bonusLevel) {
+        const int count = gm.BonusLevels ? gm.BonusLevels->childCount() : 0;
+        const int pick = rng.Range(0, count);
+        gm.activeLevel = count > 0 ? gm.BonusLevels->GetChild(pick) : nullptr;
+        gm.playedBonusLvlCount += 1;
+        Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
+        Analytics::BonusLevelSetUp(gm.playedBonusLvlCount);
+        GameConstants::bonusLevel = false;
+        gm.isBonusLevel = true;
+    } else {
+        gm.isBonusLevel = false;
+        gm.activeLevel = (gm.m_levelActive >= 0 && gm.m_levelActive < n)
+                             ? gm.Levels->GetChild(gm.m_levelActive)
+                             : nullptr;
+        if (!gm.activeLevel)
+            engine::Log::Error("GameManager: no level at index {} of {}", gm.m_levelActive, n);
+    }
+    Show(gm.activeLevel, true);
+
+    if (gm.mainCam) gm.mainCam->backgroundColor = BackgroundColor(gm.m_levelActive);
+
+    if (gm.PlayerController) gm.PlayerController->InitializeLevel();
+}
+
+void LevelSetup::OnLevelLoaded() {
+    for (const engine::NodeRef* panel :
+         {&gm.ui_winMultiplier, &gm.ui_unlockShape, &gm.ui_claimDonut, &gm.ui_levelFail,
+          &gm.ui_Store, &gm.ui_exitPanel, &gm.ui_BonusPlayUI})
+        Show(*panel, false);
+    Show(gm.ui_settingButton, true);
+    Show(gm.ui_SettingPanel, false);
+    Show(gm.button_Name, false);
+    gm.showingSettings = false;
+
+    gm.UpdateBoostButtonUI();
+
+    Show(gm.button_dailyReward, true);
+    Show(gm.ui_NoInternetPanel, false);
+    GameConstants::magnetRecieved = false;
+
+    if (gm.ui_dailyRewardPanel && gm.ui_dailyRewardPanel->parent())
+        gm.ui_dailyRewardPanel->parent()->SetActive(true);
+    gm.HideDailyRewardpanel();
+
+    Show(gm.ui_tutorialSwipe, false);
+    Show(gm.ui_coin, true);
+    Show(gm.ui_swipe, true);
+    const engine::NodeRef* boostButtons[] = {&gm.ui_IncreaseScore, &gm.ui_IncreaseSpeed,
+                                             &gm.ui_Shield, &gm.ui_magnetButton};
+    Show(gm.button_Store, false);
+    for (const engine::NodeRef* button : boostButtons) Show(*button, false);
+    // The store from level 3 on, the boosts and the magnet from level 4 on.
+    if (gm.m_currentLevel >= 3) Show(gm.button_Store, true);
+    if (gm.m_currentLevel >= 4)
+        for (const engine::NodeRef* button : boostButtons) Show(*button, true);
+
+    if (gm.showTutorial) Show(gm.ui_tutorialSwipe, true);
+
+    if (gm.checkBonusLevel % 5 == 0 && !GameConstants::bonusLevel && !gm.bonusOnce) {
+        Show(gm.ui_BonusPlayUI, true);
+        gm.bonusOnce = true;
+    } else {
+        Show(gm.ui_BonusPlayUI, false);
+        gm.bonusOnce = false;
+    }
+
+    Show(gm.button_CloseMrec, false);
+    SnakeController::m_cash = 1;
+    GameConstants::IsPlayerMoving = false;
+
+    if (gm.PlayerController) {
+        gm.PlayerController->ChangeShape();
+        gm.PlayerController->ChangePlayerHand();
+    }
+
+    gm.reviewCount = Saved::Get(Keys::ShowReview, 1);
+    Saved::Set(Keys::ShowReview, gm.m_currentLevel);
+
+    if (gm.m_currentLevel < 2 || gm.showTutorial || gm.bonusOnce)
+        gm.HideMRECAd();
+    else
+        gm.ShowMRECAd();
+
+    const bool firstMagnetFree = Saved::Get(Keys::FirstMagnet, 1) == 1;
+    ShowChild(gm.ui_magnetButton, 3, !firstMagnetFree);
+    ShowChild(gm.ui_magnetButton, 1, firstMagnetFree);
+
+    gm.Invoke("ShowBannerAd", 2.f);
+}
+
+void LevelSetup::PlaceStartingDonut() {
+    if (!gm.PlayerController || !gm.Snake) return;
+    const int i = Saved::Get(Keys::Shape, 5);
+    const auto& prefabs = gm.PlayerController->changePrefab;
+    if (i < 0 || i >= static_cast<int>(prefabs.size()) || !prefabs[static_cast<size_t>(i)]) {
+        engine::Log::Error("GameManager: no donut template for shape {}", i);
+        return;
+    }
+    const engine::Node& t = *prefabs[static_cast<size_t>(i)];
+    engine::Node* donut = gm.world().Instantiate(
+        t, gm.Snake->position() + engine::Vector3{0.f, 0.45f, 0.f}, t.rotation(), nullptr);
+    donut->tag = "Coin";
+}
+
+void LevelSetup::SetPlayerSpeed(float m_Speed) {
+    if (!gm.PlayerMovement) return;
+    gm.PlayerMovement->playerSpeed = m_Speed;
+    gm.PlayerMovement->bodySpeed = m_Speed;
+}
+
+}  // namespace sugarloop
