@@ -23,7 +23,18 @@ double Round3(double v) {
 
 json AdvertJson(const AdRecord& r) {
     json j = {{"time", Round3(r.time)}};
-    j[r.kind == AdRecord::Kind::Call ? "call" : "event"] = r.what;
+    switch (r.kind) {
+        case AdRecord::Kind::Request:
+            j["request"] = r.what;
+            j["passed"] = r.passed;
+            return j;
+        case AdRecord::Kind::Call:
+            j["call"] = r.what;
+            break;
+        case AdRecord::Kind::Event:
+            j["event"] = r.what;
+            break;
+    }
     if (r.format) j["format"] = sdk::ads::FormatName(*r.format);
     if (!r.network.empty()) j["network"] = r.network;
     if (r.revenue) j["revenue"] = *r.revenue;

@@ -17,7 +17,8 @@ namespace sim {
 std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world,
                                                       const SessionOptions& options);
 
-// "adverts": every advert call the game made and every event the network delivered, with times;
+// "adverts": every advert request of the game at the advert gate, every call to the network and
+// every event the network delivered, with times;
 // "analytics": both streams; "services_log": the services' log lines.
 void AddServices(nlohmann::json& final, sugarloop::GameServices& services);
 

@@ -52,6 +52,15 @@ void TracedAdNetwork::Call(std::string what, std::optional<AdFormat> format) {
     Keep(std::move(r));
 }
 
+void TracedAdNetwork::Request(std::string what, bool passed) {
+    AdRecord r;
+    r.time = clock_();
+    r.kind = AdRecord::Kind::Request;
+    r.what = std::move(what);
+    r.passed = passed;
+    Keep(std::move(r));
+}
+
 void TracedAdNetwork::SetKey(const sdk::ads::SdkKey& key) {
     Call("set_key");
     network_.SetKey(key);

@@ -1,6 +1,7 @@
 #pragma once
-// The ad network as the game sees it: every call the game makes that changes something, and
-// every event the network delivers, is kept with its simulated time (the latest `limit` of them),
+// The ad network as the game sees it: every advert request of the game at the advert gate
+// (and whether the gate let it through), every call to the network that changes something, and
+// every event the network delivers, kept with its simulated time (the latest `limit` of them),
 // so a simulator run or a test can say exactly what the adverts did. Queries (is it ready, is it
 // initialised) are not kept. Records name formats and networks, never ad-unit ids or the key.
 #include <cstdint>
@@ -14,11 +15,12 @@
 namespace sugarloop {
 
 struct AdRecord {
-    enum class Kind { Call, Event };
+    enum class Kind { Request, Call, Event };
     double time = 0;
     Kind kind = Kind::Call;
-    // Calls: "set_key", "set_user_id", "initialize", "load", "show", "create_view", "show_view",
-    // "hide_view", "start_auto_refresh". Events: "initialized" or an event name ("loaded", ...).
+    // Requests: the gate's operation ("ShowBannerAd", …). Calls: "set_key", "set_user_id",
+    // "initialize", "load", "show", "create_view", "show_view", "hide_view", "start_auto_refresh".
+    // Events: "initialized" or an event name ("loaded", ...).
     std::string what;
     std::optional<sdk::ads::AdFormat> format;
     // Events about an advert: who pays and how much.
@@ -28,6 +30,8 @@ struct AdRecord {
     std::optional<int> code;
     std::string message;
     std::optional<sdk::ads::Reward> reward;
+    // Requests: the gate handed it on (a rewarded request: an advert was shown).
+    bool passed = false;
 };
 
 class TracedAdNetwork {
@@ -35,6 +39,9 @@ class TracedAdNetwork {
     TracedAdNetwork(sdk::ads::Network& network, sdk::Clock clock, size_t limit = 4096);
     TracedAdNetwork(const TracedAdNetwork&) = delete;
     TracedAdNetwork& operator=(const TracedAdNetwork&) = delete;
+
+    // A request of the game at the advert gate.
+    void Request(std::string what, bool passed);
 
     void SetKey(const sdk::ads::SdkKey& key);
     void SetUserId(std::string userId);

@@ -485,7 +485,15 @@ int main(int argc, char** argv) {
                           "--remote-config", rest[0]});
         ExpectEq(r.levels.size(), 2u, "levels played");
         ExpectEq(r.final["preferences"]["ShowMaxAds"], 0, "the version switch is stored");
-        ExpectEq(r.final["adverts"].size(), 0u, "the ad SDK is never started, nothing is shown");
+        // The game asks (the level loads want a banner and an MREC); the gate lets nothing by,
+        // and the network hears nothing.
+        int requests = 0;
+        for (const json& a : r.final["adverts"]) {
+            Expect(a.contains("request"), "nothing reaches the network: " + a.dump());
+            Expect(!a.value("passed", true), "no request passes the gate: " + a.dump());
+            requests += a.contains("request") ? 1 : 0;
+        }
+        Expect(requests > 0, "the game still asks for adverts");
         for (const json& e : r.final["analytics"]["event_analytics"])
             Expect(e["event"] != "Max_ads" && e["event"] != "ad_impression",
                    "no advert event: " + e.dump());

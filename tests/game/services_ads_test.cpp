@@ -350,9 +350,12 @@ TEST(AdManager, AppOpenAdvertWaitsForTheGateAfterAFullScreenAdvert) {
 TEST(AdManager, BannerAndMrecFollowTheRequests) {
     ServicesWorld s;
     s.BootGame();
-    s.ads->ShowBanner();  // before the SDK: nothing
+    s.gm()->ShowBannerAd();  // before the SDK: the gate stops it
+    s.ads->ShowBanner();
     s.ads->ShowMrec();
     EXPECT_TRUE(s.Records("show_view").empty());
+    ASSERT_FALSE(s.Records("ShowBannerAd").empty());
+    EXPECT_FALSE(s.Records("ShowBannerAd").back().passed);
     StartAds(s);
     ASSERT_EQ(s.Records("create_view", AdFormat::Banner).size(), 1u);
     auto view = s.services->adNetwork().view(TestAdsConfig().adUnits.banner);
@@ -362,6 +365,7 @@ TEST(AdManager, BannerAndMrecFollowTheRequests) {
     // The level load asked for the banner 2 s later, by then the SDK was ready.
     EXPECT_TRUE(view->visible);
     EXPECT_EQ(s.Records("show_view", AdFormat::Banner).size(), 1u);
+    EXPECT_TRUE(s.Records("ShowBannerAd").back().passed);
     auto mrec = s.services->adNetwork().view(TestAdsConfig().adUnits.mrec);
     ASSERT_TRUE(mrec);
     EXPECT_EQ(mrec->layout.position, sdk::ads::ViewPosition::Centered);

@@ -144,7 +144,10 @@ TEST(Boot, TheInternetCheckAtLevelOneAsksForTheMrec) {
         auto mrec = s.services->adNetwork().view(TestAdsConfig().adUnits.mrec);
         ASSERT_TRUE(mrec);
         EXPECT_EQ(mrec->visible, online);
-        auto calls = s.services->ads().records();
+        std::vector<AdRecord> calls;
+        for (const AdRecord& r : s.services->ads().records())
+            if (r.kind == AdRecord::Kind::Call) calls.push_back(r);
+        ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back().what, online ? "show_view" : "hide_view") << online;
         EXPECT_EQ(calls.back().format, AdFormat::Mrec);
         EXPECT_EQ(s.gm()->ui_NoInternetPanel->activeSelf(), !online);
@@ -215,6 +218,12 @@ TEST(Boot, AFreshInstallRunsBootSplashGameplayWithTheSplashEventBehindTheGate) {
         EXPECT_EQ(g.Count("Splash_Screen"), 0);
         EXPECT_EQ(g.Fetches(), 1);
         g.RunUntil(6.5);
-        EXPECT_EQ(g.services->ads().records().front().what, "set_key");
+        std::vector<std::string> calls;
+        for (const AdRecord& r : g.services->ads().records())
+            if (r.kind == AdRecord::Kind::Call) calls.push_back(r.what);
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0], "set_key");
+        EXPECT_EQ(calls[1], "set_user_id");
+        EXPECT_EQ(calls[2], "initialize");
     }
 }
