@@ -10,6 +10,7 @@
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/services/ads_button.hpp"
 
 namespace sugarloop::content {
 
@@ -94,13 +95,18 @@ struct Ui {
         Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-170, 0}, {220, 80});
         return n->GetComponent<engine::Image>();
     }
+    // The advert marker of an offer: pressable only while a rewarded advert is ready.
+    void OfferForAdvert(Node* marker, const std::string& operation) const {
+        auto* press = marker->AddComponent<engine::Button>();
+        press->onClick.AddBinding(&gm, operation);
+        marker->AddComponent<AdsButton>()->AdIcon = press;
+    }
     // A boost button: a coin-price part and an advert part, a particle burst.
     void Boost(Node* hud, std::string name, float x, std::string operation, std::string caption,
                engine::NodeRef& button, engine::NodeRef& priceNode,
                engine::Handle<engine::Text>& priceText, engine::NodeRef& adNode,
                engine::Handle<engine::ParticleEffect>& particle) const {
-        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230},
-                        std::move(operation), "");
+        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230}, operation, "");
         Label(b, "Caption", std::move(caption), 36, {0.5f, 1.f}, {0, -45}, {220, 60});
         Node* price = At(b, "Price", {0.5f, 0.f}, {0, 50}, {200, 70});
         Picture(price, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
@@ -108,6 +114,7 @@ struct Ui {
         Node* ad = At(b, "Ad", {0.5f, 0.f}, {0, 50}, {200, 70});
         Picture(ad, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
         Label(ad, "Caption", "FREE", 36, {0.5f, 0.5f}, {0, 0}, {200, 70});
+        OfferForAdvert(ad, operation);
         Node* fx = At(b, "Particle", {0.5f, 0.5f}, {0, 0}, {10, 10});
         auto* burst = fx->AddComponent<engine::ParticleEffect>();
         burst->startColor = Color{1.f, 0.9f, 0.4f, 1};
@@ -201,6 +208,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     ui.Label(magnet, "Label", "MAGNET", 28, {0.5f, 1.f}, {0, 20}, {170, 40});
     Node* magnetAd = ui.At(magnet, "Ad", {0.5f, 0.f}, {0, 25}, {120, 40});
     ui.Picture(magnetAd, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
+    ui.OfferForAdvert(magnetAd, "GetMagnetReward");
     gm.ui_magnetButton = magnet;
 
     // The screens between the runs, drawn over everything else.

@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cmath>
 #include <filesystem>
@@ -27,7 +28,9 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "services_setup.hpp"
 #include "summary.hpp"
+#include "taps.hpp"
 #include "watch.hpp"
 
 namespace sim {
@@ -106,6 +109,12 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
     auto clock = StartClock(world, o);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
+
+    nlohmann::json scenes = nlohmann::json::array();
+    world.scenes().onLoaded.push_back([&](int index) {
+        scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
+    });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
@@ -140,6 +149,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
+    std::vector<TapRequest> tapList;
+    for (const std::string& t : o.taps) tapList.push_back(ParseTap(t));
+    Taps taps(std::move(tapList));
 
     while (phase != Phase::Done) {
         GameManager* gm = GameManager::inst.get();
@@ -203,7 +215,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
+        taps.Press(world);
 
+        services->Pump();
         world.Frame(kFrame);
         clock->AdvanceSeconds(kFrame);
         ++frames;
@@ -246,7 +260,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
-                } else if (Shown(gm->ui_levelFail)) {
+                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail)) {
                     steering->EndRun(world);
                     phase = Phase::FailPanel;
                     phaseStart = world.time();
@@ -316,7 +330,10 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         }
     }
 
-    out << Dump(FinalJson(world.prefs(), frames, world.time(), played)) << '\n';
+    nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
+    AddServices(final, *services);
+    final["scenes"] = std::move(scenes);
+    out << Dump(final) << '\n';
     return 0;
 }
 
@@ -324,10 +341,16 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
     StartClock(world, o);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
     world.scenes().LoadNow(scene);
-    for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
-    out << Dump(FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0))
-        << '\n';
+    for (int i = 0; i < frameCount; ++i) {
+        services->Pump();
+        world.Frame(kFrame);
+    }
+    nlohmann::json final =
+        FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
+    AddServices(final, *services);
+    out << Dump(final) << '\n';
     return 0;
 }
 

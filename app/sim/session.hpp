@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/autoplay/screen_player.hpp"
 #include "engine/app/wall_clock.hpp"
@@ -38,6 +39,14 @@ struct SessionOptions {
         using namespace std::chrono;
         return sys_days{year{2024} / January / 15} + hours{9};
     }
+    // The services: the ad network's script, the remote configuration server's document, what
+    // the dependency check reports and how long after its start it completes.
+    std::optional<std::string> adsScript;
+    std::optional<std::string> remoteConfig;
+    std::string services = "ok";
+    double servicesAfter = 0.5;
+    // Buttons the player presses ("NAME" or "NAME@SECONDS", see taps.hpp).
+    std::vector<std::string> taps;
 };
 
 // Returns the process exit code.

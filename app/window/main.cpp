@@ -18,6 +18,8 @@
 #include "front/demo_scene.hpp"
 #include "front/input_bridge.hpp"
 #include "front/window_app.hpp"
+#include "game/services/game_services.hpp"
+#include "ad_presenter.hpp"
 
 namespace {
 
@@ -34,7 +36,18 @@ struct Args {
     bool demo = false;
     bool sound = true;
     bool vsync = true;
+    std::optional<std::string> adsScript;
+    std::optional<std::string> remoteConfig;
 };
+
+// The services of a play session: a real worker for the dependency check, the scripted ad
+// network (friendly unless --ads names a script) and the remote configuration document.
+std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world, const Args& args) {
+    sugarloop::GameServicesOptions o;
+    if (args.adsScript) o.adScript = sdk::ads::NetworkScript::Load(*args.adsScript);
+    if (args.remoteConfig) o.remoteDocument = *args.remoteConfig;
+    return std::make_unique<sugarloop::GameServices>(world, std::move(o));
+}
 
 // The game's scenes from the boot scene on, or the engine demo scene with --demo.
 void BuildScenes(engine::World& world, const Args& args) {
@@ -83,6 +96,13 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", args.demo, "Show the engine demo scene");
     cli.add_flag("!--no-sound", args.sound, "Play no sound");
     cli.add_flag("!--no-vsync", args.vsync, "Do not wait for the display between frames");
+    cli.add_option("--ads", args.adsScript, "The ad network's script (see sdk/ads/README.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--remote-config", args.remoteConfig,
+                   "The remote configuration server's document")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
 
     engine::World world(engine::WorldConfig{.seed = args.seed});
@@ -94,7 +114,27 @@ int main(int argc, char** argv) {
         engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
     }
 
+    std::unique_ptr<sugarloop::GameServices> services;
+    std::unique_ptr<window::AdPresenter> adverts;
+    if (!args.demo) {
+        try {
+            services = MakeServices(world, args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sugarloop: %s\n", e.what());
+            return 2;
+        }
+        adverts = std::make_unique<window::AdPresenter>(*services);
+    }
+
     front::RunOptions run;
+    if (adverts) {
+        window::AdPresenter* a = adverts.get();
+        run.beforeFrame = [a](front::WindowApp& app) { a->BeforeFrame(app); };
+        run.interceptEvent = [a](front::WindowApp& app, const SDL_Event& e) {
+            return a->Intercept(app, e);
+        };
+        run.drawOver = [a](front::WindowApp& app, const front::ViewRect& view) { a->Draw(app, view); };
+    }
     run.window.vsync = args.vsync;
     run.autoplay = Autoplay(args);
     run.screenshotFile = args.screenshot;

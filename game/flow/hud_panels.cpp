@@ -7,6 +7,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/screens/screen_calls.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -41,6 +42,7 @@ void HudPanels::ShowExitPanel() {
 
 void HudPanels::HideExitPanel() {
     gm.HideMRECAd();
+    Analytics::GameExit(false);
     Show(gm.ui_exitPanel, false);
     // The run moves on, also when the panel was opened before a run had started.
     GameConstants::IsPlayerMoving = true;

@@ -13,6 +13,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/screens/screen_calls.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -36,6 +37,7 @@ const std::function<void()>& LevelOutcome::ReviveLevelReward() {
 
 void LevelOutcome::OnLevelStarted() {
     GameConstants::LevelStarted = true;
+    Analytics::LevelStarted(gm.m_currentLevel, gm.isBonusLevel);
     for (const engine::NodeRef* n :
          {&gm.button_Store, &gm.button_Name, &gm.button_dailyReward, &gm.ui_swipe, &gm.ui_coin})
         Show(*n, false);
@@ -57,6 +59,7 @@ void LevelOutcome::ScoreMultiplier() {
         screens::Call(gm.ui_winMultiplier, "UpdateCoins");
     else
         engine::Log::Error("GameManager: the win panel has no win screen");
+    Analytics::LevelEnded(gm.m_currentLevel);
     Saved::Set(Keys::Level, gm.m_currentLevel + 1);
     OnLevelCompleted();
 }
@@ -89,6 +92,7 @@ void LevelOutcome::OnLevelCompleted() {
     GameConstants::RestartAdsCounter = 0;
     if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized))
         Data::Instance()->StartLoadingSDKS();
+    if (gm.m_currentLevel == 4) Analytics::StarPlayer(4);
 }
 
 void LevelOutcome::LevelComplete() {
@@ -105,6 +109,7 @@ void LevelOutcome::LevelComplete() {
     }
 
     Saved::Delete(Keys::Restart);
+    Analytics::LevelCompleted(gm.m_currentLevel, gm.isBonusLevel, Saved::Get(Keys::Coins, 1));
 
     if (gm.m_currentLevel > 23 || gm.isBonusLevel)
         ReloadScene();
@@ -117,6 +122,7 @@ void LevelOutcome::LevelFail() {
     PlaySound(SoundKey::s_levelFail);
     Show(gm.ui_levelFail, true);
     Saved::Set(Keys::Restart, gm.m_levelActive);
+    Analytics::LevelFailed(gm.m_currentLevel);
 }
 
 void LevelOutcome::ShowFailAd() {
@@ -144,6 +150,7 @@ void LevelOutcome::Revive() {
 void LevelOutcome::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
+    Analytics::LevelRevived(gm.m_currentLevel);
     if (gm.PlayerController) gm.StartRoutine(gm.PlayerController->Revive(), "Revive");
 }
 
