@@ -16,7 +16,7 @@ class World;
 class BoxVolume;
 
 class Node final : public Object {
-  public:
+public:
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -73,9 +73,7 @@ class Node final : public Object {
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
-    void Rotate(Vector3 eulerDegrees) {
-        localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees);
-    }
+    void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
 
     // Components
@@ -96,7 +94,7 @@ class Node final : public Object {
     // Sends a named operation to every component of this node (animation events use it).
     bool SendOperation(std::string_view name);
 
-  private:
+private:
     friend class World;
     friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);
