@@ -21,17 +21,15 @@ class BoxVolume;
 
 // The named operations of a component: plain calls and routines, declared once per instance.
 class Operations {
-  public:
-    void Call(std::string name, std::function<void()> fn) {
-        calls_.push_back({std::move(name), std::move(fn)});
-    }
+public:
+    void Call(std::string name, std::function<void()> fn) { calls_.push_back({std::move(name), std::move(fn)}); }
     void Routine(std::string name, std::function<engine::Routine()> fn) {
         routines_.push_back({std::move(name), std::move(fn)});
     }
     const std::function<void()>* FindCall(std::string_view name) const;
     const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
 
-  private:
+private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
     std::vector<std::pair<std::string, std::function<engine::Routine()>>> routines_;
 };
@@ -43,7 +41,7 @@ struct TickCallbacks {
 };
 
 class Component : public Object {
-  public:
+public:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -97,7 +95,7 @@ class Component : public Object {
     void CancelInvoke(std::string_view name);
     bool IsInvoking(std::string_view name) const;
 
-  private:
+private:
     friend class Node;
     friend class World;
     friend class Scheduler;
@@ -157,7 +155,7 @@ constexpr unsigned OverriddenTickCallbacks() {
 
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
-  public:
+public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

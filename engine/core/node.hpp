@@ -16,7 +16,7 @@ class World;
 class BoxVolume;
 
 class Node final : public Object {
-  public:
+public:
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -105,7 +105,7 @@ class Node final : public Object {
     // Sends a named operation to every component of this node (animation events use it).
     bool SendOperation(std::string_view name);
 
-  private:
+private:
     friend class World;
     friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);

@@ -43,7 +43,7 @@ struct WorldConfig {
 };
 
 class World {
-  public:
+public:
     explicit World(WorldConfig config = {});
     ~World();
     World(const World&) = delete;
@@ -58,8 +58,7 @@ class World {
     Node* CreateNode(std::string name, Node* parent = nullptr);
     Node* CreateTemplate(std::string name);
     Node* Instantiate(const Node& original, Node* parent = nullptr);
-    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation,
-                      Node* parent = nullptr);
+    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation, Node* parent = nullptr);
     void Destroy(Node* node, float delaySeconds = 0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(Node* node);
@@ -69,8 +68,7 @@ class World {
     Node* Find(std::string_view name, bool includeInactive = false) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<Node*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
-    std::vector<Node*> FindAllNameContains(std::string_view fragment,
-                                           bool includeInactive = false) const;
+    std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -141,7 +139,7 @@ class World {
     void CancelInvoke(const Component& owner, std::string_view name = {});
     bool IsInvoking(const Component& owner, std::string_view name) const;
 
-  private:
+private:
     friend class Node;
     friend class Component;
     friend class SceneManager;
@@ -185,28 +183,14 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
 
 // Short forms for game code, on the current world.
 namespace Time {
-inline float deltaTime() {
-    return World::Current().deltaTime();
-}
-inline float fixedDeltaTime() {
-    return World::Current().fixedDeltaTime();
-}
-inline float time() {
-    return static_cast<float>(World::Current().time());
-}
-inline uint64_t frameCount() {
-    return World::Current().frameCount();
-}
+inline float deltaTime() { return World::Current().deltaTime(); }
+inline float fixedDeltaTime() { return World::Current().fixedDeltaTime(); }
+inline float time() { return static_cast<float>(World::Current().time()); }
+inline uint64_t frameCount() { return World::Current().frameCount(); }
 }  // namespace Time
 
-inline Random& Rng() {
-    return World::Current().random();
-}
-inline void Destroy(Node* n, float delay = 0) {
-    World::Current().Destroy(n, delay);
-}
-inline void Destroy(Component* c) {
-    World::Current().Destroy(c);
-}
+inline Random& Rng() { return World::Current().random(); }
+inline void Destroy(Node* n, float delay = 0) { World::Current().Destroy(n, delay); }
+inline void Destroy(Component* c) { World::Current().Destroy(c); }
 
 }  // namespace engine
