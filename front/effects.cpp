@@ -64,11 +64,25 @@ void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now,
     }
 }
 
-const std::deque<TrailPoint>& TrailTracker::Update(const engine::TrailRenderer& trail,
-                                                   Vector3 position, double now) {
+void TrailPath::push_back(const TrailPoint& p) {
+    if (size_ == ring_.size()) {
+        // Grow, keeping the points in order from the start of the new ring.
+        std::vector<TrailPoint> bigger(std::max<size_t>(16, ring_.size() * 2));
+        for (size_t i = 0; i < size_; ++i) bigger[i] = (*this)[i];
+        ring_ = std::move(bigger);
+        start_ = 0;
+    }
+    ring_[(start_ + size_) % ring_.size()] = p;
+    ++size_;
+}
+
+const TrailPath& TrailTracker::Update(const engine::TrailRenderer& trail, Vector3 position,
+                                      double now) {
     State& s = trails_[&trail];
     if (!s.handle || s.handle.get() != &trail) {
-        s = State{};
+        s.handle = {};
+        s.points.clear();
+        s.clearCount = 0;
         s.handle = engine::Handle<engine::TrailRenderer>(&trail);
         s.clearCount = trail.clearCount();
     }

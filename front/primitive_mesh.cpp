@@ -81,9 +81,9 @@ MeshData Box() {
     return b.d;
 }
 
-MeshData Sphere() {
+MeshData Sphere(int rows = 16, int cols = 24) {
     Builder b;
-    b.Grid(16, 24, [](float v, float u) {
+    b.Grid(rows, cols, [](float v, float u) {
         float th = kPi * v, ph = 2 * kPi * u;
         Vector3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
         return std::pair{n * 0.5f, n};
@@ -91,33 +91,33 @@ MeshData Sphere() {
     return b.d;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments = 24) {
     Builder b;
-    b.Grid(1, 24, [](float v, float u) {
+    b.Grid(1, segments, [](float v, float u) {
         float ph = 2 * kPi * u;
         Vector3 n{std::cos(ph), 0, std::sin(ph)};
         return std::pair{Vector3{n.x * 0.5f, 0.5f - v, n.z * 0.5f}, n};
     });
-    b.Disc(0.5f, 0.5f, 24, {0, 1, 0});
-    b.Disc(-0.5f, 0.5f, 24, {0, -1, 0});
+    b.Disc(0.5f, 0.5f, segments, {0, 1, 0});
+    b.Disc(-0.5f, 0.5f, segments, {0, -1, 0});
     return b.d;
 }
 
-MeshData Cone() {
+MeshData Cone(int segments = 24) {
     Builder b;
-    b.Grid(1, 24, [](float v, float u) {
+    b.Grid(1, segments, [](float v, float u) {
         float ph = 2 * kPi * u;
         Vector3 n = Vector3{std::cos(ph), 0.5f, std::sin(ph)}.normalized();
         float r = 0.5f * v;
         return std::pair{Vector3{r * std::cos(ph), 0.5f - v, r * std::sin(ph)}, n};
     });
-    b.Disc(-0.5f, 0.5f, 24, {0, -1, 0});
+    b.Disc(-0.5f, 0.5f, segments, {0, -1, 0});
     return b.d;
 }
 
-MeshData Torus() {
+MeshData Torus(int rings = 32, int sides = 16) {
     Builder b;
-    b.Grid(32, 16, [](float s, float t) {
+    b.Grid(rings, sides, [](float s, float t) {
         float u = 2 * kPi * s, v = 2 * kPi * t;
         Vector3 n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
         float rr = kTorusRing + kTorusTube * std::cos(v);
@@ -135,6 +135,21 @@ MeshData Flat(Vector3 n, Vector3 u, Vector3 v) {
 }
 
 }  // namespace
+
+MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
+    switch (type) {
+        case PrimitiveType::Sphere:
+            return level >= 3 ? Sphere(3, 6) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
+        case PrimitiveType::Cylinder:
+            return Cylinder(level >= 3 ? 6 : level == 2 ? 8 : 12);
+        case PrimitiveType::Cone:
+            return Cone(level >= 3 ? 6 : level == 2 ? 8 : 12);
+        case PrimitiveType::Torus:
+            return level >= 3 ? Torus(6, 4) : level == 2 ? Torus(10, 6) : Torus(16, 10);
+        default:
+            return BuildPrimitive(type);
+    }
+}
 
 MeshData BuildPrimitive(PrimitiveType type) {
     switch (type) {

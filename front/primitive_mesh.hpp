@@ -21,6 +21,9 @@ struct MeshData {
 };
 
 MeshData BuildPrimitive(engine::PrimitiveType type);
+// The same shape with fewer faces, for things small on screen: level 1 for a few dozen pixels
+// across, level 2 for a dozen, level 3 for a few.
+MeshData BuildPrimitiveLow(engine::PrimitiveType type, int level = 1);
 
 // Torus proportions: ring radius and tube radius (outer radius = their sum = 0.5).
 inline constexpr float kTorusRing = 0.33f;

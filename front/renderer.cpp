@@ -22,20 +22,29 @@ namespace {
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aNormal0;
+layout(location = 7) in vec4 aNormal1;
+layout(location = 8) in vec4 aNormal2;
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat4 uNormal;
 out vec3 vNormal;
+out vec4 vColor;
 void main() {
-    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-    vNormal = mat3(uNormal) * aNormal;
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vColor = aColor;
 })";
 
 // Ambient plus a diffuse term: a lit pixel is the material colour scaled by a factor in
 // [ambient, ambient + diffuse], which keeps colours recognisable.
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
@@ -43,18 +52,8 @@ out vec4 fragColor;
 void main() {
     float d = max(dot(normalize(vNormal), uToLight), 0.0);
     vec3 light = vec3(uAmbient) + (1.0 - uAmbient) * d * uLightColor;
-    fragColor = vec4(min(uColor.rgb * light, vec3(1.0)), uColor.a);
+    fragColor = vec4(min(vColor.rgb * light, vec3(1.0)), vColor.a);
 })";
-
-Matrix4 NormalMatrix(const Matrix4& model) {
-    Matrix4 m = model;
-    m.at(0, 3) = m.at(1, 3) = m.at(2, 3) = 0;
-    Matrix4 inv = m.Inverse();
-    Matrix4 t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t.at(r, c) = inv.at(c, r);
-    return t;
-}
 
 float Determinant3(const Matrix4& m) {
     return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
@@ -66,6 +65,39 @@ Vector3 Column(const Matrix4& m, int c) {
     return {m.at(0, c), m.at(1, c), m.at(2, c)};
 }
 
+float MaxScale(const Matrix4& m) {
+    return std::max({Column(m, 0).magnitude(), Column(m, 1).magnitude(), Column(m, 2).magnitude()});
+}
+
+// The instance record: the model matrix, the inverse transpose of its 3 x 3 part for normals
+// (non-uniform scales keep their normals right), and the colour.
+MeshInstance MakeInstance(const Matrix4& model, Color c) {
+    MeshInstance in{};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) in.model[col * 4 + row] = model.at(row, col);
+    const float a = model.at(0, 0), b = model.at(0, 1), cc = model.at(0, 2);
+    const float d = model.at(1, 0), e = model.at(1, 1), f = model.at(1, 2);
+    const float g = model.at(2, 0), h = model.at(2, 1), i = model.at(2, 2);
+    // Cofactors: the inverse transpose is the cofactor matrix over the determinant; the length
+    // of the normal does not matter (the shader normalises), only the sign does.
+    float det = a * (e * i - f * h) - b * (d * i - f * g) + cc * (d * h - e * g);
+    const float k = det < 0 ? -1.f : 1.f;
+    const float cof[3][3] = {{e * i - f * h, -(d * i - f * g), d * h - e * g},
+                             {-(b * i - cc * h), a * i - cc * g, -(a * h - b * g)},
+                             {b * f - cc * e, -(a * f - cc * d), a * e - b * d}};
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = k * cof[row][col];
+    in.color[0] = c.r;
+    in.color[1] = c.g;
+    in.color[2] = c.b;
+    in.color[3] = c.a;
+    return in;
+}
+
+MeshId PrimitiveMesh(engine::PrimitiveType p) {
+    return static_cast<MeshId>(static_cast<int>(p));
+}
+
 }  // namespace
 
 Matrix4 LocalMatrix(const engine::Node& node) {
@@ -75,44 +107,70 @@ Matrix4 LocalMatrix(const engine::Node& node) {
 Renderer::Renderer() {
     mesh_.Build(kMeshVs, kMeshFs);
     for (int i = 0; i < 7; ++i)
-        primitives_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
+        meshes_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
+    const engine::PrimitiveType detailed[4] = {
+        engine::PrimitiveType::Sphere, engine::PrimitiveType::Cylinder, engine::PrimitiveType::Cone,
+        engine::PrimitiveType::Torus};
+    for (int level = 1; level <= 3; ++level)
+        for (int i = 0; i < 4; ++i)
+            meshes_[static_cast<int>(MeshId::SphereLow) + (level - 1) * 4 + i].Upload(
+                BuildPrimitiveLow(detailed[i], level));
     batch_.Init();
+    icons_.Init();
     ui_ = std::make_unique<UiRenderer>(batch_, text_, icons_);
     ui_->SetMeshDrawer([this](const engine::MeshRenderer& mr, const Matrix4& toClip,
                               const Matrix4& model) { DrawUiMesh(mr, toClip, model); });
+    foundMeshes_.reserve(4096);
+    instances_.reserve(4096);
+    ordered_.reserve(4096);
+    opaque_.reserve(4096);
+}
+
+Renderer::~Renderer() {
+    for (auto& m : meshes_) m.Release();
+    batch_.Release();
+    instanceBuffers_.Release();
+    icons_.Release();
+}
+
+void Renderer::SetLight(const Matrix4& viewProj, Vector3 toLight, const float color[3]) {
+    mesh_.Use();
+    gl::UniformMatrix4fv(mesh_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    gl::Uniform3fv(mesh_.Uniform("uToLight"), 1, &toLight.x);
+    gl::Uniform3fv(mesh_.Uniform("uLightColor"), 1, color);
+    gl::Uniform1f(mesh_.Uniform("uAmbient"), 0.5f);
 }
 
 void Renderer::DrawUiMesh(const engine::MeshRenderer& mr, const Matrix4& toClip,
                           const Matrix4& model) {
     // Lit from the front-top-left of the screen; canvas space looks along +z like a camera.
     Vector3 toLight = Vector3{-0.35f, 0.55f, -0.75f}.normalized();
-    float white[3] = {1, 1, 1};
-    mesh_.Use();
-    gl::UniformMatrix4fv(mesh_.Uniform("uViewProj"), 1, GL_FALSE, toClip.m.data());
-    gl::Uniform3fv(mesh_.Uniform("uToLight"), 1, &toLight.x);
-    gl::Uniform3fv(mesh_.Uniform("uLightColor"), 1, white);
-    gl::Uniform1f(mesh_.Uniform("uAmbient"), 0.5f);
+    const float white[3] = {1, 1, 1};
+    SetLight(toClip, toLight, white);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthMask(GL_TRUE);
     gl::Enable(GL_CULL_FACE);
     Color c = mr.color();
-    std::vector<Draw> one{{&primitives_[static_cast<int>(mr.primitive)], model, c, 0}};
-    if (c.a < 0.999f) {
+    if (c.a < 0.999f)
         gl::Enable(GL_BLEND);
-    } else {
+    else
         gl::Disable(GL_BLEND);
-    }
-    DrawMeshes(one, true);
-}
-
-Renderer::~Renderer() {
-    for (auto& p : primitives_) p.Release();
-    batch_.Release();
-    icons_.Release();
+    MeshInstance one = MakeInstance(model, c);
+    GLuint buffer = instanceBuffers_.Next(&one, sizeof one);
+    const GpuMesh& mesh = meshes_[static_cast<int>(PrimitiveMesh(mr.primitive))];
+    gl::FrontFace(Determinant3(model) < 0 ? GL_CCW : GL_CW);
+    mesh.BindInstances(buffer, 0);
+    mesh.DrawInstanced(1);
+    gl::FrontFace(GL_CW);
+    ++stats_.meshes;
+    ++stats_.meshDraws;
 }
 
 void Renderer::DrawFrame(engine::World& world, const ViewRect& view, int drawableW, int drawableH) {
     batch_.ResetStats();
+    batch_.NewFrame();
+    batch_.SetAtlases(icons_.texture(), text_.atlasTexture());
+    instanceBuffers_.NewFrame();
     gl::Disable(GL_SCISSOR_TEST);
     gl::Viewport(0, 0, drawableW, drawableH);
     gl::ClearColor(0, 0, 0, 1);
@@ -120,16 +178,139 @@ void Renderer::DrawFrame(engine::World& world, const ViewRect& view, int drawabl
     DrawScene(world, view);
     ui_->DrawScreenCanvases(world, view);
     text_.EndFrame();
-    stats_.drawCalls = batch_.drawCalls() + stats_.meshes;
+    stats_.drawCalls = batch_.drawCalls() + stats_.meshDraws;
 }
 
 bool Renderer::Visible(const Matrix4& model) const {
     Vector3 c = Column(model, 3);
-    float radius = 0.87f * std::max({Column(model, 0).magnitude(), Column(model, 1).magnitude(),
-                                     Column(model, 2).magnitude()});
+    float radius = 0.87f * MaxScale(model);
     for (const auto& p : planes_)
         if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
     return true;
+}
+
+Renderer::Kind Renderer::KindOf(engine::Component* c) {
+    const std::type_info* type = &typeid(*c);
+    auto it = kinds_.find(type);
+    if (it != kinds_.end()) return it->second;
+    Kind k = Kind::None;
+    if (dynamic_cast<engine::Camera*>(c))
+        k = Kind::Camera;
+    else if (dynamic_cast<engine::MeshRenderer*>(c))
+        k = Kind::Mesh;
+    else if (dynamic_cast<engine::SkinnedMesh*>(c))
+        k = Kind::Skin;
+    else if (dynamic_cast<engine::TrailRenderer*>(c))
+        k = Kind::Trail;
+    else if (dynamic_cast<engine::ParticleEffect*>(c))
+        k = Kind::Effect;
+    else if (dynamic_cast<engine::WorldText*>(c))
+        k = Kind::WorldText;
+    else if (dynamic_cast<engine::Light*>(c))
+        k = Kind::Light;
+    else if (dynamic_cast<engine::Canvas*>(c))
+        k = Kind::Canvas;
+    kinds_.emplace(type, k);
+    return k;
+}
+
+void Renderer::Walk(engine::Node* node, const Matrix4& parent) {
+    Matrix4 model = parent * LocalMatrix(*node);
+    for (const auto& comp : node->components()) {
+        engine::Component* c = comp.get();
+        const Kind kind = KindOf(c);
+        if (kind == Kind::None) continue;
+        if (kind == Kind::Camera) {
+            cameras_.push_back(static_cast<engine::Camera*>(c));
+            continue;
+        }
+        if (!c->enabled()) continue;
+        switch (kind) {
+            case Kind::Mesh:
+                foundMeshes_.push_back({static_cast<engine::MeshRenderer*>(c), model});
+                break;
+            case Kind::Skin:
+                foundSkins_.push_back({static_cast<engine::SkinnedMesh*>(c), model});
+                break;
+            case Kind::Trail:
+                foundTrails_.push_back({static_cast<engine::TrailRenderer*>(c), model});
+                break;
+            case Kind::Effect:
+                foundEffects_.push_back({static_cast<engine::ParticleEffect*>(c), model});
+                break;
+            case Kind::WorldText:
+                foundTexts_.push_back({static_cast<engine::WorldText*>(c), model});
+                break;
+            case Kind::Light:
+                lights_.push_back(static_cast<engine::Light*>(c));
+                break;
+            case Kind::Canvas: {
+                auto* cv = static_cast<engine::Canvas*>(c);
+                // Screen canvases are drawn over the view afterwards; their subtrees hold no 3D.
+                if (cv->isScreenSpace()) {
+                    ui_->AddScreenCanvas(cv);
+                    return;
+                }
+                worldCanvases_.push_back(cv);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    for (engine::Node* child : node->children())
+        if (child->activeSelf()) Walk(child, model);
+}
+
+engine::Camera* Renderer::ChooseCamera() const {
+    // As the engine picks them: the first "MainCamera" that is active and enabled, else the
+    // first active camera (creation order, which node ids follow).
+    engine::Camera* main = nullptr;
+    engine::Camera* any = nullptr;
+    for (engine::Camera* c : cameras_) {
+        if (!any || c->node().id() < any->node().id()) any = c;
+        if (c->enabled() && c->node().CompareTag("MainCamera") &&
+            (!main || c->node().id() < main->node().id()))
+            main = c;
+    }
+    return main ? main : any;
+}
+
+MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
+    // Radius on screen in pixels. Under a pixel nothing is drawn; the coarser meshes take over
+    // where their facets no longer show.
+    float px = 0.5f * MaxScale(model) * pixelsPerUnit_ / std::max(depth, 1e-3f);
+    if (px < 0.6f) return MeshId::Count;
+    int offset;
+    switch (full) {
+        case MeshId::Sphere:
+            offset = 0;
+            break;
+        case MeshId::Cylinder:
+            offset = 1;
+            break;
+        case MeshId::Cone:
+            offset = 2;
+            break;
+        case MeshId::Torus:
+            offset = 3;
+            break;
+        default:
+            return full;
+    }
+    if (px >= 40.f) return full;
+    MeshId coarse = px >= 10.f  ? MeshId::SphereLow
+                    : px >= 3.f ? MeshId::SphereTiny
+                                : MeshId::SphereSpeck;
+    return static_cast<MeshId>(static_cast<int>(coarse) + offset);
+}
+
+void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth) {
+    bool mirrored = Determinant3(model) < 0;
+    uint32_t key = static_cast<uint32_t>(mesh) * 2u + (mirrored ? 1u : 0u);
+    uint32_t index = static_cast<uint32_t>(instances_.size());
+    instances_.push_back(MakeInstance(model, color));
+    (color.a < 0.999f ? transparent_ : opaque_).push_back({key, depth, index});
 }
 
 void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
@@ -137,8 +318,23 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     gl::Viewport(view.x, view.y, view.w, view.h);
     gl::Scissor(view.x, view.y, view.w, view.h);
     gl::Enable(GL_SCISSOR_TEST);
-    engine::Camera* cam = engine::Camera::main(world);
-    if (!cam) cam = world.FindObjectOfType<engine::Camera>();
+
+    // One walk over the active part of the scene.
+    roots_.clear();
+    cameras_.clear();
+    lights_.clear();
+    foundMeshes_.clear();
+    foundSkins_.clear();
+    foundTrails_.clear();
+    foundEffects_.clear();
+    foundTexts_.clear();
+    worldCanvases_.clear();
+    ui_->BeginCanvases();
+    for (engine::Node* n : world.liveNodes())
+        if (!n->parent() && n->activeSelf() && !n->isTemplate()) roots_.push_back(n);
+    for (engine::Node* root : roots_) Walk(root, Matrix4::Identity());
+
+    engine::Camera* cam = ChooseCamera();
     Color bg = cam ? cam->backgroundColor : Color::black();
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -148,6 +344,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     view_ = cam->worldToCameraMatrix();
     proj_ = cam->projectionMatrix();
     viewProj_ = proj_ * view_;
+    pixelsPerUnit_ = proj_.at(1, 1) * static_cast<float>(view.h) * 0.5f;
     cameraPos_ = cam->node().position();
     engine::Quaternion q = cam->node().rotation();
     cameraRight_ = q * Vector3::right();
@@ -165,138 +362,152 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                 for (float& v : std::span<float>(p, 4)) v /= len;
         }
 
+    instances_.clear();
     opaque_.clear();
     transparent_.clear();
     particles_.clear();
     trailPaths_.clear();
+    trailOwners_.clear();
     billboards_.clear();
-    worldCanvases_.clear();
-    for (engine::Node* root : world.Roots())
-        if (root->activeSelf() && !root->isTemplate()) Collect(root, Matrix4::Identity());
+    auto depthOf = [&](const Matrix4& m) {
+        return Vector3::Dot(Column(m, 3) - cameraPos_, cameraForward_);
+    };
+    for (const auto& [mr, model] : foundMeshes_) {
+        if (!Visible(model)) {
+            ++stats_.culled;
+            continue;
+        }
+        float depth = depthOf(model);
+        MeshId mesh = Detail(PrimitiveMesh(mr->primitive), model, depth);
+        if (mesh == MeshId::Count) {
+            ++stats_.culled;
+            continue;
+        }
+        AddMesh(mesh, model, mr->color(), depth);
+    }
+    for (const auto& [sk, model] : foundSkins_) {
+        if (!Visible(model)) {
+            ++stats_.culled;
+            continue;
+        }
+        float depth = depthOf(model);
+        AddMesh(PrimitiveMesh(sk->primitive), model, sk->color(), depth);
+        // The mouth on the face's -z side (the side a camera looking along +z sees) opens
+        // with the largest blend-shape weight; two eyes sit above it.
+        float open = 0;
+        for (int i = 0; i < sk->blendShapeCount(); ++i)
+            open = std::max(open, sk->GetBlendShapeWeight(i) / 100.f);
+        Color dark{0.30f, 0.05f, 0.08f, 1};
+        Matrix4 mouth =
+            model * Matrix4::TRS({0, -0.16f, -0.40f}, {}, {0.40f, 0.05f + 0.30f * open, 0.22f});
+        AddMesh(MeshId::Sphere, mouth, dark, depth);
+        for (float side : {-1.f, 1.f}) {
+            Matrix4 eye =
+                model * Matrix4::TRS({0.16f * side, 0.13f, -0.43f}, {}, {0.10f, 0.13f, 0.08f});
+            AddMesh(MeshId::Sphere, eye, Color{0.08f, 0.06f, 0.1f, 1}, depth);
+        }
+    }
+    for (const auto& [tr, model] : foundTrails_) {
+        const TrailPath& pts = trails_.Update(*tr, Column(model, 3), now_);
+        if (pts.size() >= 2) {
+            trailPaths_.push_back(&pts);
+            trailOwners_.push_back(tr);
+        }
+    }
     trails_.EndFrame();
+    for (const auto& [fx, model] : foundEffects_) {
+        size_t before = particles_.size();
+        EmitParticles(*fx, Column(model, 3), now_, particles_);
+        stats_.particles += static_cast<int>(particles_.size() - before);
+    }
+    for (const auto& [wt, model] : foundTexts_) {
+        if (wt->text.empty()) continue;
+        Vector3 p = Column(model, 3);
+        float depth = Vector3::Dot(p - cameraPos_, cameraForward_);
+        if (depth <= 0) continue;
+        billboards_.push_back({wt, p, wt->size * Column(model, 1).magnitude(), depth});
+    }
 
     // The light: the first active directional light, else one from above and behind the camera.
     Vector3 toLight = Vector3{-0.3f, 0.85f, -0.45f}.normalized();
     Color lightColor = Color::white();
-    for (engine::Light* l : world.FindObjectsOfType<engine::Light>())
-        if (l->enabled() && l->type == engine::LightType::Directional) {
-            toLight = -(l->node().forward().normalized());
-            lightColor = {l->color.r * l->intensity, l->color.g * l->intensity,
-                          l->color.b * l->intensity};
-            break;
-        }
+    engine::Light* light = nullptr;
+    for (engine::Light* l : lights_)
+        if (l->type == engine::LightType::Directional &&
+            (!light || l->node().id() < light->node().id()))
+            light = l;
+    if (light) {
+        toLight = -(light->node().forward().normalized());
+        lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                      light->color.b * light->intensity};
+    }
 
+    BuildRuns();
+    GLuint buffer = ordered_.empty() ? 0
+                                     : instanceBuffers_.Next(
+                                           ordered_.data(), ordered_.size() * sizeof(MeshInstance));
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
-    mesh_.Use();
-    gl::UniformMatrix4fv(mesh_.Uniform("uViewProj"), 1, GL_FALSE, viewProj_.m.data());
-    gl::Uniform3fv(mesh_.Uniform("uToLight"), 1, &toLight.x);
-    float lc[3] = {lightColor.r, lightColor.g, lightColor.b};
-    gl::Uniform3fv(mesh_.Uniform("uLightColor"), 1, lc);
-    gl::Uniform1f(mesh_.Uniform("uAmbient"), 0.5f);
+    const float lc[3] = {lightColor.r, lightColor.g, lightColor.b};
+    SetLight(viewProj_, toLight, lc);
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
-    DrawMeshes(opaque_, false);
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+    DrawRuns(0, transparentRunsFrom_, buffer);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
-    DrawMeshes(transparent_, true);
+    DrawRuns(transparentRunsFrom_, runs_.size(), buffer);
     gl::Disable(GL_CULL_FACE);
     DrawEffects();
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_DEPTH_TEST);
 }
 
-void Renderer::Collect(engine::Node* node, const Matrix4& parent) {
-    Matrix4 model = parent * LocalMatrix(*node);
-    for (const auto& comp : node->components()) {
-        engine::Component* c = comp.get();
-        if (!c->enabled()) continue;
-        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
-            if (!Visible(model)) {
-                ++stats_.culled;
-                continue;
-            }
-            Color col = mr->color();
-            float depth = Vector3::Dot(Column(model, 3) - cameraPos_, cameraForward_);
-            (col.a < 0.999f ? transparent_ : opaque_)
-                .push_back({&primitives_[static_cast<int>(mr->primitive)], model, col, depth});
-        } else if (auto* sk = dynamic_cast<engine::SkinnedMesh*>(c)) {
-            if (!Visible(model)) {
-                ++stats_.culled;
-                continue;
-            }
-            float depth = Vector3::Dot(Column(model, 3) - cameraPos_, cameraForward_);
-            opaque_.push_back(
-                {&primitives_[static_cast<int>(sk->primitive)], model, sk->color(), depth});
-            // The mouth on the face's -z side (the side a camera looking along +z sees) opens
-            // with the largest blend-shape weight; two eyes sit above it.
-            float open = 0;
-            for (int i = 0; i < sk->blendShapeCount(); ++i)
-                open = std::max(open, sk->GetBlendShapeWeight(i) / 100.f);
-            const GpuMesh* sphere = &primitives_[static_cast<int>(engine::PrimitiveType::Sphere)];
-            Color dark{0.30f, 0.05f, 0.08f, 1};
-            Matrix4 mouth =
-                model * Matrix4::TRS({0, -0.16f, -0.40f}, {}, {0.40f, 0.05f + 0.30f * open, 0.22f});
-            opaque_.push_back({sphere, mouth, dark, depth});
-            for (float side : {-1.f, 1.f}) {
-                Matrix4 eye =
-                    model * Matrix4::TRS({0.16f * side, 0.13f, -0.43f}, {}, {0.10f, 0.13f, 0.08f});
-                opaque_.push_back({sphere, eye, Color{0.08f, 0.06f, 0.1f, 1}, depth});
-            }
-        } else if (auto* tr = dynamic_cast<engine::TrailRenderer*>(c)) {
-            const auto& pts = trails_.Update(*tr, Column(model, 3), now_);
-            if (pts.size() >= 2)
-                trailPaths_.push_back({std::vector<TrailPoint>(pts.begin(), pts.end()), tr});
-        } else if (auto* fx = dynamic_cast<engine::ParticleEffect*>(c)) {
-            size_t before = particles_.size();
-            EmitParticles(*fx, Column(model, 3), now_, particles_);
-            stats_.particles += static_cast<int>(particles_.size() - before);
-        } else if (auto* wt = dynamic_cast<engine::WorldText*>(c)) {
-            if (wt->text.empty()) continue;
-            Vector3 p = Column(model, 3);
-            float depth = Vector3::Dot(p - cameraPos_, cameraForward_);
-            if (depth <= 0) continue;
-            billboards_.push_back({p, wt->text, wt->color, wt->size * Column(model, 1).magnitude(),
-                                   static_cast<int>(wt->alignment), depth});
-        } else if (auto* cv = dynamic_cast<engine::Canvas*>(c)) {
-            // Screen canvases are drawn over the view afterwards; their subtrees hold no 3D.
-            if (cv->isScreenSpace()) return;
-            worldCanvases_.push_back(cv);
+void Renderer::BuildRuns() {
+    // Opaque: by mesh and facing, in the order found within each; see-through: farthest first,
+    // neighbours of the same mesh sharing a draw.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        return a.key != b.key ? a.key < b.key : a.instance < b.instance;
+    });
+    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.instance < b.instance;
+    });
+    ordered_.clear();
+    runs_.clear();
+    auto add = [&](const std::vector<Item>& items) {
+        for (const Item& it : items) {
+            uint32_t at = static_cast<uint32_t>(ordered_.size());
+            ordered_.push_back(instances_[it.instance]);
+            MeshId mesh = static_cast<MeshId>(it.key / 2);
+            bool mirrored = (it.key & 1u) != 0;
+            if (!runs_.empty() && runs_.back().mesh == mesh && runs_.back().mirrored == mirrored &&
+                runs_.back().first + runs_.back().count == at)
+                ++runs_.back().count;
+            else
+                runs_.push_back({mesh, mirrored, at, 1});
         }
-    }
-    for (engine::Node* child : node->children())
-        if (child->activeSelf()) Collect(child, model);
+    };
+    add(opaque_);
+    transparentRunsFrom_ = runs_.size();
+    add(transparent_);
+    stats_.meshes = static_cast<int>(ordered_.size());
 }
 
-void Renderer::DrawMeshes(std::vector<Draw>& draws, bool transparent) {
-    // Opaque meshes grouped by shape to keep state changes down.
-    if (!transparent)
-        std::stable_sort(draws.begin(), draws.end(),
-                         [](const Draw& a, const Draw& b) { return a.mesh < b.mesh; });
-    const GpuMesh* bound = nullptr;
+void Renderer::DrawRuns(size_t from, size_t to, GLuint buffer) {
     bool flipped = false;
     gl::FrontFace(GL_CW);
-    for (const Draw& d : draws) {
-        bool mirror = Determinant3(d.model) < 0;
-        if (mirror != flipped) {
-            gl::FrontFace(mirror ? GL_CCW : GL_CW);
-            flipped = mirror;
+    for (size_t i = from; i < to; ++i) {
+        const Run& r = runs_[i];
+        if (r.mirrored != flipped) {
+            gl::FrontFace(r.mirrored ? GL_CCW : GL_CW);
+            flipped = r.mirrored;
         }
-        gl::UniformMatrix4fv(mesh_.Uniform("uModel"), 1, GL_FALSE, d.model.m.data());
-        Matrix4 n = NormalMatrix(d.model);
-        gl::UniformMatrix4fv(mesh_.Uniform("uNormal"), 1, GL_FALSE, n.m.data());
-        gl::Uniform4fv(mesh_.Uniform("uColor"), 1, &d.color.r);
-        if (bound != d.mesh) {
-            gl::BindVertexArray(d.mesh->vao);
-            bound = d.mesh;
-        }
-        gl::DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.meshes;
+        const GpuMesh& mesh = meshes_[static_cast<int>(r.mesh)];
+        mesh.BindInstances(buffer, r.first);
+        mesh.DrawInstanced(static_cast<GLsizei>(r.count));
+        ++stats_.meshDraws;
     }
     gl::FrontFace(GL_CW);
 }
@@ -304,8 +515,9 @@ void Renderer::DrawMeshes(std::vector<Draw>& draws, bool transparent) {
 void Renderer::DrawEffects() {
     batch_.Begin(viewProj_);
     // Trails: camera-facing ribbons that narrow and fade towards their end.
-    batch_.SetTexture(0);
-    for (const auto& [pts, tr] : trailPaths_) {
+    for (size_t t = 0; t < trailPaths_.size(); ++t) {
+        const TrailPath& pts = *trailPaths_[t];
+        const engine::TrailRenderer* tr = trailOwners_[t];
         ++stats_.trails;
         Color base = tr->color();
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -326,11 +538,11 @@ void Renderer::DrawEffects() {
         }
     }
     // Particles: soft dots facing the camera.
-    batch_.SetTexture(icons_.Dot().id);
+    const AtlasRegion& dot = icons_.Dot();
     for (const ParticleSprite& p : particles_) {
         Vector3 r = cameraRight_ * (p.size * 0.5f), u = cameraUp_ * (p.size * 0.5f);
         batch_.Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
-                    p.color, 0, 1, 1, 0);
+                    p.color, Page::Icons, dot.u0, dot.v1, dot.u1, dot.v0);
     }
     batch_.Flush();
     // World texts: billboards, farthest first.
@@ -338,8 +550,8 @@ void Renderer::DrawEffects() {
               [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
     for (const Billboard& b : billboards_) {
         ++stats_.texts;
-        ui_->DrawBillboardText(b.text, b.position, cameraRight_, cameraUp_, b.height, b.color,
-                               b.alignment);
+        ui_->DrawBillboardText(b.text->text, b.position, cameraRight_, cameraUp_, b.height,
+                               b.text->color, static_cast<int>(b.text->alignment));
     }
     for (engine::Canvas* c : worldCanvases_) ui_->DrawWorldCanvas(*c, viewProj_);
     batch_.Flush();

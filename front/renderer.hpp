@@ -2,7 +2,14 @@
 // Draws what the world holds through its main camera: primitive meshes lit by one directional
 // light, skinned faces with their mouths, trails, particle bursts, world texts as billboards
 // and world-space canvases. Inactive nodes and disabled renderers are not drawn.
+//
+// A frame walks the active part of the scene once, then draws meshes as instances, one draw per
+// mesh shape (and facing) for everything opaque, back to front for what is see-through. Its
+// buffers keep their size between frames, so a steady scene draws without heap allocations.
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/matrix4.hpp"
@@ -17,7 +24,12 @@ class World;
 class Node;
 class Camera;
 class Canvas;
+class Light;
 class MeshRenderer;
+class SkinnedMesh;
+class TrailRenderer;
+class ParticleEffect;
+class WorldText;
 }  // namespace engine
 
 namespace front {
@@ -26,6 +38,32 @@ class UiRenderer;
 
 struct RenderStats {
     int meshes = 0, culled = 0, particles = 0, trails = 0, texts = 0, drawCalls = 0;
+    int meshDraws = 0;  // instanced draws
+};
+
+// The meshes the renderer draws: the engine's primitives (in the engine's order), then coarser
+// ones for far things.
+enum class MeshId : uint8_t {
+    Box,
+    Cylinder,
+    Sphere,
+    Plane,
+    Cone,
+    Torus,
+    Quad,
+    SphereLow,
+    CylinderLow,
+    ConeLow,
+    TorusLow,
+    SphereTiny,
+    CylinderTiny,
+    ConeTiny,
+    TorusTiny,
+    SphereSpeck,
+    CylinderSpeck,
+    ConeSpeck,
+    TorusSpeck,
+    Count
 };
 
 class Renderer {
@@ -48,46 +86,75 @@ class Renderer {
     const RenderStats& stats() const { return stats_; }
 
   private:
-    struct Draw {
-        const GpuMesh* mesh;
+    template <class T>
+    struct Found {
+        T* component;
         engine::Matrix4 model;
-        engine::Color color;
-        float depth;
     };
-    struct Billboard {
-        engine::Vector3 position;
-        std::string text;
-        engine::Color color;
-        float height;
-        int alignment;
+    struct Item {
+        uint32_t key;  // mesh and facing
         float depth;
+        uint32_t instance;
     };
-    void Collect(engine::Node* node, const engine::Matrix4& parent);
-    void DrawMeshes(std::vector<Draw>& draws, bool transparent);
+    struct Run {
+        MeshId mesh;
+        bool mirrored;
+        uint32_t first, count;
+    };
+    // What a component is to the renderer, worked out once per component type.
+    enum class Kind : uint8_t { None, Camera, Mesh, Skin, Trail, Effect, WorldText, Light, Canvas };
+    Kind KindOf(engine::Component* c);
+    void Walk(engine::Node* node, const engine::Matrix4& parent);
+    engine::Camera* ChooseCamera() const;
+    void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth);
+    MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
+    void BuildRuns();
+    void DrawRuns(size_t from, size_t to, GLuint buffer);
     void DrawEffects();
     void DrawUiMesh(const engine::MeshRenderer& mr, const engine::Matrix4& toClip,
                     const engine::Matrix4& model);
     bool Visible(const engine::Matrix4& model) const;
+    void SetLight(const engine::Matrix4& viewProj, engine::Vector3 toLight, const float color[3]);
 
     ShaderProgram mesh_;
-    GpuMesh primitives_[7];
+    GpuMesh meshes_[static_cast<int>(MeshId::Count)];
     Batch batch_;
+    StreamBuffers instanceBuffers_;
     TextCache text_;
     IconCache icons_;
     TrailTracker trails_;
     std::unique_ptr<UiRenderer> ui_;
     RenderStats stats_;
 
-    // Per-frame state.
+    // Per-frame state; the vectors keep their capacity.
     engine::Matrix4 view_, proj_, viewProj_;
     engine::Vector3 cameraPos_, cameraRight_, cameraUp_, cameraForward_;
     float planes_[6][4] = {};
+    float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1
     double now_ = 0;
-    std::vector<Draw> opaque_, transparent_;
-    std::vector<ParticleSprite> particles_;
-    std::vector<std::pair<std::vector<TrailPoint>, const engine::TrailRenderer*>> trailPaths_;
-    std::vector<Billboard> billboards_;
+    std::unordered_map<const std::type_info*, Kind> kinds_;
+    std::vector<engine::Node*> roots_;
+    std::vector<engine::Camera*> cameras_;
+    std::vector<engine::Light*> lights_;
+    std::vector<Found<engine::MeshRenderer>> foundMeshes_;
+    std::vector<Found<engine::SkinnedMesh>> foundSkins_;
+    std::vector<Found<engine::TrailRenderer>> foundTrails_;
+    std::vector<Found<engine::ParticleEffect>> foundEffects_;
+    std::vector<Found<engine::WorldText>> foundTexts_;
     std::vector<engine::Canvas*> worldCanvases_;
+    std::vector<MeshInstance> instances_, ordered_;
+    std::vector<Item> opaque_, transparent_;
+    std::vector<Run> runs_;
+    size_t transparentRunsFrom_ = 0;
+    std::vector<ParticleSprite> particles_;
+    std::vector<const TrailPath*> trailPaths_;
+    std::vector<const engine::TrailRenderer*> trailOwners_;
+    struct Billboard {
+        const engine::WorldText* text;
+        engine::Vector3 position;
+        float height, depth;
+    };
+    std::vector<Billboard> billboards_;
 };
 
 // The node's transform as a matrix (translation, rotation, scale of its local values).

@@ -35,7 +35,7 @@ Matrix4 Ortho(float w, float h) {
 }
 
 // The node's transform relative to an ancestor (the whole chain when `ancestor` is null).
-Matrix4 RelativeMatrix(const engine::Node* node, const engine::Node* ancestor) {
+[[maybe_unused]] Matrix4 RelativeMatrix(const engine::Node* node, const engine::Node* ancestor) {
     Matrix4 m = Matrix4::Identity();
     for (const engine::Node* n = node; n && n != ancestor; n = n->parent()) m = LocalMatrix(*n) * m;
     return m;
@@ -50,33 +50,79 @@ Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// A point of an atlas picture: s from its left edge to its right, t from its bottom to its top.
+float U(const front::AtlasRegion& r, float s) {
+    return r.u0 + (r.u1 - r.u0) * s;
+}
+float Vt(const front::AtlasRegion& r, float t) {
+    return r.v1 - (r.v1 - r.v0) * t;
+}
+
+// Light texts get a dark rim so that they read over any background.
+bool WantsOutline(Color c) {
+    return 0.3f * c.r + 0.55f * c.g + 0.15f * c.b > 0.55f;
+}
+
 }  // namespace
 
-void UiRenderer::DrawScreenCanvases(engine::World& world, const ViewRect& view) {
+void UiRenderer::Gather(engine::Node& n, const engine::Canvas& owner, const Matrix4& m, bool root) {
+    if (!root)
+        if (auto* c = n.GetComponent<engine::Canvas>(); c && c != &owner) {
+            if (gatheringScreen_ && c->enabled() && c->isScreenSpace())
+                screenCanvases_.push_back(c);
+            return;
+        }
+    placed_.push_back({&n, m});
+    for (engine::Node* child : n.children())
+        if (child->activeSelf()) Gather(*child, owner, m * LocalMatrix(*child), false);
+}
+
+void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
     gl::Viewport(view.x, view.y, view.w, view.h);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     view_ = view;
+    placed_.clear();
+    ranges_.clear();
+    gatheringScreen_ = true;
+    // Nested screen canvases found on the way join the list and are gathered in turn.
+    for (size_t i = 0; i < screenCanvases_.size(); ++i) {
+        engine::Canvas* c = screenCanvases_[i];
+        size_t from = placed_.size();
+        Gather(c->node(), *c, Matrix4::Identity(), true);
+        ranges_.push_back({c, from, placed_.size()});
+    }
+    gatheringScreen_ = false;
+    // By sorting order; equal orders keep the order of creation.
+    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.canvas->node().id() < b.canvas->node().id();
+    });
     batch_.Begin(Ortho(static_cast<float>(view.w), static_cast<float>(view.h)));
-    for (engine::Canvas* c : engine::ui::ScreenCanvasesInDrawOrder(world))
-        if (c->node().activeInHierarchy()) DrawCanvas(*c, true);
+    for (const Range& r : ranges_)
+        if (r.canvas->enabled()) DrawCanvas(*r.canvas, r.from, r.to, true);
     batch_.Flush();
 }
 
 void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj) {
+    placed_.clear();
+    Gather(canvas.node(), canvas, RelativeMatrix(&canvas.node(), nullptr), true);
     batch_.Begin(viewProj);
-    DrawCanvas(canvas, false);
+    DrawCanvas(canvas, 0, placed_.size(), false);
     batch_.Flush();
 }
 
-void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
+void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen) {
     const engine::Node* canvasNode = &canvas.node();
-    for (engine::Node* n : engine::ui::NodesInDrawOrder(canvas)) {
+    for (size_t i = from; i < to; ++i) {
+        engine::Node* n = placed_[i].node;
+        const Matrix4& m = placed_[i].matrix;
         if (screen && drawMesh_)
             if (auto* mr = n->GetComponent<engine::MeshRenderer>(); mr && mr->enabled())
-                DrawCanvasMesh(canvas, *n, *mr);
+                DrawCanvasMesh(canvas, m, *mr);
         engine::UiRect r;
         if (auto* rp = n->GetComponent<engine::RectPosition>())
             r = rp->rect();
@@ -93,16 +139,15 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
             continue;
         // Corners through the node's transforms into canvas space, then to screen pixels, or
         // into the world for a world canvas.
-        Matrix4 m = screen ? RelativeMatrix(n, canvasNode) : RelativeMatrix(n, nullptr);
         Corners c;
         const Vector2 local[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
-        for (int i = 0; i < 4; ++i) {
-            Vector3 p = m.MultiplyPoint3x4({local[i].x, local[i].y, 0});
+        for (int k = 0; k < 4; ++k) {
+            Vector3 p = m.MultiplyPoint3x4({local[k].x, local[k].y, 0});
             if (screen) {
-                Vector2 s = canvas.CanvasToScreen({p.x, p.y});
-                c[i] = {s.x, s.y, 0};
+                Vector2 sp = canvas.CanvasToScreen({p.x, p.y});
+                c[k] = {sp.x, sp.y, 0};
             } else {
-                c[i] = p;
+                c[k] = p;
             }
         }
         float tint = 1.f;
@@ -113,7 +158,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
                 tint = 0.78f;
         }
         if (image && image->enabled())
-            DrawImage(c, *image, tint);
+            DrawImage(c, *image, tint, screen);
         else if (button && button->enabled())
             NineSlice(c, 24.f * Vector3::Distance(c[0], c[1]) / std::max(r.width(), 1e-3f),
                       Scaled(Color{0.98f, 0.55f, 0.72f, 1}, tint));
@@ -127,7 +172,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
     }
 }
 
-void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
+void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, const Matrix4& model,
                                 const engine::MeshRenderer& mesh) {
     batch_.Flush();
     // Canvas units to screen pixels, then pixels to clip space; depth spans +-4000 pixels.
@@ -137,18 +182,21 @@ void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
     Matrix4 ortho = Ortho(static_cast<float>(view_.w), static_cast<float>(view_.h));
     ortho.at(2, 2) = 1.f / 4000.f;
     gl::Clear(GL_DEPTH_BUFFER_BIT);
-    drawMesh_(mesh, ortho * toScreen, RelativeMatrix(&node, &canvas.node()));
+    drawMesh_(mesh, ortho * toScreen, model);
     // Back to the UI's state.
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
 }
 
-void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint) {
+void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint, bool) {
     Corners c = c0;
     Color color = Scaled(image.color, tint);
-    GLuint tex = image.sprite.empty() ? 0 : icons_.Sprite(image.sprite).id;
-    if (!image.sprite.empty() && image.preserveAspect) {
+    const bool textured = !image.sprite.empty();
+    const AtlasRegion none{0, 0, 1, 1, 1, 1};
+    const AtlasRegion& reg = textured ? icons_.Sprite(image.sprite) : none;
+    const Page page = textured ? Page::Icons : Page::Plain;
+    if (textured && image.preserveAspect) {
         // The emblems are square: fit a square in the middle of the rectangle.
         float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
         if (w > 0 && h > 0) {
@@ -159,19 +207,21 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                  Bilinear(c0, s0, t1)};
         }
     }
-    batch_.SetTexture(tex);
     float f = image.filled ? image.fillAmount() : 1.f;
     if (f <= 0) return;
     if (f >= 1) {
-        batch_.Quad(c[0], c[1], c[2], c[3], color, 0, 1, 1, 0);
+        batch_.Quad(c[0], c[1], c[2], c[3], color, page, U(reg, 0), Vt(reg, 0), U(reg, 1),
+                    Vt(reg, 1));
         return;
     }
     switch (image.fillMethod) {
         case engine::FillMethod::Horizontal:
-            batch_.Quad(c[0], Bilinear(c, f, 0), Bilinear(c, f, 1), c[3], color, 0, 1, f, 0);
+            batch_.Quad(c[0], Bilinear(c, f, 0), Bilinear(c, f, 1), c[3], color, page, U(reg, 0),
+                        Vt(reg, 0), U(reg, f), Vt(reg, 1));
             break;
         case engine::FillMethod::Vertical:
-            batch_.Quad(c[0], c[1], Bilinear(c, 1, f), Bilinear(c, 0, f), color, 0, 1, 1, 1 - f);
+            batch_.Quad(c[0], c[1], Bilinear(c, 1, f), Bilinear(c, 0, f), color, page, U(reg, 0),
+                        Vt(reg, 0), U(reg, 1), Vt(reg, f));
             break;
         case engine::FillMethod::Radial360: {
             // From the top, clockwise, like a clock hand sweeping the picture.
@@ -183,8 +233,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                 float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
                 float s = 0.5f + dx * k, t = 0.5f + dy * k;
                 p = Bilinear(c, s, t);
-                u = s;
-                v = 1 - t;
+                u = U(reg, s);
+                v = Vt(reg, t);
             };
             for (int i = 0; i < steps; ++i) {
                 float a0 = pi / 2 - 2 * pi * f * static_cast<float>(i) / steps;
@@ -193,8 +243,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                 float u0, v0, u1, v1;
                 at(a0, p0, u0, v0);
                 at(a1, p1, u1, v1);
-                batch_.Triangle(V(centre, color, 0.5f, 0.5f), V(p0, color, u0, v0),
-                                V(p1, color, u1, v1));
+                batch_.Triangle(V(centre, color, U(reg, 0.5f), Vt(reg, 0.5f), page),
+                                V(p0, color, u0, v0, page), V(p1, color, u1, v1, page));
             }
             break;
         }
@@ -202,18 +252,20 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
 }
 
 void UiRenderer::NineSlice(const Corners& c, float border, Color color) {
-    batch_.SetTexture(icons_.RoundedRect().id);
+    const AtlasRegion& reg = icons_.RoundedRect();
     float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
     if (w <= 0 || h <= 0) return;
     border = std::min({border, w * 0.5f, h * 0.5f});
-    const float tb = 20.f / 64.f;  // the texture's corner radius as a share of its size
+    // The picture's corner radius as a share of its size.
+    const float tb = IconCache::kRoundedRadius / static_cast<float>(IconCache::kRoundedSize);
     float xs[4] = {0, border / w, 1 - border / w, 1}, ys[4] = {0, border / h, 1 - border / h, 1};
     float us[4] = {0, tb, 1 - tb, 1};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             Vector3 p0 = Bilinear(c, xs[i], ys[j]), p1 = Bilinear(c, xs[i + 1], ys[j]);
             Vector3 p2 = Bilinear(c, xs[i + 1], ys[j + 1]), p3 = Bilinear(c, xs[i], ys[j + 1]);
-            batch_.Quad(p0, p1, p2, p3, color, us[i], 1 - us[j], us[i + 1], 1 - us[j + 1]);
+            batch_.Quad(p0, p1, p2, p3, color, Page::Icons, U(reg, us[i]), Vt(reg, us[j]),
+                        U(reg, us[i + 1]), Vt(reg, us[j + 1]));
         }
 }
 
@@ -245,7 +297,7 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
                           : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
     float scale = wanted / static_cast<float>(rasterPx);
     bool snap = screen && std::fabs(ux.y) < 1e-4f;
-    DrawLines(StripTags(text.text), c[0], ux, uy, w, h, rasterPx, scale, text.bold, text.color,
+    DrawLines(text.text, c[0], ux, uy, w, h, rasterPx, scale, text.bold, text.color,
               static_cast<int>(text.alignment), snap);
 }
 
@@ -254,7 +306,7 @@ void UiRenderer::DrawBillboardText(const std::string& text, Vector3 position, Ve
     if (!text_.ok()) return;
     const int px = WorldRasterSize(position, up * lineHeight);
     float scale = lineHeight / static_cast<float>(text_.LineHeight(px, true));
-    DrawLines(StripTags(text), position, right, up, 0, 0, px, scale, true, color, alignment, false);
+    DrawLines(text, position, right, up, 0, 0, px, scale, true, color, alignment, false);
 }
 
 int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
@@ -276,10 +328,9 @@ void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, V
                            float h, int px, float scale, bool bold, Color color, int alignment,
                            bool snap) {
     int wrapPx = w > 0 ? static_cast<int>(w / scale) : 0;
-    auto lines =
-        WrapText(str, wrapPx, [&](std::string_view s) { return text_.Measure(s, px, bold); });
-    float lineH = static_cast<float>(text_.LineHeight(px, bold)) * scale;
-    float total = lineH * static_cast<float>(lines.size());
+    const TextBlock& block = text_.Block(str, px, bold, wrapPx, WantsOutline(color));
+    float lineH = static_cast<float>(block.lineHeight) * scale;
+    float total = lineH * static_cast<float>(block.lines.size());
     int hAlign = alignment % 3, vAlign = alignment / 3;
     // Without a box (billboards) the block is placed around the origin.
     float top = w > 0 || h > 0 ? (vAlign == 0   ? h
@@ -288,10 +339,12 @@ void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, V
                                : (vAlign == 0   ? 0
                                   : vAlign == 1 ? total * 0.5f
                                                 : total);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Texture& t = text_.Line(lines[i], px, bold);
-        if (!t.id) continue;
-        float lw = static_cast<float>(t.width) * scale, lh = static_cast<float>(t.height) * scale;
+    const float rim = static_cast<float>(block.outline) * scale;
+    for (size_t i = 0; i < block.lines.size(); ++i) {
+        const TextLine& line = block.lines[i];
+        if (!line.region.valid()) continue;
+        float lw = static_cast<float>(line.width) * scale;
+        float lh = static_cast<float>(line.region.height) * scale - 2 * rim;
         float x = w > 0 || h > 0 ? (hAlign == 0   ? 0
                                     : hAlign == 1 ? (w - lw) * 0.5f
                                                   : w - lw)
@@ -299,10 +352,13 @@ void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, V
                                     : hAlign == 1 ? -lw * 0.5f
                                                   : -lw);
         float y = top - lineH * static_cast<float>(i) - lh;
-        Vector3 bl = origin + ux * x + uy * y;
+        Vector3 bl = origin + ux * (x - rim) + uy * (y - rim);
         if (snap) bl = {std::round(bl.x), std::round(bl.y), bl.z};
-        batch_.SetTexture(t.id);
-        batch_.Quad(bl, bl + ux * lw, bl + ux * lw + uy * lh, bl + uy * lh, color, 0, 1, 1, 0);
+        float pw = static_cast<float>(line.region.width) * scale,
+              ph = static_cast<float>(line.region.height) * scale;
+        const AtlasRegion& r = line.region;
+        batch_.Quad(bl, bl + ux * pw, bl + ux * pw + uy * ph, bl + uy * ph, color, Page::Text, r.u0,
+                    r.v1, r.u1, r.v0);
     }
 }
 
