@@ -134,7 +134,108 @@ MeshData Flat(Vector3 n, Vector3 u, Vector3 v) {
     return b.d;
 }
 
+// A flat ring between an outline and the same outline shrunk towards its middle. `outline`
+// gives a closed loop of points (x, z); `flat` keeps the walls' faces flat between the points.
+MeshData ExtrudedRing(const std::vector<std::pair<float, float>>& outline, float hole, bool flat) {
+    Builder b;
+    const float h = kShapeHalfHeight;
+    const size_t n = outline.size();
+    auto at = [&](size_t i, float k) {
+        auto [x, z] = outline[i % n];
+        return Vector3{x * k, 0, z * k};
+    };
+    // Outward direction at a point (smooth: across its neighbours).
+    auto outward = [&](size_t i) {
+        Vector3 t = at(i + 1, 1) - at(i + n - 1, 1);
+        return Vector3{t.z, 0, -t.x}.normalized();
+    };
+    float signedArea = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vector3 a = at(i, 1), c = at(i + 1, 1);
+        signedArea += a.x * c.z - c.x * a.z;
+    }
+    const float flip = signedArea > 0 ? -1.f : 1.f;  // outward must point away from the hole
+    const Vector3 up{0, 1, 0};
+    for (int side = 0; side < 2; ++side) {
+        const float k = side == 0 ? 1.f : hole, away = side == 0 ? 1.f : -1.f;
+        for (size_t i = 0; i < n; ++i) {
+            Vector3 na, nc;
+            if (flat) {
+                Vector3 t = at(i + 1, 1) - at(i, 1);
+                na = nc = Vector3{t.z, 0, -t.x}.normalized() * (flip * away);
+            } else {
+                na = outward(i) * (flip * away);
+                nc = outward(i + 1) * (flip * away);
+            }
+            Vector3 a = at(i, k), c = at(i + 1, k);
+            // Normals lean up and down at the rims so that the edges look rounded.
+            uint32_t a0 = b.Add(a + Vector3{0, -h, 0}, na - up * 0.7f);
+            uint32_t a1 = b.Add(a + Vector3{0, h, 0}, na + up * 0.7f);
+            uint32_t c0 = b.Add(c + Vector3{0, -h, 0}, nc - up * 0.7f);
+            uint32_t c1 = b.Add(c + Vector3{0, h, 0}, nc + up * 0.7f);
+            b.QuadIdx(a0, c0, c1, a1);
+        }
+    }
+    for (float y : {h, -h}) {
+        const Vector3 n0{0, y > 0 ? 1.f : -1.f, 0};
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t o0 = b.Add(at(i, 1) + Vector3{0, y, 0}, n0 + outward(i) * (0.25f * flip));
+            uint32_t o1 = b.Add(at(i + 1, 1) + Vector3{0, y, 0}, n0 + outward(i + 1) * (0.25f * flip));
+            uint32_t i0 = b.Add(at(i, hole) + Vector3{0, y, 0}, n0);
+            uint32_t i1 = b.Add(at(i + 1, hole) + Vector3{0, y, 0}, n0);
+            b.QuadIdx(o0, o1, i1, i0);
+        }
+    }
+    return b.d;
+}
+
 }  // namespace
+
+MeshData BuildDonutShape(DonutShape shape) {
+    std::vector<std::pair<float, float>> pts;
+    switch (shape) {
+        case DonutShape::Heart: {
+            // The classic heart curve, scaled into the unit square, lobes towards +z.
+            const int n = 48;
+            for (int i = 0; i < n; ++i) {
+                float t = 2 * kPi * static_cast<float>(i) / n;
+                float x = 16 * std::pow(std::sin(t), 3.f);
+                float z = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) -
+                          std::cos(4 * t);
+                pts.emplace_back(x / 34.f, (z + 2.5f) / 34.f);
+            }
+            return ExtrudedRing(pts, 0.38f, false);
+        }
+        case DonutShape::Star:
+            for (int i = 0; i < 10; ++i) {
+                float a = kPi / 2 + 2 * kPi * static_cast<float>(i) / 10;
+                float r = i % 2 == 0 ? 0.5f : 0.27f;
+                pts.emplace_back(r * std::cos(a), r * std::sin(a));
+            }
+            return ExtrudedRing(pts, 0.4f, true);
+        case DonutShape::Octagon:
+            for (int i = 0; i < 8; ++i) {
+                float a = kPi / 8 + 2 * kPi * static_cast<float>(i) / 8;
+                pts.emplace_back(0.5f * std::cos(a), 0.5f * std::sin(a));
+            }
+            return ExtrudedRing(pts, 0.42f, true);
+        case DonutShape::Square: {
+            // A rounded square (a superellipse).
+            const int n = 40;
+            for (int i = 0; i < n; ++i) {
+                float t = 2 * kPi * static_cast<float>(i) / n;
+                float c = std::cos(t), sn = std::sin(t);
+                float x = 0.47f * std::copysign(std::pow(std::fabs(c), 0.5f), c);
+                float z = 0.47f * std::copysign(std::pow(std::fabs(sn), 0.5f), sn);
+                pts.emplace_back(x, z);
+            }
+            return ExtrudedRing(pts, 0.45f, false);
+        }
+        case DonutShape::ThinRing:
+            break;
+    }
+    return Torus(32, 12);
+}
 
 MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
     switch (type) {

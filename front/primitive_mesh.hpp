@@ -25,6 +25,13 @@ MeshData BuildPrimitive(engine::PrimitiveType type);
 // across, level 2 for a dozen, level 3 for a few.
 MeshData BuildPrimitiveLow(engine::PrimitiveType type, int level = 1);
 
+// The donut shapes beyond the classic ring, lying in the xz plane within the unit square, with a
+// hole in the middle, `kShapeHalfHeight` above and below y = 0 (as thick as the torus), softly
+// rounded at their edges. Hearts point towards -z.
+enum class DonutShape { Heart, Star, Octagon, Square, ThinRing };
+MeshData BuildDonutShape(DonutShape shape);
+inline constexpr float kShapeHalfHeight = 0.17f;
+
 // Torus proportions: ring radius and tube radius (outer radius = their sum = 0.5).
 inline constexpr float kTorusRing = 0.33f;
 inline constexpr float kTorusTube = 0.17f;
