@@ -225,6 +225,17 @@ AtlasRegion TextureAtlas::Insert(const uint8_t* rgba, int w, int h, int rowLengt
     shelfH_ = std::max(shelfH_, ph);
     gl::BindTexture(GL_TEXTURE_2D, texture_.id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A clear frame round the picture: what an earlier use of the atlas left there must not
+    // bleed in when the picture is filtered.
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (zeros_.size() < static_cast<size_t>(std::max(pw, ph)) * 4)
+        zeros_.assign(static_cast<size_t>(std::max(pw, ph)) * 4, 0);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y - 1, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y + h, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x + w, y, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
     gl::PixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);

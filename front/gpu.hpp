@@ -105,6 +105,7 @@ class TextureAtlas {
   private:
     Texture texture_;
     int size_ = 0, shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    std::vector<uint8_t> zeros_;
     uint64_t generation_ = 0;
 };
 

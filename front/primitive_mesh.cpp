@@ -180,7 +180,8 @@ MeshData ExtrudedRing(const std::vector<std::pair<float, float>>& outline, float
         const Vector3 n0{0, y > 0 ? 1.f : -1.f, 0};
         for (size_t i = 0; i < n; ++i) {
             uint32_t o0 = b.Add(at(i, 1) + Vector3{0, y, 0}, n0 + outward(i) * (0.25f * flip));
-            uint32_t o1 = b.Add(at(i + 1, 1) + Vector3{0, y, 0}, n0 + outward(i + 1) * (0.25f * flip));
+            uint32_t o1 =
+                b.Add(at(i + 1, 1) + Vector3{0, y, 0}, n0 + outward(i + 1) * (0.25f * flip));
             uint32_t i0 = b.Add(at(i, hole) + Vector3{0, y, 0}, n0);
             uint32_t i1 = b.Add(at(i + 1, hole) + Vector3{0, y, 0}, n0);
             b.QuadIdx(o0, o1, i1, i0);
@@ -200,8 +201,8 @@ MeshData BuildDonutShape(DonutShape shape) {
             for (int i = 0; i < n; ++i) {
                 float t = 2 * kPi * static_cast<float>(i) / n;
                 float x = 16 * std::pow(std::sin(t), 3.f);
-                float z = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) -
-                          std::cos(4 * t);
+                float z =
+                    13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
                 pts.emplace_back(x / 34.f, (z + 2.5f) / 34.f);
             }
             return ExtrudedRing(pts, 0.38f, false);

@@ -33,26 +33,43 @@ layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vWorld;
+flat out int vPattern;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+    vec4 world = model * vec4(aPos, 1.0);
+    gl_Position = uViewProj * world;
     vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
     vColor = aColor;
+    vWorld = world.xyz;
+    vPattern = int(aNormal0.w + 0.5);
 })";
 
-// Ambient plus a diffuse term: a lit pixel is the material colour scaled by a factor in
-// [ambient, ambient + diffuse], which keeps colours recognisable.
+// Soft light: ambient plus a wrapped diffuse term, so a lit pixel is the material colour scaled
+// by a factor from the ambient (facing away) to 1 (facing the light), which keeps colours true.
+// Patterns: 1 the track's candy bands, 2 the kerbs' stripes.
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vWorld;
+flat in int vPattern;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 out vec4 fragColor;
 void main() {
-    float d = max(dot(normalize(vNormal), uToLight), 0.0);
-    vec3 light = vec3(uAmbient) + (1.0 - uAmbient) * d * uLightColor;
-    fragColor = vec4(min(vColor.rgb * light, vec3(1.0)), vColor.a);
+    float d = dot(normalize(vNormal), uToLight);
+    float wrap = clamp(d * 0.6 + 0.4, 0.0, 1.0);
+    vec3 light = vec3(uAmbient) + (1.0 - uAmbient) * wrap * wrap * uLightColor;
+    vec3 base = vColor.rgb;
+    if (vPattern == 1) {
+        float band = step(0.5, fract(vWorld.z / 6.0));
+        base = mix(base, vec3(1.0), 0.22 * band);
+    } else if (vPattern == 2) {
+        float stripe = step(0.5, fract((vWorld.z + vWorld.y * 1.5) / 1.4));
+        base = mix(base, vec3(1.0), 0.85 * stripe);
+    }
+    fragColor = vec4(min(base * light, vec3(1.0)), vColor.a);
 })";
 
 float Determinant3(const Matrix4& m) {
@@ -71,7 +88,7 @@ float MaxScale(const Matrix4& m) {
 
 // The instance record: the model matrix, the inverse transpose of its 3 x 3 part for normals
 // (non-uniform scales keep their normals right), and the colour.
-MeshInstance MakeInstance(const Matrix4& model, Color c) {
+MeshInstance MakeInstance(const Matrix4& model, Color c, int pattern = 0) {
     MeshInstance in{};
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) in.model[col * 4 + row] = model.at(row, col);
@@ -87,11 +104,26 @@ MeshInstance MakeInstance(const Matrix4& model, Color c) {
                              {b * f - cc * e, -(a * f - cc * d), a * e - b * d}};
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = k * cof[row][col];
+    in.normal[3] = static_cast<float>(pattern);
     in.color[0] = c.r;
     in.color[1] = c.g;
     in.color[2] = c.b;
     in.color[3] = c.a;
     return in;
+}
+
+enum GateKind : uint8_t {
+    kGateOther,
+    kGateJuice,
+    kGateCream,
+    kGateFry,
+    kGatePlate,
+    kGateShape,
+    kGateTopping
+};
+
+Color Lighter(Color c, float k) {
+    return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, 1};
 }
 
 MeshId PrimitiveMesh(engine::PrimitiveType p) {
@@ -115,6 +147,10 @@ Renderer::Renderer() {
         for (int i = 0; i < 4; ++i)
             meshes_[static_cast<int>(MeshId::SphereLow) + (level - 1) * 4 + i].Upload(
                 BuildPrimitiveLow(detailed[i], level));
+    const DonutShape shapes[4] = {DonutShape::Heart, DonutShape::Star, DonutShape::Octagon,
+                                  DonutShape::Square};
+    for (int i = 0; i < 4; ++i)
+        meshes_[static_cast<int>(MeshId::HeartRing) + i].Upload(BuildDonutShape(shapes[i]));
     batch_.Init();
     icons_.Init();
     ui_ = std::make_unique<UiRenderer>(batch_, text_, icons_);
@@ -262,6 +298,239 @@ void Renderer::Walk(engine::Node* node, const Matrix4& parent) {
         if (child->activeSelf()) Walk(child, model);
 }
 
+const Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
+    const engine::Node& node = mr.node();
+    Look& look = looks_[&mr];
+    if (look.node == node.id() && look.node != 0) return look;
+    look = Look{};
+    look.node = node.id();
+    look.mesh = PrimitiveMesh(mr.primitive);
+    auto has = [](const std::string& s, const char* part) {
+        return s.find(part) != std::string::npos;
+    };
+    auto isDonut = [&](const engine::Node* n) {
+        return n && (has(n->name, "Dounut") || has(n->name, "Dough"));
+    };
+    auto shapeOf = [&](const engine::Node* donut, MeshId& mesh) {
+        if (has(donut->name, "Heart"))
+            mesh = MeshId::HeartRing;
+        else if (has(donut->name, "Octa"))
+            mesh = MeshId::OctaRing;
+        else if (has(donut->name, "Star"))
+            mesh = MeshId::StarRing;
+        else if (has(donut->name, "Square"))
+            mesh = MeshId::SquareRing;
+        else
+            return false;
+        return true;
+    };
+    const engine::Node* parent = node.parent();
+    const engine::Node* donut = isDonut(&node)                        ? &node
+                                : isDonut(parent)                     ? parent
+                                : parent && isDonut(parent->parent()) ? parent->parent()
+                                                                      : nullptr;
+    if (donut == &node) {
+        look.part = Part::DonutBody;
+        look.shaped = shapeOf(donut, look.mesh);
+    } else if (donut) {
+        if (node.name == "Sprinkles") {
+            look.part = Part::Sprinkles;
+        } else if (node.name == "Frame" || node.name == "BottomJuice" || node.name == "TopJuice") {
+            look.shaped = shapeOf(donut, look.mesh);
+        }
+    } else if (node.name == "Floor") {
+        look.part = Part::Floor;
+    } else if (node.name == "EdgeLeft" || node.name == "EdgeRight") {
+        look.part = Part::Kerb;
+    } else if (node.name == "Curtain") {
+        look.part = Part::Curtain;
+        const std::string gate = parent ? parent->name : std::string();
+        look.gate = has(gate, "Juice")     ? kGateJuice
+                    : has(gate, "Cream")   ? kGateCream
+                    : has(gate, "Fry")     ? kGateFry
+                    : has(gate, "Plate")   ? kGatePlate
+                    : has(gate, "Shape")   ? kGateShape
+                    : has(gate, "Topping") ? kGateTopping
+                                           : kGateOther;
+    } else if (node.name == "Shadow") {
+        look.part = Part::BlobShadow;
+    }
+    return look;
+}
+
+void Renderer::AddSprinkles(const Matrix4& model, Color color, float depth) {
+    // Little candy rods scattered round the top, in the topping's colour and four bright ones.
+    static constexpr Color kCandy[5] = {{1.f, 0.35f, 0.55f, 1},
+                                        {0.30f, 0.70f, 1.f, 1},
+                                        {0.55f, 0.90f, 0.35f, 1},
+                                        {1.f, 0.90f, 0.95f, 1},
+                                        {0.75f, 0.45f, 1.f, 1}};
+    constexpr int kRods = 18;
+    for (int i = 0; i < kRods; ++i) {
+        float a = 6.2831853f * (static_cast<float>(i) + 0.37f * static_cast<float>(i % 3)) / kRods;
+        float r = 0.30f + 0.09f * static_cast<float>((i * 7) % 3) / 2.f;
+        Vector3 at{r * std::cos(a), 0.6f, r * std::sin(a)};
+        engine::Quaternion turn =
+            engine::Quaternion::Euler({0, static_cast<float>(i * 47 % 180), 0});
+        Matrix4 rod = model * Matrix4::TRS(at, turn, {0.13f, 1.6f, 0.035f});
+        Color c = i % 6 == 0 ? color : kCandy[i % 5];
+        AddMesh(MeshId::Box, rod, c, depth);
+    }
+}
+
+void Renderer::AddShadow(const Matrix4& model, float radius) {
+    Vector3 c = Column(model, 3);
+    shadows_.push_back({{c.x, 0.03f, c.z}, radius});
+}
+
+void Renderer::AddScenery(const Matrix4& kerb, float side) {
+    static constexpr Color kSweets[6] = {{1.f, 0.42f, 0.62f, 1}, {0.42f, 0.78f, 1.f, 1},
+                                         {1.f, 0.80f, 0.25f, 1}, {0.55f, 0.90f, 0.45f, 1},
+                                         {0.78f, 0.52f, 1.f, 1}, {1.f, 0.58f, 0.30f, 1}};
+    const Color stick{0.98f, 0.96f, 0.92f, 1}, cream{1.f, 0.95f, 0.88f, 1};
+    Vector3 c = Column(kerb, 3);
+    float half = 0.5f * Column(kerb, 2).magnitude();
+    float from = std::max(c.z - half, cameraPos_.z - 4.f),
+          to = std::min(c.z + half, cameraPos_.z + 110.f);
+    constexpr float kStep = 7.f;
+    const float x = c.x + side * 2.6f;
+    for (float z = std::ceil(from / kStep) * kStep; z <= to; z += kStep) {
+        uint32_t h = static_cast<uint32_t>(static_cast<int>(z / kStep) * 2654435761u) ^
+                     (side > 0 ? 0x9e3779b9u : 0u);
+        h ^= h >> 13;
+        const Color col = kSweets[h % 6];
+        const float jx = side * 0.8f * static_cast<float>((h >> 4) % 5) / 4.f;
+        Vector3 base{x + jx, 0, z + static_cast<float>((h >> 8) % 3)};
+        float depth = Vector3::Dot(base - cameraPos_, cameraForward_);
+        if (depth < 0.5f) continue;
+        switch ((h >> 12) % 3) {
+            case 0:  // a lollipop
+                AddMesh(MeshId::CylinderLow,
+                        Matrix4::TRS(base + Vector3{0, 1.4f, 0}, {}, {0.16f, 2.8f, 0.16f}), stick,
+                        depth);
+                AddMesh(MeshId::Torus,
+                        Matrix4::TRS(base + Vector3{0, 3.1f, 0},
+                                     engine::Quaternion::Euler({90, 0, 0}), {1.9f, 1.2f, 1.9f}),
+                        col, depth);
+                AddMesh(MeshId::SphereLow,
+                        Matrix4::TRS(base + Vector3{0, 3.1f, 0}, {}, {0.9f, 0.9f, 0.35f}), cream,
+                        depth);
+                break;
+            case 1:  // a candy tree: a cone of icing on a trunk, a cherry on top
+                AddMesh(MeshId::CylinderLow,
+                        Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {0.4f, 1.f, 0.4f}),
+                        Color{0.72f, 0.45f, 0.25f, 1}, depth);
+                AddMesh(MeshId::Cone,
+                        Matrix4::TRS(base + Vector3{0, 2.0f, 0}, {}, {2.0f, 2.4f, 2.0f}), col,
+                        depth);
+                AddMesh(MeshId::SphereLow,
+                        Matrix4::TRS(base + Vector3{0, 3.3f, 0}, {}, {0.5f, 0.5f, 0.5f}),
+                        Color{0.95f, 0.15f, 0.25f, 1}, depth);
+                break;
+            default:  // a gumdrop
+                AddMesh(MeshId::Sphere,
+                        Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {1.8f, 1.5f, 1.8f}), col,
+                        depth);
+                break;
+        }
+        AddShadow(Matrix4::TRS(base, {}, {1, 1, 1}), 1.1f);
+    }
+}
+
+void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix4& model,
+                               uint8_t gate, Color color, float depth) {
+    const engine::Node& node = curtain.node();
+    const float w = node.localScale().x;
+    // The gate's own frame: the curtain's matrix without the curtain's place and size.
+    Matrix4 g = model * LocalMatrix(node).Inverse();
+    const float t = static_cast<float>(now_);
+    auto put = [&](MeshId mesh, Vector3 at, Vector3 size, Color c,
+                   engine::Quaternion q = engine::Quaternion::identity()) {
+        AddMesh(mesh, g * Matrix4::TRS(at, q, size), c, depth);
+    };
+    color.a = 1;
+    const Color beam = Lighter(color, 0.35f), white{1, 0.98f, 0.96f, 1};
+    const engine::Quaternion down = engine::Quaternion::Euler({180, 0, 0});
+    if (gate != kGatePlate) put(MeshId::Box, {0, 2.98f, 0}, {w + 0.5f, 0.32f, 0.6f}, beam);
+    const int slots = std::max(2, static_cast<int>(w / 1.1f));
+    for (int i = 0; i < slots; ++i) {
+        float x = -0.5f * w + (static_cast<float>(i) + 0.5f) * w / static_cast<float>(slots);
+        float phase = std::fmod(t * 0.9f + 0.37f * static_cast<float>(i), 1.f);
+        switch (gate) {
+            case kGateJuice:
+                // Drips hang from the beam and drops fall through the curtain.
+                put(MeshId::SphereLow, {x, 2.8f, 0}, {0.35f, 0.45f, 0.35f}, color);
+                put(MeshId::SphereLow, {x + 0.3f, 2.8f - 2.7f * phase, 0.1f}, {0.22f, 0.3f, 0.22f},
+                    color);
+                break;
+            case kGateCream:
+                // Piping nozzles with a swirl of cream at their tips.
+                put(MeshId::Cone, {x, 2.5f, 0}, {0.5f, 0.7f, 0.5f}, Color{0.85f, 0.85f, 0.9f, 1},
+                    down);
+                put(MeshId::SphereLow, {x, 2.1f - 0.15f * phase, 0}, {0.35f, 0.3f, 0.35f}, white);
+                break;
+            case kGateTopping: {
+                // Sprinkler heads shaking candy down.
+                put(MeshId::CylinderLow, {x, 2.7f, 0}, {0.45f, 0.3f, 0.45f}, white);
+                static constexpr Color kBits[4] = {{1.f, 0.35f, 0.55f, 1},
+                                                   {0.3f, 0.7f, 1.f, 1},
+                                                   {1.f, 0.85f, 0.2f, 1},
+                                                   {0.5f, 0.9f, 0.4f, 1}};
+                for (int k = 0; k < 2; ++k) {
+                    float f = std::fmod(phase + 0.5f * static_cast<float>(k), 1.f);
+                    put(MeshId::Box, {x + 0.25f * static_cast<float>(k) - 0.1f, 2.6f - 2.5f * f, 0},
+                        {0.08f, 0.22f, 0.08f}, kBits[(i + k) % 4],
+                        engine::Quaternion::Euler({0, 0, 40.f * static_cast<float>(k) - 20.f}));
+                }
+                break;
+            }
+            case kGateFry:
+                // Bubbles rising in the oil.
+                put(MeshId::SphereTiny, {x, 0.1f + 0.3f * phase, 0.2f * std::sin(5.f * x)},
+                    {0.25f * (1 - phase) + 0.05f, 0.25f * (1 - phase) + 0.05f,
+                     0.25f * (1 - phase) + 0.05f},
+                    Color{1.f, 0.85f, 0.45f, 1});
+                break;
+            default:
+                break;
+        }
+    }
+    switch (gate) {
+        case kGateFry:
+            // The fryer's tub round its oil.
+            for (float side : {-1.f, 1.f}) {
+                put(MeshId::Box, {0, 0.2f, side * 0.8f}, {w, 0.4f, 0.1f},
+                    Color{0.72f, 0.74f, 0.8f, 1});
+                put(MeshId::Box, {side * 0.5f * w, 0.2f, 0}, {0.1f, 0.4f, 1.6f},
+                    Color{0.72f, 0.74f, 0.8f, 1});
+            }
+            break;
+        case kGateShape: {
+            // A press stamping a star.
+            float press = 0.35f * std::fabs(std::sin(t * 3.f));
+            const float x = 0.28f * w;
+            put(MeshId::Box, {x, 3.6f, 0}, {1.4f, 0.8f, 1.2f}, Color{0.55f, 0.45f, 0.85f, 1});
+            put(MeshId::CylinderLow, {x, 3.1f - 0.5f * press, 0}, {0.25f, 0.6f, 0.25f}, beam);
+            put(MeshId::StarRing, {x, 2.7f - press, 0}, {1.1f, 1.1f, 1.1f},
+                Color{1.f, 0.85f, 0.3f, 1});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Renderer::DrawSky(Color bg) {
+    // Brighter towards the top of the view; the lower sky keeps the camera's own colour.
+    batch_.Begin(Matrix4::Identity());
+    Color top{bg.r + (1 - bg.r) * 0.45f, bg.g + (1 - bg.g) * 0.45f, bg.b + (1 - bg.b) * 0.6f, 1};
+    Color mid = bg;
+    mid.a = 1;
+    batch_.Triangle(V({-1, 0.1f, 0}, mid), V({1, 0.1f, 0}, mid), V({1, 1, 0}, top));
+    batch_.Triangle(V({-1, 0.1f, 0}, mid), V({1, 1, 0}, top), V({-1, 1, 0}, top));
+    batch_.Flush();
+}
+
 engine::Camera* Renderer::ChooseCamera() const {
     // As the engine picks them: the first "MainCamera" that is active and enabled, else the
     // first active camera (creation order, which node ids follow).
@@ -305,11 +574,11 @@ MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
     return static_cast<MeshId>(static_cast<int>(coarse) + offset);
 }
 
-void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth) {
+void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth, int pattern) {
     bool mirrored = Determinant3(model) < 0;
     uint32_t key = static_cast<uint32_t>(mesh) * 2u + (mirrored ? 1u : 0u);
     uint32_t index = static_cast<uint32_t>(instances_.size());
-    instances_.push_back(MakeInstance(model, color));
+    instances_.push_back(MakeInstance(model, color, pattern));
     (color.a < 0.999f ? transparent_ : opaque_).push_back({key, depth, index});
 }
 
@@ -334,11 +603,14 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         if (!n->parent() && n->activeSelf() && !n->isTemplate()) roots_.push_back(n);
     for (engine::Node* root : roots_) Walk(root, Matrix4::Identity());
 
+    // Looks of renderers long gone are forgotten now and then.
+    if (looks_.size() > 4 * foundMeshes_.size() + 4096) looks_.clear();
     engine::Camera* cam = ChooseCamera();
     Color bg = cam ? cam->backgroundColor : Color::black();
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
+    DrawSky(bg);
 
     now_ = world.time();
     view_ = cam->worldToCameraMatrix();
@@ -363,6 +635,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         }
 
     instances_.clear();
+    shadows_.clear();
     opaque_.clear();
     transparent_.clear();
     particles_.clear();
@@ -378,12 +651,42 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             continue;
         }
         float depth = depthOf(model);
-        MeshId mesh = Detail(PrimitiveMesh(mr->primitive), model, depth);
+        const Look& look = LookOf(*mr);
+        if (look.part == Part::BlobShadow) {
+            AddShadow(model,
+                      0.55f * std::max(Column(model, 0).magnitude(), Column(model, 2).magnitude()));
+            continue;
+        }
+        MeshId mesh = look.shaped ? look.mesh : Detail(look.mesh, model, depth);
         if (mesh == MeshId::Count) {
             ++stats_.culled;
             continue;
         }
-        AddMesh(mesh, model, mr->color(), depth);
+        Color color = mr->color();
+        switch (look.part) {
+            case Part::Sprinkles:
+                AddSprinkles(model, color, depth);
+                continue;
+            case Part::Curtain:
+                // A curtain of juice: see-through, so what comes through it shows.
+                AddGateDressing(*mr, model, look.gate, color, depth);
+                color.a = std::min(color.a, 0.55f);
+                break;
+            case Part::DonutBody:
+                AddShadow(model, 0.6f * std::max(Column(model, 0).magnitude(),
+                                                 Column(model, 2).magnitude()));
+                break;
+            case Part::Floor:
+                AddMesh(mesh, model, color, depth, 1);
+                continue;
+            case Part::Kerb:
+                AddMesh(mesh, model, color, depth, 2);
+                AddScenery(model, mr->node().name == "EdgeLeft" ? -1.f : 1.f);
+                continue;
+            default:
+                break;
+        }
+        AddMesh(mesh, model, color, depth);
     }
     for (const auto& [sk, model] : foundSkins_) {
         if (!Visible(model)) {
@@ -458,6 +761,21 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
+    if (!shadows_.empty()) {
+        // Soft blobs on the ground under everything that moves.
+        gl::Disable(GL_CULL_FACE);
+        batch_.Begin(viewProj_);
+        const AtlasRegion& dot = icons_.Dot();
+        const Color shade{0.25f, 0.05f, 0.2f, 0.28f};
+        for (const Shadow& sh : shadows_) {
+            Vector3 x{sh.radius, 0, 0}, z{0, 0, sh.radius};
+            batch_.Quad(sh.centre - x - z, sh.centre + x - z, sh.centre + x + z, sh.centre - x + z,
+                        shade, Page::Icons, dot.u0, dot.v1, dot.u1, dot.v0);
+        }
+        batch_.Flush();
+        gl::Enable(GL_CULL_FACE);
+        mesh_.Use();
+    }
     DrawRuns(transparentRunsFrom_, runs_.size(), buffer);
     gl::Disable(GL_CULL_FACE);
     DrawEffects();

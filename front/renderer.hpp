@@ -63,6 +63,10 @@ enum class MeshId : uint8_t {
     CylinderSpeck,
     ConeSpeck,
     TorusSpeck,
+    HeartRing,
+    StarRing,
+    OctaRing,
+    SquareRing,
     Count
 };
 
@@ -104,9 +108,29 @@ class Renderer {
     // What a component is to the renderer, worked out once per component type.
     enum class Kind : uint8_t { None, Camera, Mesh, Skin, Trail, Effect, WorldText, Light, Canvas };
     Kind KindOf(engine::Component* c);
+    // How a mesh renderer is drawn, told from the names the scene gives its node: the donut
+    // shapes, the decorations that follow them, sprinkles, gate curtains and blob shadows.
+    enum class Part : uint8_t { Plain, DonutBody, Sprinkles, Curtain, BlobShadow, Floor, Kerb };
+    struct Look {
+        uint64_t node = 0;
+        MeshId mesh = MeshId::Box;
+        Part part = Part::Plain;
+        bool shaped = false;  // the mesh replaces the primitive
+        uint8_t gate = 0;     // for curtains: which gate (see GateKind in the source)
+    };
+    const Look& LookOf(const engine::MeshRenderer& mr);
+    void AddSprinkles(const engine::Matrix4& model, engine::Color color, float depth);
+    void AddShadow(const engine::Matrix4& model, float radius);
+    // Sweets along the kerbs near the camera.
+    void AddScenery(const engine::Matrix4& kerb, float side);
+    // What makes a gate look like what it does, around its curtain.
+    void AddGateDressing(const engine::MeshRenderer& curtain, const engine::Matrix4& model,
+                         uint8_t gate, engine::Color color, float depth);
+    void DrawSky(engine::Color background);
     void Walk(engine::Node* node, const engine::Matrix4& parent);
     engine::Camera* ChooseCamera() const;
-    void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth);
+    void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth,
+                 int pattern = 0);
     MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
     void BuildRuns();
     void DrawRuns(size_t from, size_t to, GLuint buffer);
@@ -133,6 +157,12 @@ class Renderer {
     float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1
     double now_ = 0;
     std::unordered_map<const std::type_info*, Kind> kinds_;
+    std::unordered_map<const engine::MeshRenderer*, Look> looks_;
+    struct Shadow {
+        engine::Vector3 centre;
+        float radius;
+    };
+    std::vector<Shadow> shadows_;
     std::vector<engine::Node*> roots_;
     std::vector<engine::Camera*> cameras_;
     std::vector<engine::Light*> lights_;

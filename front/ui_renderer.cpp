@@ -189,10 +189,27 @@ void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, const Matrix4& model,
     gl::Enable(GL_BLEND);
 }
 
-void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint, bool) {
+void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint, bool screen) {
     Corners c = c0;
     Color color = Scaled(image.color, tint);
     const bool textured = !image.sprite.empty();
+    if (!textured && !image.filled && screen) {
+        // Plain panels and buttons are rounded cards; one that fills the view stays square.
+        float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
+        const float vw = static_cast<float>(view_.w), vh = static_cast<float>(view_.h);
+        if (w < 0.92f * vw || h < 0.92f * vh) {
+            float radius = std::min(w, h) * 0.22f;
+            radius = std::min(radius, 0.035f * std::min(vw, vh) + 6.f);
+            if (color.a > 0.9f && h < 0.5f * vh) {
+                // A soft drop under the card lifts it off what is behind.
+                Vector3 down{0, -std::max(2.f, h * 0.06f), 0};
+                NineSlice({c[0] + down, c[1] + down, c[2] + down, c[3] + down}, radius,
+                          Color{0.2f, 0.05f, 0.2f, 0.22f * color.a});
+            }
+            NineSlice(c, radius, color);
+            return;
+        }
+    }
     const AtlasRegion none{0, 0, 1, 1, 1, 1};
     const AtlasRegion& reg = textured ? icons_.Sprite(image.sprite) : none;
     const Page page = textured ? Page::Icons : Page::Plain;
@@ -319,8 +336,9 @@ int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
     Vector2 a = screen(at), b = screen(at + lineUp);
     float dx = b.x - a.x, dy = b.y - a.y;
     float px = std::sqrt(dx * dx + dy * dy);
-    // Sizes in steps, so that a text moving in depth reuses its lines.
-    int stepped = static_cast<int>(std::lround(px / 4.f)) * 4;
+    // Sizes in steps (coarser for big ones), so that a text moving in depth reuses its lines.
+    const float step = px < 48.f ? 4.f : 12.f;
+    int stepped = static_cast<int>(std::lround(px / step) * step);
     return std::clamp(stepped, 8, 160);
 }
 
