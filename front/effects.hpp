@@ -23,6 +23,18 @@ struct ParticleSprite {
 void EmitParticles(const engine::ParticleEffect& fx, engine::Vector3 origin, double now,
                    std::vector<ParticleSprite>& out);
 
+// A burst the window adds on its own (a decoration landing on a donut, a knife's sparks): a
+// fountain of `count` bits from `origin` that lives for `life` seconds after `start`.
+struct Burst {
+    engine::Vector3 origin;
+    engine::Color color;
+    double start = 0;
+    float life = 0.6f, speed = 3.5f, size = 0.22f;
+    int count = 14;
+    uint32_t seed = 0;
+};
+void EmitBurst(const Burst& burst, double now, std::vector<ParticleSprite>& out);
+
 struct TrailPoint {
     engine::Vector3 position;
     double time;

@@ -47,7 +47,7 @@ void main() {
 
 // Soft light: ambient plus a wrapped diffuse term, so a lit pixel is the material colour scaled
 // by a factor from the ambient (facing away) to 1 (facing the light), which keeps colours true.
-// Patterns: 1 the track's candy bands, 2 the kerbs' stripes.
+// Patterns: 1 the track's candy bands, 2 the kerbs' and awnings' stripes, 3 a thief's jumper.
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
@@ -65,6 +65,8 @@ void main() {
     if (vPattern == 1) {
         float band = step(0.5, fract(vWorld.z / 6.0));
         base = mix(base, vec3(1.0), 0.22 * band);
+    } else if (vPattern == 3) {
+        base = mix(base, vec3(0.95), 0.8 * step(0.5, fract(vWorld.y * 2.2)));
     } else if (vPattern == 2) {
         float stripe = step(0.5, fract((vWorld.z + vWorld.y * 1.5) / 1.4));
         base = mix(base, vec3(1.0), 0.85 * stripe);
@@ -298,12 +300,13 @@ void Renderer::Walk(engine::Node* node, const Matrix4& parent) {
         if (child->activeSelf()) Walk(child, model);
 }
 
-const Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
+Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
     const engine::Node& node = mr.node();
     Look& look = looks_[&mr];
     if (look.node == node.id() && look.node != 0) return look;
     look = Look{};
     look.node = node.id();
+    look.firstSeen = frame_;
     look.mesh = PrimitiveMesh(mr.primitive);
     auto has = [](const std::string& s, const char* part) {
         return s.find(part) != std::string::npos;
@@ -333,11 +336,23 @@ const Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
         look.part = Part::DonutBody;
         look.shaped = shapeOf(donut, look.mesh);
     } else if (donut) {
+        look.donut = donut->GetComponent<engine::MeshRenderer>();
+        look.decoration = node.name != "Frame";
         if (node.name == "Sprinkles") {
             look.part = Part::Sprinkles;
         } else if (node.name == "Frame" || node.name == "BottomJuice" || node.name == "TopJuice") {
             look.shaped = shapeOf(donut, look.mesh);
         }
+    } else if (node.name == "Body" && parent && has(parent->name, "Thief")) {
+        look.part = Part::Thief;
+    } else if (node.name == "Body" && parent && has(parent->name, "Customer")) {
+        look.part = Part::Customer;
+    } else if (node.name == "Blade") {
+        look.part = Part::Blade;
+    } else if (node.name == "Unicorn") {
+        look.part = Part::Unicorn;
+    } else if (node.name == "Roof") {
+        look.part = Part::Roof;
     } else if (node.name == "Floor") {
         look.part = Part::Floor;
     } else if (node.name == "EdgeLeft" || node.name == "EdgeRight") {
@@ -356,6 +371,22 @@ const Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
         look.part = Part::BlobShadow;
     }
     return look;
+}
+
+void Renderer::AddBurst(Vector3 at, Color color, float size, int count) {
+    Burst b;
+    b.origin = at;
+    b.color = color;
+    b.color.a = 1;
+    b.start = now_;
+    b.size = size;
+    b.count = count;
+    b.seed = static_cast<uint32_t>(frame_ * 31u + nextBurst_);
+    if (bursts_.size() < 48)
+        bursts_.push_back(b);
+    else
+        bursts_[nextBurst_ % bursts_.size()] = b;
+    ++nextBurst_;
 }
 
 void Renderer::AddSprinkles(const Matrix4& model, Color color, float depth) {
@@ -381,6 +412,62 @@ void Renderer::AddSprinkles(const Matrix4& model, Color color, float depth) {
 void Renderer::AddShadow(const Matrix4& model, float radius) {
     Vector3 c = Column(model, 3);
     shadows_.push_back({{c.x, 0.03f, c.z}, radius});
+}
+
+void Renderer::AddFeatures(Part part, const Matrix4& model, Color color, float depth) {
+    const Color skin{1.f, 0.82f, 0.68f, 1}, dark{0.12f, 0.08f, 0.14f, 1};
+    auto put = [&](MeshId mesh, Vector3 at, Vector3 size, Color c,
+                   engine::Quaternion q = engine::Quaternion::identity()) {
+        AddMesh(mesh, model * Matrix4::TRS(at, q, size), c, depth);
+    };
+    switch (part) {
+        case Part::Thief:
+            // A head in a beanie above the striped jumper (the mask is the scene's own).
+            put(MeshId::Sphere, {0, 0.72f, 0}, {0.85f, 0.42f, 0.85f}, skin);
+            put(MeshId::Sphere, {0, 0.84f, 0}, {0.9f, 0.3f, 0.9f}, dark);
+            put(MeshId::SphereLow, {0, 1.0f, 0}, {0.3f, 0.15f, 0.3f}, Color{0.95f, 0.25f, 0.3f, 1});
+            put(MeshId::SphereLow, {0.55f, 0.1f, 0.2f}, {0.7f, 0.45f, 0.7f},
+                Color{0.85f, 0.75f, 0.55f, 1});  // the loot sack
+            break;
+        case Part::Customer:
+            // A smiling head under the hat.
+            put(MeshId::Sphere, {0, 0.72f, 0}, {0.8f, 0.4f, 0.8f}, skin);
+            for (float side : {-1.f, 1.f})
+                put(MeshId::SphereTiny, {0.15f * side, 0.76f, -0.36f}, {0.1f, 0.06f, 0.06f}, dark);
+            put(MeshId::TorusLow, {0, 0.66f, -0.38f}, {0.25f, 0.1f, 0.1f},
+                Color{0.85f, 0.2f, 0.3f, 1}, engine::Quaternion::Euler({90, 0, 0}));
+            break;
+        case Part::Blade:
+            // A bright edge and a spine make the knife read as a blade from behind.
+            put(MeshId::Box, {0, -0.47f, 0}, {1.6f, 0.06f, 1.02f}, Color{1, 1, 1, 1});
+            put(MeshId::Box, {0, 0.45f, 0}, {2.2f, 0.1f, 1.0f}, Color{0.55f, 0.6f, 0.7f, 1});
+            AddShadow(model, 1.3f);
+            break;
+        case Part::Unicorn:
+            // A golden horn, two ears and a rainbow mane.
+            put(MeshId::Cone, {0, 0.62f, -0.12f}, {0.18f, 0.5f, 0.18f}, Color{1.f, 0.85f, 0.3f, 1},
+                engine::Quaternion::Euler({-20, 0, 0}));
+            for (float side : {-1.f, 1.f})
+                put(MeshId::ConeLow, {0.22f * side, 0.45f, 0.05f}, {0.14f, 0.25f, 0.1f}, color);
+            {
+                static constexpr Color kMane[4] = {{1.f, 0.45f, 0.65f, 1},
+                                                   {0.55f, 0.75f, 1.f, 1},
+                                                   {1.f, 0.85f, 0.35f, 1},
+                                                   {0.6f, 0.9f, 0.5f, 1}};
+                for (int i = 0; i < 4; ++i)
+                    put(MeshId::SphereLow, {0, 0.4f - 0.13f * static_cast<float>(i), 0.42f},
+                        {0.22f, 0.22f, 0.22f}, kMane[i]);
+            }
+            break;
+        case Part::Roof: {
+            // A big donut sign on the roof.
+            put(MeshId::Torus, {0, 2.4f, 0}, {0.5f, 3.5f, 0.5f}, Color{1.f, 0.55f, 0.75f, 1},
+                engine::Quaternion::Euler({0, 0, 90}));
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void Renderer::AddScenery(const Matrix4& kerb, float side) {
@@ -584,6 +671,7 @@ void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float dep
 
 void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     stats_ = {};
+    ++frame_;
     gl::Viewport(view.x, view.y, view.w, view.h);
     gl::Scissor(view.x, view.y, view.w, view.h);
     gl::Enable(GL_SCISSOR_TEST);
@@ -645,13 +733,32 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     auto depthOf = [&](const Matrix4& m) {
         return Vector3::Dot(Column(m, 3) - cameraPos_, cameraForward_);
     };
+    blades_.clear();
+    donutsAt_.clear();
     for (const auto& [mr, model] : foundMeshes_) {
+        // Every active renderer is looked at, seen or not, so that a decoration that appears
+        // or a juice that changes colour can be told.
+        Look& look = LookOf(*mr);
+        const bool wasSeen = look.lastSeen + 1 == frame_;
+        const Color now = mr->color();
+        if (look.decoration || look.part == Part::DonutBody) {
+            const Look* donut = look.donut ? &LookOf(*look.donut) : &look;
+            const bool donutWasThere = donut->firstSeen < frame_;
+            const bool changed =
+                wasSeen && (now.r != look.lastColor.r || now.g != look.lastColor.g ||
+                            now.b != look.lastColor.b);
+            if (donutWasThere && (changed || (look.decoration && !wasSeen)))
+                AddBurst(Column(model, 3) + Vector3{0, 0.4f, 0}, now);
+            if (look.part == Part::DonutBody) donutsAt_.push_back(Column(model, 3));
+        }
+        if (look.part == Part::Blade) blades_.push_back({&look, Column(model, 3)});
+        look.lastSeen = frame_;
+        look.lastColor = now;
         if (!Visible(model)) {
             ++stats_.culled;
             continue;
         }
         float depth = depthOf(model);
-        const Look& look = LookOf(*mr);
         if (look.part == Part::BlobShadow) {
             AddShadow(model,
                       0.55f * std::max(Column(model, 0).magnitude(), Column(model, 2).magnitude()));
@@ -679,6 +786,16 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Floor:
                 AddMesh(mesh, model, color, depth, 1);
                 continue;
+            case Part::Thief:
+            case Part::Roof:
+                AddMesh(mesh, model, color, depth, look.part == Part::Thief ? 3 : 2);
+                AddFeatures(look.part, model, color, depth);
+                continue;
+            case Part::Customer:
+            case Part::Blade:
+            case Part::Unicorn:
+                AddFeatures(look.part, model, color, depth);
+                break;
             case Part::Kerb:
                 AddMesh(mesh, model, color, depth, 2);
                 AddScenery(model, mr->node().name == "EdgeLeft" ? -1.f : 1.f);
@@ -688,6 +805,15 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         }
         AddMesh(mesh, model, color, depth);
     }
+    // Sparks where a knife meets a donut of the chain, now and then.
+    for (Blade& b : blades_)
+        for (const Vector3& d : donutsAt_) {
+            float dx = d.x - b.at.x, dz = d.z - b.at.z;
+            if (dx * dx + dz * dz > 1.4f || now_ - b.look->lastSpark < 0.25) continue;
+            b.look->lastSpark = now_;
+            AddBurst(d + Vector3{0, 0.6f, 0}, Color{1.f, 0.9f, 0.5f, 1}, 0.16f, 20);
+        }
+    for (const Burst& b : bursts_) EmitBurst(b, now_, particles_);
     for (const auto& [sk, model] : foundSkins_) {
         if (!Visible(model)) {
             ++stats_.culled;

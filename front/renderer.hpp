@@ -110,19 +110,40 @@ class Renderer {
     Kind KindOf(engine::Component* c);
     // How a mesh renderer is drawn, told from the names the scene gives its node: the donut
     // shapes, the decorations that follow them, sprinkles, gate curtains and blob shadows.
-    enum class Part : uint8_t { Plain, DonutBody, Sprinkles, Curtain, BlobShadow, Floor, Kerb };
+    enum class Part : uint8_t {
+        Plain,
+        DonutBody,
+        Sprinkles,
+        Curtain,
+        BlobShadow,
+        Floor,
+        Kerb,
+        Thief,
+        Customer,
+        Blade,
+        Unicorn,
+        Roof
+    };
     struct Look {
         uint64_t node = 0;
         MeshId mesh = MeshId::Box;
         Part part = Part::Plain;
-        bool shaped = false;  // the mesh replaces the primitive
-        uint8_t gate = 0;     // for curtains: which gate (see GateKind in the source)
+        bool shaped = false;      // the mesh replaces the primitive
+        uint8_t gate = 0;         // for curtains: which gate (see GateKind in the source)
+        bool decoration = false;  // a donut's topping, cream, juice or plate
+        const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer
+        uint64_t firstSeen = 0, lastSeen = 0;         // frames
+        engine::Color lastColor;
+        double lastSpark = -1;
     };
-    const Look& LookOf(const engine::MeshRenderer& mr);
+    Look& LookOf(const engine::MeshRenderer& mr);
+    void AddBurst(engine::Vector3 at, engine::Color color, float size = 0.22f, int count = 14);
     void AddSprinkles(const engine::Matrix4& model, engine::Color color, float depth);
     void AddShadow(const engine::Matrix4& model, float radius);
     // Sweets along the kerbs near the camera.
     void AddScenery(const engine::Matrix4& kerb, float side);
+    // Heads, horns, edges and signs that make people, knives, the unicorn and shops plain.
+    void AddFeatures(Part part, const engine::Matrix4& model, engine::Color color, float depth);
     // What makes a gate look like what it does, around its curtain.
     void AddGateDressing(const engine::MeshRenderer& curtain, const engine::Matrix4& model,
                          uint8_t gate, engine::Color color, float depth);
@@ -163,6 +184,15 @@ class Renderer {
         float radius;
     };
     std::vector<Shadow> shadows_;
+    std::vector<Burst> bursts_;  // a ring: the oldest burst gives way
+    size_t nextBurst_ = 0;
+    uint64_t frame_ = 0;
+    struct Blade {
+        Look* look;
+        engine::Vector3 at;
+    };
+    std::vector<Blade> blades_;
+    std::vector<engine::Vector3> donutsAt_;
     std::vector<engine::Node*> roots_;
     std::vector<engine::Camera*> cameras_;
     std::vector<engine::Light*> lights_;

@@ -113,6 +113,7 @@ void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj
     batch_.Begin(viewProj);
     DrawCanvas(canvas, 0, placed_.size(), false);
     batch_.Flush();
+    fade_ = 1;
 }
 
 void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen) {
@@ -120,6 +121,13 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
     for (size_t i = from; i < to; ++i) {
         engine::Node* n = placed_[i].node;
         const Matrix4& m = placed_[i].matrix;
+        if (!screen) {
+            // Popups that come close to the camera fade out, so they stay by the head and
+            // never fill the screen.
+            const float depth = viewProj_.Multiply4({m.at(0, 3), m.at(1, 3), m.at(2, 3)})[3];
+            fade_ = std::clamp((depth - 10.f) / 4.f, 0.f, 1.f);
+            if (fade_ <= 0.01f) continue;
+        }
         if (screen && drawMesh_)
             if (auto* mr = n->GetComponent<engine::MeshRenderer>(); mr && mr->enabled())
                 DrawCanvasMesh(canvas, m, *mr);
@@ -314,7 +322,9 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
                           : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
     float scale = wanted / static_cast<float>(rasterPx);
     bool snap = screen && std::fabs(ux.y) < 1e-4f;
-    DrawLines(text.text, c[0], ux, uy, w, h, rasterPx, scale, text.bold, text.color,
+    Color color = text.color;
+    color.a *= fade_;
+    DrawLines(text.text, c[0], ux, uy, w, h, rasterPx, scale, text.bold, color,
               static_cast<int>(text.alignment), snap);
 }
 

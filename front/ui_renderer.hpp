@@ -99,6 +99,7 @@ class UiRenderer {
     engine::Matrix4 viewProj_ = engine::Matrix4::Identity();
     float viewW_ = 1, viewH_ = 1;
     bool gatheringScreen_ = false;
+    float fade_ = 1;  // opacity of the world canvas being drawn
     std::vector<engine::Canvas*> screenCanvases_;
     struct Range {
         engine::Canvas* canvas;
