@@ -241,13 +241,13 @@ MeshData BuildDonutShape(DonutShape shape) {
 MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
     switch (type) {
         case PrimitiveType::Sphere:
-            return level >= 3 ? Sphere(3, 6) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
+            return level >= 3 ? Sphere(3, 5) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
         case PrimitiveType::Cylinder:
             return Cylinder(level >= 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Cone:
             return Cone(level >= 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Torus:
-            return level >= 3 ? Torus(6, 4) : level == 2 ? Torus(10, 6) : Torus(16, 10);
+            return level >= 3 ? Torus(6, 3) : level == 2 ? Torus(10, 6) : Torus(16, 10);
         default:
             return BuildPrimitive(type);
     }

@@ -338,8 +338,25 @@ Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
     } else if (donut) {
         look.donut = donut->GetComponent<engine::MeshRenderer>();
         look.decoration = node.name != "Frame";
-        if (node.name == "Sprinkles") {
+        const std::string& n = node.name;
+        if (n == "Sprinkles") {
             look.part = Part::Sprinkles;
+        } else if (n == "Cream" || n == "Cream2" || n == "Cream3") {
+            look.part = Part::Cream;
+        } else if (n == "Bunties") {
+            look.part = Part::Bunties;
+        } else if (n == "Chocobar") {
+            look.part = Part::Chocobar;
+        } else if (n == "Strawberry") {
+            look.part = Part::Strawberry;
+        } else if (n == "Cherry") {
+            look.part = Part::Cherry;
+        } else if (n == "Banana") {
+            look.part = Part::Kiwi;
+        } else if (n == "Pine") {
+            look.part = Part::Pine;
+        } else if (n == "Plate") {
+            look.part = Part::Plate;
         } else if (node.name == "Frame" || node.name == "BottomJuice" || node.name == "TopJuice") {
             look.shaped = shapeOf(donut, look.mesh);
         }
@@ -411,6 +428,9 @@ void Renderer::AddSprinkles(const Matrix4& model, Color color, float depth) {
 
 void Renderer::AddShadow(const Matrix4& model, float radius) {
     Vector3 c = Column(model, 3);
+    // A blob under two pixels across is not worth its fill.
+    float depth = Vector3::Dot(c - cameraPos_, cameraForward_);
+    if (depth <= 0.1f || radius * pixelsPerUnit_ / depth < 1.f) return;
     shadows_.push_back({{c.x, 0.03f, c.z}, radius});
 }
 
@@ -470,6 +490,83 @@ void Renderer::AddFeatures(Part part, const Matrix4& model, Color color, float d
     }
 }
 
+bool Renderer::AddTopping(Part part, const Matrix4& model, Color color, float depth) {
+    auto put = [&](MeshId mesh, Vector3 at, Vector3 size, Color c,
+                   engine::Quaternion q = engine::Quaternion::identity()) {
+        AddMesh(mesh, model * Matrix4::TRS(at, q, size), c, depth);
+    };
+    const Color leaf{0.30f, 0.78f, 0.30f, 1};
+    switch (part) {
+        case Part::Cream:
+            // A piped swirl: rings getting smaller up to a soft tip.
+            put(MeshId::Torus, {0, -0.3f, 0}, {1.15f, 1.1f, 1.15f}, color);
+            put(MeshId::Torus, {0, 0.02f, 0}, {0.85f, 1.f, 0.85f}, color);
+            put(MeshId::Torus, {0, 0.3f, 0}, {0.55f, 0.9f, 0.55f}, color);
+            put(MeshId::Cone, {0, 0.52f, 0}, {0.35f, 0.5f, 0.35f}, color);
+            return true;
+        case Part::Bunties: {
+            // Candy-coated buttons in several colours.
+            static constexpr Color kShells[3] = {
+                {1.f, 0.85f, 0.2f, 1}, {1.f, 0.35f, 0.45f, 1}, {0.55f, 0.9f, 0.4f, 1}};
+            put(MeshId::SphereLow, {0, 0, 0}, {1.f, 0.55f, 1.f}, color);
+            for (int i = 0; i < 3; ++i) {
+                float a = 2.1f * static_cast<float>(i) + 0.6f;
+                put(MeshId::SphereLow, {1.3f * std::cos(a), 0.1f, 1.3f * std::sin(a)},
+                    {1.f, 0.55f, 1.f}, kShells[i]);
+            }
+            return true;
+        }
+        case Part::Chocobar:
+            // A bar of chocolate with its squares raised.
+            put(MeshId::Box, {0, 0, 0}, {1, 1, 1}, color);
+            for (int i = 0; i < 3; ++i)
+                put(MeshId::Box, {-0.33f + 0.33f * static_cast<float>(i), 0.6f, 0},
+                    {0.28f, 0.4f, 0.8f}, Lighter(color, 0.12f));
+            return true;
+        case Part::Strawberry:
+            // A berry a little taller than wide, with its leaves and seeds.
+            put(MeshId::Sphere, {0, 0, 0}, {0.9f, 1.05f, 0.9f}, color);
+            put(MeshId::ConeLow, {0, 0.5f, 0}, {0.6f, 0.25f, 0.6f}, leaf);
+            for (int i = 0; i < 4; ++i) {
+                float a = 1.57f * static_cast<float>(i) + 0.4f;
+                put(MeshId::SphereSpeck, {0.4f * std::cos(a), 0.05f, 0.4f * std::sin(a)},
+                    {0.1f, 0.1f, 0.1f}, Color{1.f, 0.9f, 0.4f, 1});
+            }
+            return true;
+        case Part::Cherry:
+            put(MeshId::Sphere, {0, 0, 0}, {1, 1, 1}, color);
+            put(MeshId::CylinderLow, {0.1f, 0.75f, 0}, {0.08f, 0.7f, 0.08f},
+                Color{0.35f, 0.6f, 0.2f, 1}, engine::Quaternion::Euler({0, 0, -15}));
+            return true;
+        case Part::Kiwi:
+            // A slice: the green flesh, a pale heart and a ring of seeds.
+            put(MeshId::Cylinder, {0, 0, 0}, {1, 1, 1}, color);
+            put(MeshId::CylinderLow, {0, 0.2f, 0}, {0.35f, 0.7f, 0.35f},
+                Color{0.95f, 1.f, 0.8f, 1});
+            for (int i = 0; i < 8; ++i) {
+                float a = 0.785f * static_cast<float>(i);
+                put(MeshId::SphereSpeck, {0.3f * std::cos(a), 0.55f, 0.3f * std::sin(a)},
+                    {0.07f, 0.2f, 0.07f}, Color{0.1f, 0.08f, 0.06f, 1});
+            }
+            return true;
+        case Part::Pine:
+            // A chunk of pineapple with its criss-cross top.
+            put(MeshId::Box, {0, 0, 0}, {1, 1, 1}, color);
+            put(MeshId::Box, {0, 0.55f, 0}, {0.9f, 0.15f, 0.15f}, Lighter(color, 0.4f),
+                engine::Quaternion::Euler({0, 45, 0}));
+            put(MeshId::Box, {0, 0.55f, 0}, {0.9f, 0.15f, 0.15f}, Lighter(color, 0.4f),
+                engine::Quaternion::Euler({0, -45, 0}));
+            return true;
+        case Part::Plate:
+            // A plate with a raised rim.
+            put(MeshId::Cylinder, {0, 0, 0}, {1, 1, 1}, color);
+            put(MeshId::Torus, {0, 0.6f, 0}, {1.08f, 2.5f, 1.08f}, Lighter(color, 0.5f));
+            return true;
+        default:
+            return false;
+    }
+}
+
 void Renderer::AddScenery(const Matrix4& kerb, float side) {
     static constexpr Color kSweets[6] = {{1.f, 0.42f, 0.62f, 1}, {0.42f, 0.78f, 1.f, 1},
                                          {1.f, 0.80f, 0.25f, 1}, {0.55f, 0.90f, 0.45f, 1},
@@ -481,6 +578,11 @@ void Renderer::AddScenery(const Matrix4& kerb, float side) {
           to = std::min(c.z + half, cameraPos_.z + 110.f);
     constexpr float kStep = 7.f;
     const float x = c.x + side * 2.6f;
+    // Coarser meshes far away, as for everything else.
+    auto AddScenic = [&](MeshId mesh, const Matrix4& m, Color col, float depth) {
+        MeshId detail = Detail(mesh, m, depth);
+        if (detail != MeshId::Count) AddMesh(detail, m, col, depth);
+    };
     for (float z = std::ceil(from / kStep) * kStep; z <= to; z += kStep) {
         uint32_t h = static_cast<uint32_t>(static_cast<int>(z / kStep) * 2654435761u) ^
                      (side > 0 ? 0x9e3779b9u : 0u);
@@ -492,32 +594,32 @@ void Renderer::AddScenery(const Matrix4& kerb, float side) {
         if (depth < 0.5f) continue;
         switch ((h >> 12) % 3) {
             case 0:  // a lollipop
-                AddMesh(MeshId::CylinderLow,
-                        Matrix4::TRS(base + Vector3{0, 1.4f, 0}, {}, {0.16f, 2.8f, 0.16f}), stick,
-                        depth);
-                AddMesh(MeshId::Torus,
-                        Matrix4::TRS(base + Vector3{0, 3.1f, 0},
-                                     engine::Quaternion::Euler({90, 0, 0}), {1.9f, 1.2f, 1.9f}),
-                        col, depth);
-                AddMesh(MeshId::SphereLow,
-                        Matrix4::TRS(base + Vector3{0, 3.1f, 0}, {}, {0.9f, 0.9f, 0.35f}), cream,
-                        depth);
+                AddScenic(MeshId::Cylinder,
+                          Matrix4::TRS(base + Vector3{0, 1.4f, 0}, {}, {0.16f, 2.8f, 0.16f}), stick,
+                          depth);
+                AddScenic(MeshId::Torus,
+                          Matrix4::TRS(base + Vector3{0, 3.1f, 0},
+                                       engine::Quaternion::Euler({90, 0, 0}), {1.9f, 1.2f, 1.9f}),
+                          col, depth);
+                AddScenic(MeshId::Sphere,
+                          Matrix4::TRS(base + Vector3{0, 3.1f, 0}, {}, {0.9f, 0.9f, 0.35f}), cream,
+                          depth);
                 break;
             case 1:  // a candy tree: a cone of icing on a trunk, a cherry on top
-                AddMesh(MeshId::CylinderLow,
-                        Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {0.4f, 1.f, 0.4f}),
-                        Color{0.72f, 0.45f, 0.25f, 1}, depth);
-                AddMesh(MeshId::Cone,
-                        Matrix4::TRS(base + Vector3{0, 2.0f, 0}, {}, {2.0f, 2.4f, 2.0f}), col,
-                        depth);
-                AddMesh(MeshId::SphereLow,
-                        Matrix4::TRS(base + Vector3{0, 3.3f, 0}, {}, {0.5f, 0.5f, 0.5f}),
-                        Color{0.95f, 0.15f, 0.25f, 1}, depth);
+                AddScenic(MeshId::Cylinder,
+                          Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {0.4f, 1.f, 0.4f}),
+                          Color{0.72f, 0.45f, 0.25f, 1}, depth);
+                AddScenic(MeshId::Cone,
+                          Matrix4::TRS(base + Vector3{0, 2.0f, 0}, {}, {2.0f, 2.4f, 2.0f}), col,
+                          depth);
+                AddScenic(MeshId::Sphere,
+                          Matrix4::TRS(base + Vector3{0, 3.3f, 0}, {}, {0.5f, 0.5f, 0.5f}),
+                          Color{0.95f, 0.15f, 0.25f, 1}, depth);
                 break;
             default:  // a gumdrop
-                AddMesh(MeshId::Sphere,
-                        Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {1.8f, 1.5f, 1.8f}), col,
-                        depth);
+                AddScenic(MeshId::Sphere,
+                          Matrix4::TRS(base + Vector3{0, 0.5f, 0}, {}, {1.8f, 1.5f, 1.8f}), col,
+                          depth);
                 break;
         }
         AddShadow(Matrix4::TRS(base, {}, {1, 1, 1}), 1.1f);
@@ -654,9 +756,9 @@ MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
         default:
             return full;
     }
-    if (px >= 40.f) return full;
-    MeshId coarse = px >= 10.f  ? MeshId::SphereLow
-                    : px >= 3.f ? MeshId::SphereTiny
+    if (px >= 64.f) return full;
+    MeshId coarse = px >= 14.f  ? MeshId::SphereLow
+                    : px >= 4.f ? MeshId::SphereTiny
                                 : MeshId::SphereSpeck;
     return static_cast<MeshId>(static_cast<int>(coarse) + offset);
 }
@@ -795,6 +897,16 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Blade:
             case Part::Unicorn:
                 AddFeatures(look.part, model, color, depth);
+                break;
+            case Part::Cream:
+            case Part::Bunties:
+            case Part::Chocobar:
+            case Part::Strawberry:
+            case Part::Cherry:
+            case Part::Kiwi:
+            case Part::Pine:
+            case Part::Plate:
+                if (AddTopping(look.part, model, color, depth)) continue;
                 break;
             case Part::Kerb:
                 AddMesh(mesh, model, color, depth, 2);

@@ -122,7 +122,15 @@ class Renderer {
         Customer,
         Blade,
         Unicorn,
-        Roof
+        Roof,
+        Cream,
+        Bunties,
+        Chocobar,
+        Strawberry,
+        Cherry,
+        Kiwi,
+        Pine,
+        Plate
     };
     struct Look {
         uint64_t node = 0;
@@ -144,6 +152,8 @@ class Renderer {
     void AddScenery(const engine::Matrix4& kerb, float side);
     // Heads, horns, edges and signs that make people, knives, the unicorn and shops plain.
     void AddFeatures(Part part, const engine::Matrix4& model, engine::Color color, float depth);
+    // Toppings, cream and the plate as small sweets of their own; false keeps the plain mesh.
+    bool AddTopping(Part part, const engine::Matrix4& model, engine::Color color, float depth);
     // What makes a gate look like what it does, around its curtain.
     void AddGateDressing(const engine::MeshRenderer& curtain, const engine::Matrix4& model,
                          uint8_t gate, engine::Color color, float depth);

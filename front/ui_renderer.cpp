@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "engine/core/node.hpp"
@@ -118,6 +119,8 @@ void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj
 
 void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen) {
     const engine::Node* canvasNode = &canvas.node();
+    Corners levelBar{};
+    const engine::Node* levelMenu = nullptr;
     for (size_t i = from; i < to; ++i) {
         engine::Node* n = placed_[i].node;
         const Matrix4& m = placed_[i].matrix;
@@ -165,18 +168,62 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
             else if (button == pressed_)
                 tint = 0.78f;
         }
+        const bool isLevelBar =
+            screen && n->name == "Bar" && n->parent() && n->parent()->name == "LevelMenu";
+        if (isLevelBar) {
+            // A dark rim so that the pale bar reads over a pale sky.
+            const float e = 3.f;
+            const Vector3 ux = (c[1] - c[0]).normalized() * e, uy = (c[3] - c[0]).normalized() * e;
+            NineSlice({c[0] - ux - uy, c[1] + ux - uy, c[2] + ux + uy, c[3] - ux + uy},
+                      0.5f * Vector3::Distance(c[0], c[3]) + e, Color{0.25f, 0.08f, 0.25f, 0.45f});
+        }
         if (image && image->enabled())
             DrawImage(c, *image, tint, screen);
         else if (button && button->enabled())
             NineSlice(c, 24.f * Vector3::Distance(c[0], c[1]) / std::max(r.width(), 1e-3f),
                       Scaled(Color{0.98f, 0.55f, 0.72f, 1}, tint));
         if (slider && slider->enabled()) DrawSlider(c, *slider);
+        if (isLevelBar) {
+            levelBar = c;
+            levelMenu = n->parent();
+        }
         if (text && text->enabled()) {
             float k = r.width() > 1e-3f
                           ? Vector3::Distance(c[0], c[1]) / r.width()
                           : (r.height() > 1e-3f ? Vector3::Distance(c[0], c[3]) / r.height() : 1.f);
             DrawText(c, *text, k, screen);
         }
+    }
+    if (levelMenu) DrawLevelBadges(levelBar, *levelMenu);
+}
+
+void UiRenderer::DrawLevelBadges(const Corners& c, const engine::Node& menu) {
+    const engine::Node* label = menu.Find("LevelText");
+    const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    int level = 0;
+    for (char ch : text->text)
+        if (ch >= '0' && ch <= '9') level = level * 10 + (ch - '0');
+    if (level <= 0) return;
+    const float h = Vector3::Distance(c[0], c[3]);
+    const float r = h * 1.05f;
+    const Vector3 ux = (c[1] - c[0]).normalized(), uy = (c[3] - c[0]).normalized();
+    const Color current{1.f, 0.40f, 0.65f, 1}, next{1, 1, 1, 1};
+    for (int k = 0; k < 2; ++k) {
+        Vector3 centre =
+            Bilinear(c, k == 0 ? 0.f : 1.f, 0.5f) + ux * (k == 0 ? r * 0.6f : -r * 0.6f);
+        Corners badge = {centre - ux * r - uy * r, centre + ux * r - uy * r,
+                         centre + ux * r + uy * r, centre - ux * r + uy * r};
+        NineSlice({badge[0] + uy * -2.f, badge[1] + uy * -2.f, badge[2] + uy * -2.f,
+                   badge[3] + uy * -2.f},
+                  r, Color{0.2f, 0.05f, 0.2f, 0.25f});
+        NineSlice(badge, r, k == 0 ? current : next);
+        char digits[12];
+        int n = std::snprintf(digits, sizeof digits, "%d", level + k);
+        const int px = std::clamp(static_cast<int>(std::lround(r * 1.15f)), 6, 200);
+        const float scale = 1.f;
+        DrawLines(std::string_view(digits, static_cast<size_t>(std::max(n, 0))), badge[0], ux, uy,
+                  2 * r, 2 * r, px, scale, true, k == 0 ? Color{1, 1, 1, 1} : current, 4, true);
     }
 }
 
@@ -201,6 +248,12 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
     Corners c = c0;
     Color color = Scaled(image.color, tint);
     const bool textured = !image.sprite.empty();
+    if (!textured && !image.filled && !screen) {
+        // Panels standing in the world (the money tag over the head) are rounded too.
+        float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
+        NineSlice(c, 0.3f * std::min(w, h), color);
+        return;
+    }
     if (!textured && !image.filled && screen) {
         // Plain panels and buttons are rounded cards; one that fills the view stays square.
         float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
@@ -352,7 +405,7 @@ int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
     return std::clamp(stepped, 8, 160);
 }
 
-void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, Vector3 uy, float w,
+void UiRenderer::DrawLines(std::string_view str, Vector3 origin, Vector3 ux, Vector3 uy, float w,
                            float h, int px, float scale, bool bold, Color color, int alignment,
                            bool snap) {
     int wrapPx = w > 0 ? static_cast<int>(w / scale) : 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -81,10 +82,12 @@ class UiRenderer {
     void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit,
                   bool screen);
     void DrawSlider(const Corners& c, const engine::Slider& slider);
+    // The level bar's ends carry the level's number and the next one's.
+    void DrawLevelBadges(const Corners& bar, const engine::Node& menu);
     void NineSlice(const Corners& c, float border, engine::Color color);
     // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out
     // units.
-    void DrawLines(const std::string& text, engine::Vector3 origin, engine::Vector3 ux,
+    void DrawLines(std::string_view text, engine::Vector3 origin, engine::Vector3 ux,
                    engine::Vector3 uy, float w, float h, int rasterPx, float scale, bool bold,
                    engine::Color color, int alignment, bool snap);
     // Pixel size to rasterise a line that rises by `lineUp` (world units) from `at`.
