@@ -115,13 +115,14 @@ MeshData Cone(int segments = 24) {
     return b.d;
 }
 
-MeshData Torus(int rings = 32, int sides = 16) {
+MeshData Torus(int rings = 32, int sides = 16, float ring = kTorusRing, float tube = kTorusTube,
+               float sweep = 1.f) {
     Builder b;
-    b.Grid(rings, sides, [](float s, float t) {
-        float u = 2 * kPi * s, v = 2 * kPi * t;
+    b.Grid(rings, sides, [&](float s, float t) {
+        float u = 2 * kPi * s * sweep, v = 2 * kPi * t;
         Vector3 n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
-        float rr = kTorusRing + kTorusTube * std::cos(v);
-        return std::pair{Vector3{rr * std::cos(u), kTorusTube * std::sin(v), rr * std::sin(u)}, n};
+        float rr = ring + tube * std::cos(v);
+        return std::pair{Vector3{rr * std::cos(u), tube * std::sin(v), rr * std::sin(u)}, n};
     });
     return b.d;
 }
@@ -233,7 +234,19 @@ MeshData BuildDonutShape(DonutShape shape) {
             return ExtrudedRing(pts, 0.45f, false);
         }
         case DonutShape::ThinRing:
-            break;
+            return Torus(32, 12, 0.38f, 0.12f);
+        case DonutShape::Horseshoe: {
+            // Half a ring standing in the xy plane, open downwards.
+            MeshData d = Torus(16, 10, 0.3f, 0.14f, 0.5f);
+            for (MeshVertex& v : d.vertices) {
+                v.position = {v.position.x, v.position.z, v.position.y};
+                v.normal = {v.normal.x, v.normal.z, v.normal.y};
+            }
+            // Swapping two axes mirrors the mesh: turn the triangles back round.
+            for (size_t i = 0; i + 2 < d.indices.size(); i += 3)
+                std::swap(d.indices[i + 1], d.indices[i + 2]);
+            return d;
+        }
     }
     return Torus(32, 12);
 }

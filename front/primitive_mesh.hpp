@@ -27,8 +27,9 @@ MeshData BuildPrimitiveLow(engine::PrimitiveType type, int level = 1);
 
 // The donut shapes beyond the classic ring, lying in the xz plane within the unit square, with a
 // hole in the middle, `kShapeHalfHeight` above and below y = 0 (as thick as the torus), softly
-// rounded at their edges. Hearts point towards -z.
-enum class DonutShape { Heart, Star, Octagon, Square, ThinRing };
+// rounded at their edges. Hearts point towards -z. The horseshoe (for the magnet) is half a ring
+// standing in the xy plane, open downwards.
+enum class DonutShape { Heart, Star, Octagon, Square, ThinRing, Horseshoe };
 MeshData BuildDonutShape(DonutShape shape);
 inline constexpr float kShapeHalfHeight = 0.17f;
 

@@ -149,9 +149,9 @@ Renderer::Renderer() {
         for (int i = 0; i < 4; ++i)
             meshes_[static_cast<int>(MeshId::SphereLow) + (level - 1) * 4 + i].Upload(
                 BuildPrimitiveLow(detailed[i], level));
-    const DonutShape shapes[4] = {DonutShape::Heart, DonutShape::Star, DonutShape::Octagon,
-                                  DonutShape::Square};
-    for (int i = 0; i < 4; ++i)
+    const DonutShape shapes[6] = {DonutShape::Heart,  DonutShape::Star,     DonutShape::Octagon,
+                                  DonutShape::Square, DonutShape::ThinRing, DonutShape::Horseshoe};
+    for (int i = 0; i < 6; ++i)
         meshes_[static_cast<int>(MeshId::HeartRing) + i].Upload(BuildDonutShape(shapes[i]));
     batch_.Init();
     icons_.Init();
@@ -323,6 +323,8 @@ Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
             mesh = MeshId::StarRing;
         else if (has(donut->name, "Square"))
             mesh = MeshId::SquareRing;
+        else if (has(donut->name, "Ring"))
+            mesh = MeshId::ThinRing;
         else
             return false;
         return true;
@@ -368,6 +370,10 @@ Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
         look.part = Part::Blade;
     } else if (node.name == "Unicorn") {
         look.part = Part::Unicorn;
+    } else if (node.name == "Horseshoe") {
+        look.part = Part::Magnet;
+        look.mesh = MeshId::Horseshoe;
+        look.shaped = true;
     } else if (node.name == "Roof") {
         look.part = Part::Roof;
     } else if (node.name == "Floor") {
@@ -898,6 +904,16 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Unicorn:
                 AddFeatures(look.part, model, color, depth);
                 break;
+            case Part::Magnet: {
+                // Silver poles at the ends of the horseshoe.
+                AddMesh(mesh, model, color, depth);
+                for (float side : {-1.f, 1.f})
+                    AddMesh(
+                        MeshId::CylinderLow,
+                        model * Matrix4::TRS({0.3f * side, -0.08f, 0}, {}, {0.29f, 0.18f, 0.29f}),
+                        Color{0.85f, 0.88f, 0.95f, 1}, depth);
+                continue;
+            }
             case Part::Cream:
             case Part::Bunties:
             case Part::Chocobar:

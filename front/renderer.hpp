@@ -67,6 +67,8 @@ enum class MeshId : uint8_t {
     StarRing,
     OctaRing,
     SquareRing,
+    ThinRing,
+    Horseshoe,
     Count
 };
 
@@ -130,7 +132,8 @@ class Renderer {
         Cherry,
         Kiwi,
         Pine,
-        Plate
+        Plate,
+        Magnet
     };
     struct Look {
         uint64_t node = 0;
