@@ -857,7 +857,14 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                             now.b != look.lastColor.b);
             if (donutWasThere && (changed || (look.decoration && !wasSeen)))
                 AddBurst(Column(model, 3) + Vector3{0, 0.4f, 0}, now);
-            if (look.part == Part::DonutBody) donutsAt_.push_back(Column(model, 3));
+            if (look.part == Part::DonutBody) {
+                donutsAt_.push_back(Column(model, 3));
+                // A donut that falls through a gap leaves a puff of crumbs.
+                if (Column(model, 3).y < -0.2f && look.lastSpark < 0 && donutWasThere) {
+                    look.lastSpark = now_;
+                    AddBurst(Column(model, 3) + Vector3{0, 0.5f, 0}, now, 0.2f, 18);
+                }
+            }
         }
         if (look.part == Part::Blade) blades_.push_back({&look, Column(model, 3)});
         look.lastSeen = frame_;
