@@ -339,6 +339,7 @@ Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
         look.shaped = shapeOf(donut, look.mesh);
     } else if (donut) {
         look.donut = donut->GetComponent<engine::MeshRenderer>();
+        look.donutNode = donut->id();
         look.decoration = node.name != "Frame";
         const std::string& n = node.name;
         if (n == "Sprinkles") {
@@ -850,8 +851,15 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         const bool wasSeen = look.lastSeen + 1 == frame_;
         const Color now = mr->color();
         if (look.decoration || look.part == Part::DonutBody) {
-            const Look* donut = look.donut ? &LookOf(*look.donut) : &look;
-            const bool donutWasThere = donut->firstSeen < frame_;
+            // The donut's own entry, found without touching its renderer (which the walk has
+            // just met, being the decoration's ancestor).
+            const Look* donut = &look;
+            if (look.donut) {
+                auto it = looks_.find(look.donut);
+                donut =
+                    it != looks_.end() && it->second.node == look.donutNode ? &it->second : nullptr;
+            }
+            const bool donutWasThere = donut && donut->firstSeen < frame_;
             const bool changed =
                 wasSeen && (now.r != look.lastColor.r || now.g != look.lastColor.g ||
                             now.b != look.lastColor.b);

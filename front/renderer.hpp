@@ -142,8 +142,9 @@ class Renderer {
         bool shaped = false;      // the mesh replaces the primitive
         uint8_t gate = 0;         // for curtains: which gate (see GateKind in the source)
         bool decoration = false;  // a donut's topping, cream, juice or plate
-        const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer
-        uint64_t firstSeen = 0, lastSeen = 0;         // frames
+        const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer (not read)
+        uint64_t donutNode = 0;
+        uint64_t firstSeen = 0, lastSeen = 0;  // frames
         engine::Color lastColor;
         double lastSpark = -1;
     };
