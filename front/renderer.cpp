@@ -497,7 +497,10 @@ void Renderer::AddFeatures(Part part, const Matrix4& model, Color color, float d
     }
 }
 
-bool Renderer::AddTopping(Part part, const Matrix4& model, Color color, float depth) {
+bool Renderer::AddTopping(Part part, const Matrix4& model0, Color color, float depth) {
+    // Toppings a little larger than the scene makes them, so they read on a phone.
+    const float grow = part == Part::Plate || part == Part::Cream ? 1.f : 1.25f;
+    const Matrix4 model = model0 * Matrix4::TRS({}, {}, {grow, grow, grow});
     auto put = [&](MeshId mesh, Vector3 at, Vector3 size, Color c,
                    engine::Quaternion q = engine::Quaternion::identity()) {
         AddMesh(mesh, model * Matrix4::TRS(at, q, size), c, depth);
