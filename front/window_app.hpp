@@ -27,6 +27,8 @@ struct RunOptions {
     WindowOptions window;
     // Called before every frame while set (the autoplay: a bot steering and answering screens).
     std::function<void(engine::World&, InputBridge&, double simulatedSeconds)> autoplay;
+    // Called before every frame while set, ahead of the autoplay (the level file's reload).
+    std::function<void(engine::World&)> beforeFrame;
     std::string screenshotFile;  // saved once simulated time reaches screenshotAt
     double screenshotAt = 2.0;
     std::optional<double> quitAfter;  // simulated seconds

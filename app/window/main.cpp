@@ -2,6 +2,7 @@
 // clock does, so a run with the same flags is the same run.
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,11 +12,13 @@
 
 #include "app/autoplay/autoplayer.hpp"
 #include "content/content.hpp"
+#include "content/level_loader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "front/demo_scene.hpp"
+#include "front/file_watch.hpp"
 #include "front/input_bridge.hpp"
 #include "front/window_app.hpp"
 #include "game/services/game_services.hpp"
@@ -31,6 +34,7 @@ struct Args {
     std::optional<double> quitAfter;
     bool stats = false;
     std::optional<int> levelNumber;
+    std::optional<std::string> levelFile;
     uint64_t seed = 1;
     std::optional<std::string> saveDir;
     bool demo = false;
@@ -49,15 +53,54 @@ std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world, cons
     return std::make_unique<sugarloop::GameServices>(world, std::move(o));
 }
 
-// The game's scenes from the boot scene on, or the engine demo scene with --demo.
+// Every regular slot the game can reach holds the file's level (level numbers past the slots
+// replay a slot, and a saved restart index may name any of the built-in ones).
+sugarloop::content::ContentOptions LevelContent(const sugarloop::content::LevelPlan& plan,
+                                                int levelNumber) {
+    sugarloop::content::ContentOptions content;
+    content.regular.assign(static_cast<size_t>(std::max(24, levelNumber + 1)), plan);
+    content.bonus = {plan};
+    return content;
+}
+
+// The game's scenes from the boot scene on, or the engine demo scene with --demo. Throws
+// LevelError for a bad --level file.
 void BuildScenes(engine::World& world, const Args& args) {
     if (args.demo) {
         front::BuildDemoScene(world);
         return;
     }
     if (args.levelNumber) world.prefs().SetInt("Level", *args.levelNumber);
-    sugarloop::content::RegisterScenes(world);
+    if (args.levelFile) {
+        auto plan = sugarloop::content::LoadLevelFile(*args.levelFile,
+                                                      sugarloop::content::SceneLevelRules());
+        sugarloop::content::RegisterScenes(world,
+                                           LevelContent(plan, world.prefs().GetInt("Level", 1)));
+    } else {
+        sugarloop::content::RegisterScenes(world);
+    }
     world.scenes().LoadNow(sugarloop::content::kBootScene);
+}
+
+// Plays the level file again after it changed on disk: the gameplay scene is built anew from
+// the new file, which sets the level up again. A file that does not load leaves the game as it
+// is, with the reason in the log.
+std::function<void(engine::World&)> LevelReloader(const Args& args) {
+    if (!args.levelFile || args.demo) return nullptr;
+    auto watch = std::make_shared<front::FileWatch>(*args.levelFile);
+    return [watch](engine::World& world) {
+        if (!watch->Changed(front::FileWatch::Clock::now())) return;
+        try {
+            auto plan = sugarloop::content::LoadLevelFile(watch->file(),
+                                                          sugarloop::content::SceneLevelRules());
+            sugarloop::content::RegisterScenes(
+                world, LevelContent(plan, world.prefs().GetInt("Level", 1)));
+            world.scenes().LoadScene(sugarloop::content::kGameplayScene);
+            engine::Log::Info("Level file reloaded: {} ({})", watch->file().string(), plan.name);
+        } catch (const std::exception& e) {
+            engine::Log::Error("Level file not reloaded, the game goes on: {}", e.what());
+        }
+    };
 }
 
 // What --autoplay runs before each frame.
@@ -91,6 +134,10 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS");
     cli.add_flag("--stats", args.stats, "Print the median and 95th percentile frame time at exit");
     cli.add_option("--level-number", args.levelNumber, "Start at level K")->type_name("K");
+    cli.add_option("--level", args.levelFile,
+                   "Play this level file (reloaded when it changes on disk)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     cli.add_option("--seed", args.seed, "Seed of the random source");
     cli.add_option("--save", args.saveDir, "Directory of the saved progress")->type_name("DIR");
     cli.add_flag("--demo", args.demo, "Show the engine demo scene");
@@ -137,6 +184,7 @@ int main(int argc, char** argv) {
     }
     run.window.vsync = args.vsync;
     run.autoplay = Autoplay(args);
+    run.beforeFrame = LevelReloader(args);
     run.screenshotFile = args.screenshot;
     run.screenshotAt = args.at;
     run.quitAfter = args.quitAfter;
