@@ -31,19 +31,19 @@ struct Painter {
     float scale;  // view pixels per design pixel (540 wide)
 
     void Rect(const AdOverlay::Box& b, Color c) {
-        batch.SetTexture(0);
         batch.Quad({b.x, b.y, 0}, {b.x + b.w, b.y, 0}, {b.x + b.w, b.y + b.h, 0},
                    {b.x, b.y + b.h, 0}, c);
     }
     // A line of text centred on (cx, cy), `size` in design pixels.
     void Label(const std::string& s, float cx, float cy, float size, Color c, bool bold = true) {
         int px = std::max(6, static_cast<int>(std::lround(size * scale)));
-        const Texture& t = text.Line(s, px, bold);
-        if (!t.id) return;
-        float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+        const TextBlock& block = text.Block(s, px, bold, 0, false);
+        if (block.lines.empty() || !block.lines[0].region.valid()) return;
+        const AtlasRegion& r = block.lines[0].region;
+        float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
         float x = std::round(cx - w * 0.5f), y = std::round(cy - h * 0.5f);
-        batch.SetTexture(t.id);
-        batch.Quad({x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}, {x, y + h, 0}, c, 0, 1, 1, 0);
+        batch.Quad({x, y, 0}, {x + w, y, 0}, {x + w, y + h, 0}, {x, y + h, 0}, c, Page::Text, r.u0,
+                   r.v1, r.u1, r.v0);
     }
 };
 

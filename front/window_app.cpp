@@ -85,7 +85,7 @@ bool WindowApp::Step() {
     world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
     engine::Screen::SetResolution(view.w, view.h);
 
-    if (options_.beforeFrame) options_.beforeFrame(world_);
+    if (options_.reload) options_.reload(world_);
     if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());
     if (options_.beforeFrame) options_.beforeFrame(*this);
     world_.Frame(static_cast<float>(options_.frameSeconds));

@@ -28,7 +28,7 @@ struct RunOptions {
     // Called before every frame while set (the autoplay: a bot steering and answering screens).
     std::function<void(engine::World&, InputBridge&, double simulatedSeconds)> autoplay;
     // Called before every frame while set, ahead of the autoplay (the level file's reload).
-    std::function<void(engine::World&)> beforeFrame;
+    std::function<void(engine::World&)> reload;
     std::string screenshotFile;  // saved once simulated time reaches screenshotAt
     double screenshotAt = 2.0;
     std::optional<double> quitAfter;  // simulated seconds

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     }
     run.window.vsync = args.vsync;
     run.autoplay = Autoplay(args);
-    run.beforeFrame = LevelReloader(args);
+    run.reload = LevelReloader(args);
     run.screenshotFile = args.screenshot;
     run.screenshotAt = args.at;
     run.quitAfter = args.quitAfter;
