@@ -276,7 +276,7 @@ ScreenPlayer::FailChoice ScreenPlayer::AnswerFail(engine::World& w, GameManager&
         }
         if (!failRevive_) return FailChoice::GiveUp;  // the countdown runs out
         if (!Ready(w)) return FailChoice::Wait;
-        if (Tap(w, Find(revive, "Press"), "revive")) {
+        if (Tap(w, Find(revive, "Revive"), "revive")) {
             revivedThisRun_ = true;
             failDecided_ = false;
             looking_ = nullptr;

@@ -555,7 +555,7 @@ int main(int argc, char** argv) {
     } else if (mode == "analytics" && rest.size() == 2) {
         const json units = AdsConfig(rest[0]);
         const std::string banner = units["banner"], mrec = units["mrec"],
-                          rewarded = units["rewarded"];
+                          rewarded = units["rewarded"], interstitial = units["interstitial"];
         {
             // Level 4 from a fresh install: three boosts bought on the start screen (the speed
             // and score boosts for coins, the first magnet free), the exit panel opened and
@@ -574,6 +574,9 @@ int main(int argc, char** argv) {
                  Ea("Unlock_Magnet", {{"Magnet", "Unlocked"}}), Ea("Level_Start", {{"Level", 4}}),
                  Ea("Game_Exit", {{"Exit", "Not Exited"}}), Ea("Level_End", {{"Level", 4}}),
                  Ea("Max_ads", {{"Banner_Ad_Id", banner}}), Ea("Star_Player", {{"Level", 4}}),
+                 // Collecting on the win screen shows an interstitial.
+                 Ea("Max_ads", {{"Interstitial_Ad_Id", interstitial}}),
+                 Impression("Lattice Exchange", interstitial, "interstitial", 0.0125),
                  Impression("AdMob Sandbox", banner, "banner", 0.0087),
                  Ea("Max_ads", {{"Mrec_Ad_Id", mrec}})},
                 "level 4, event analytics");
@@ -582,6 +585,8 @@ int main(int argc, char** argv) {
                 {Design("Unlock_Speed: Speed: Unlocked"), Design("Unlock_Score: Score: Unlocked"),
                  Design("Unlock_Magnet: Magnet: Unlocked"), Progression("start", "Level 4"),
                  Design("Game_Exit: Exit: Not Exited"), Design("Star_Player: Level", 4),
+                 AdEvent("show", "interstitial", interstitial),
+                 GaImpression("Lattice Exchange", interstitial, "interstitial", 0.0125),
                  GaImpression("AdMob Sandbox", banner, "banner", 0.0087),
                  Progression("complete", "Level 4", score)},
                 "level 4, game analytics");
