@@ -1,5 +1,5 @@
 // One physics tick on a 1000-unit track: N trigger boxes on kinematic bodies run along z through
-// M static boxes. Each scene is measured with the sort-and-sweep and with the every-pair test;
+// M static boxes. Each scene is measured with the broad phase and with the every-pair test;
 // the ratio is printed at the end. Heap allocations inside the measured ticks are counted.
 #include <benchmark/benchmark.h>
 
@@ -138,7 +138,7 @@ public:
             other.replace(at, 7, "sweep:0");
             auto it = times_.find(other);
             if (it == times_.end()) continue;
-            std::printf("%-36s sweep is %.1f times faster than every pair\n", name.substr(0, at - 1).c_str(),
+            std::printf("%-36s the broad phase is %.1f times faster than every pair\n", name.substr(0, at - 1).c_str(),
                         it->second / t);
         }
     }
