@@ -6,6 +6,11 @@
 #include <ostream>
 
 #include "app/autoplay/bot.hpp"
+#include "app/autoplay/game_report.hpp"
+#include "app/autoplay/script.hpp"
+#include <fstream>
+#include <limits>
+#include <stdexcept>
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"
@@ -22,6 +27,8 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "recorder.hpp"
+#include "script_player.hpp"
 #include "summary.hpp"
 #include "watch.hpp"
 
@@ -85,12 +92,43 @@ struct Moment {
     }
 };
 
+// Leaves the finger to the script.
+class IdleSteering : public Steering {
+  public:
+    void StartRun(World&) override {}
+    void Steer(World&, SnakeController&, double) override {}
+    void EndRun(World&) override {}
+};
+
 enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
 
 }  // namespace
 
 int RunSession(const SessionOptions& o, std::ostream& out) {
-    World world(engine::WorldConfig{.seed = o.seed});
+    std::optional<Script> script;
+    if (o.script) script = LoadScript(*o.script);
+    uint64_t seed = o.seed;
+    if (script && script->seed && !o.seedGiven) seed = *script->seed;
+    const bool botPlays = !script || o.steerGiven;
+    double scriptEnd = 0;
+    if (script && !script->lines.empty()) scriptEnd = script->lines.back().time;
+    for (double t : o.snapshotAt) scriptEnd = std::max(scriptEnd, t);
+
+    World world(engine::WorldConfig{.seed = seed});
+    std::unique_ptr<Recorder> recorder;
+    if (o.record) {
+        recorder = std::make_unique<Recorder>(*o.record, world);
+        world.SetObserver(recorder.get());
+    }
+    // The world outlives the recorder: it must stop reporting first.
+    struct Unobserve {
+        World& w;
+        ~Unobserve() { w.SetObserver(nullptr); }
+    } unobserve{world};
+    std::unique_ptr<ScriptPlayer> player;
+    if (script || !o.snapshotAt.empty())
+        player = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{}, o.snapshotAt,
+                                                out);
     Prepare(world, o);
 
     bool bonusPending = o.bonus;
@@ -105,7 +143,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     });
     world.scenes().LoadNow(sugarloop::content::kBootScene);
 
-    std::unique_ptr<Steering> steering = MakeSteering(o.steer);
+    std::unique_ptr<Steering> steering =
+        botPlays ? MakeSteering(o.steer) : std::make_unique<IdleSteering>();
     ChainWatch watch;
     watch.trace = o.trace;
     FinishWatch finish;
@@ -114,7 +153,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
-    const double giveUp = (o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0;
+    const double giveUp =
+        std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
 
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
@@ -124,7 +164,19 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
 
-    while (phase != Phase::Done) {
+    // With a script the session lasts until its last line, whatever the level count.
+    while (phase != Phase::Done || (player && world.unscaledTime() < scriptEnd)) {
+        // The script's lines first: what it does this frame wins over the bot.
+        const bool go = !player || player->BeforeFrame(world);
+        const bool scripted = player && player->actedThisFrame();
+        if (!go) {
+            if (phase == Phase::Running || phase == Phase::Finishing) {
+                report.outcome = "quit";
+                report.coinsAfter = coins();
+                emit();
+            }
+            break;
+        }
         GameManager* gm = GameManager::inst.get();
         SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
         const bool gameplay =
@@ -149,16 +201,16 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 steps->snake = snake;
                 steps->Arm();
             }
-            steering->StartRun(world);
+            if (!scripted) steering->StartRun(world);
             phase = Phase::Running;
-        } else if (phase == Phase::Running && gameplay) {
+        } else if (phase == Phase::Running && gameplay && !scripted) {
             steering->Steer(world, *snake, world.time() - runStart);
         }
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
 
-        world.Frame(kFrame);
+        world.Frame(player ? player->frameSeconds() : kFrame);
         ++frames;
         if (world.app().quitRequested()) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
@@ -249,7 +301,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 break;
             case Phase::Retry:
                 if (Shown(gm->ui_levelFail)) {
-                    Tap(world, gm->ui_levelFail->Find("Retry"));
+                    if (botPlays && !scripted) Tap(world, gm->ui_levelFail->Find("Retry"));
                     phase = Phase::WaitStart;
                 }
                 break;
@@ -258,7 +310,13 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         }
     }
 
+    if (player) player->Finish(world);
     out << FinalJson(world.prefs(), frames, world.time(), played).dump() << '\n';
+    if (o.result) {
+        std::ofstream file(*o.result);
+        file << ResultJson(world).dump() << '\n';
+        if (!file) throw std::runtime_error(*o.result + ": cannot be written");
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +26,13 @@ struct SessionOptions {
     // Simulated seconds (since the start) at which the player presses the back key, or the app
     // goes to the background and comes back.
     std::optional<double> backAt, pauseAt, resumeAt;
+    // A script of the player's actions (app/sim/README.md); without one, or with an explicit
+    // steering next to it, the bot plays and the script's own actions win.
+    std::optional<std::string> script;
+    bool seedGiven = false, steerGiven = false;
+    std::optional<std::string> record;  // a JSON line per observable change; "-" is stdout
+    std::vector<double> snapshotAt;
+    std::optional<std::string> result;  // the end state a replay is compared by
 };
 
 // Returns the process exit code.

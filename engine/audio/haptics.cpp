@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -46,6 +47,8 @@ Haptics::~Haptics() = default;
 bool Haptics::Play(HapticKind kind) {
     if (!enabled_) return false;
     backend_->Play(kind);
+    if (Observer* o = world_.observer())
+        o->Report("haptic", nullptr, {{"kind", std::string(HapticKindName(kind))}});
     return true;
 }
 

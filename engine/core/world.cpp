@@ -8,6 +8,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/clone_session.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -86,9 +87,15 @@ World& World::Current() {
 World* World::CurrentOrNull() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
+void World::SetObserver(Observer* observer) {
+    observer_ = observer;
+    prefs_->observer = observer;
+}
+
 void World::AttachPreferences(std::unique_ptr<Preferences> prefs) {
     if (prefs_) prefs_->Commit();
     prefs_ = std::move(prefs);
+    prefs_->observer = observer_;
 }
 
 // ---------------------------------------------------------------- nodes
@@ -577,6 +584,7 @@ void World::PhysicsStep() {
 void World::Frame(float frameSeconds) {
     MakeCurrent();
     ++frame_;
+    frameSeconds_ = frameSeconds;
     frameDelta_ = frameSeconds * timeScale;
     time_ += frameDelta_;
     unscaledTime_ += frameSeconds;
@@ -616,6 +624,7 @@ void World::Frame(float frameSeconds) {
     // Last, so that what OnDestroy and a new scene's Awake write belongs to this frame too.
     prefs_->Commit();
     phase_ = LoopPhase::Idle;
+    if (observer_) observer_->EndOfFrame(*this);
 }
 
 void World::BroadcastApplicationPause(bool paused) {

@@ -26,6 +26,7 @@ class Application;
 class Preferences;
 class AudioSystem;
 class Haptics;
+class Observer;
 
 struct WorldConfig {
     uint64_t seed = 1;
@@ -86,6 +87,8 @@ public:
     uint64_t frameCount() const { return frame_; }
     uint64_t physicsStepCount() const { return steps_; }
     double unscaledTime() const { return unscaledTime_; }
+    // The seconds the last frame was given, before the time scale.
+    float unscaledFrameDuration() const { return frameSeconds_; }
 
     Random& random() { return random_; }
     // The seed the world was made with; other random sequences (shakes) derive from it.
@@ -103,6 +106,10 @@ public:
     void AttachPreferences(std::unique_ptr<Preferences> prefs);
     // The state the game keeps for this world's lifetime.
     UserState& userState() { return userState_; }
+
+    // Hears every change a player could notice; null (the default) costs nothing.
+    Observer* observer() const { return observer_; }
+    void SetObserver(Observer* observer);
 
     // Tells every active component that the application was paused or resumed.
     void BroadcastApplicationPause(bool paused);
@@ -178,7 +185,7 @@ private:
     uint64_t phaseRun_ = 0;
     LoopPhase phase_ = LoopPhase::Idle;
     double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
-    float frameDelta_ = 0;
+    float frameDelta_ = 0, frameSeconds_ = 0;
     bool inPhysics_ = false;
     uint64_t frame_ = 0, steps_ = 0;
 
@@ -191,6 +198,7 @@ private:
     std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<Preferences> prefs_;
     UserState userState_;
+    Observer* observer_ = nullptr;
 };
 
 template <class T>

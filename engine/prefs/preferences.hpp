@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class Observer;
+
 struct PrefEntry {
     std::string key;
     PrefValue value;
@@ -60,6 +62,8 @@ class Preferences {
     // The end-of-frame durability point: writes this frame's changes in one batch. Free when
     // nothing changed. If the backend refuses, the changes stay pending for the next call.
     void Commit();
+    // Hears each change as it is committed (the world sets it).
+    Observer* observer = nullptr;
     bool HasPendingChanges() const { return clearPending_ || !pending_.empty(); }
 
   private:
