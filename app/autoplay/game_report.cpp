@@ -118,7 +118,10 @@ json SnapshotJson(engine::World& w) {
             std::string material;
             if (auto* r = seg->GetComponentInChildren<engine::MeshRenderer>())
                 if (!r->materials.empty() && r->materials[0]) material = r->materials[0]->name;
+            auto* body = seg->GetComponent<sugarloop::SnakeBody>();
             segments.push_back({{"name", seg->name},
+                                {"baked", body && body->is_baked},
+                                {"filled", body && body->is_filled},
                                 {"position", Vec(seg->position())},
                                 {"scale", Vec(seg->localScale())},
                                 {"price", Price(*seg)},

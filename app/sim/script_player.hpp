@@ -43,7 +43,12 @@ class ScriptPlayer {
     class Finger : public Steering {
       public:
         void Steer(engine::World&, sugarloop::SnakeController&, double) override {}
+        // The finger goes down first where the bot puts it, then drags.
         void Towards(engine::World& w, sugarloop::SnakeController& head, float x) {
+            if (!finger_.down()) {
+                finger_.Press(w, {0.5f, 0.4f});
+                return;
+            }
             SteerTowards(w, head, x, false);
         }
     };
