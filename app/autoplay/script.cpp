@@ -36,12 +36,13 @@ const char* KeyName(engine::Key k) {
 std::string FormatNumber(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
-    // The shortest text that reads back as the same number.
-    for (int digits = 1; digits < 17; ++digits) {
-        char shorter[40];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
-        if (std::strtod(shorter, nullptr) == v) return shorter;
-    }
+    // The shortest plain decimal that reads back as the same number.
+    if (std::fabs(v) < 1e15)
+        for (int decimals = 0; decimals <= 17; ++decimals) {
+            char shorter[64];
+            std::snprintf(shorter, sizeof shorter, "%.*f", decimals, v);
+            if (std::strtod(shorter, nullptr) == v) return shorter;
+        }
     return buf;
 }
 

@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")
         ->excludes(save);
     auto* seedOpt = cli.get_option("--seed");
-    auto* steerOpt = cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
-        ->type_name("bot|straight|FILE")
-        ->capture_default_str();
+    auto* steerOpt =
+        cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
+            ->type_name("bot|straight|FILE")
+            ->capture_default_str();
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -52,16 +53,20 @@ int main(int argc, char** argv) {
     cli.add_option("--resume-at", o.resumeAt, "Bring the app back at this time")
         ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--script", o.script, "Play the player's actions in FILE (see app/sim/README.md)")
+    cli.add_option("--script", o.script,
+                   "Play the player's actions in FILE (see app/sim/README.md)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
-    cli.add_option("--record", o.record, "Write every observable change as JSON lines to FILE (- for stdout)")
+    cli.add_option("--record", o.record,
+                   "Write every observable change as JSON lines to FILE (- for stdout)")
         ->type_name("FILE");
-    cli.add_option("--snapshot-at", o.snapshotAt, "Print the state of the game at this time (repeatable)")
+    cli.add_option("--snapshot-at", o.snapshotAt,
+                   "Print the state of the game at this time (repeatable)")
         ->type_name("SECONDS")
         ->check(CLI::NonNegativeNumber)
         ->take_all();
-    cli.add_option("--result", o.result, "Write the end state (chain, money, saved progress) to FILE")
+    cli.add_option("--result", o.result,
+                   "Write the end state (chain, money, saved progress) to FILE")
         ->type_name("FILE");
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
         ->type_name("INDEX");

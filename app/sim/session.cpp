@@ -2,22 +2,22 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 
 #include "app/autoplay/bot.hpp"
 #include "app/autoplay/game_report.hpp"
 #include "app/autoplay/script.hpp"
-#include <fstream>
-#include <limits>
-#include <stdexcept>
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_position.hpp"
@@ -127,8 +127,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     } unobserve{world};
     std::unique_ptr<ScriptPlayer> player;
     if (script || !o.snapshotAt.empty())
-        player = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{}, o.snapshotAt,
-                                                out);
+        player = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{},
+                                                o.snapshotAt, out);
     Prepare(world, o);
 
     bool bonusPending = o.bonus;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/autoplay/autoplayer.hpp"
+#include "app/autoplay/input_recorder.hpp"
 #include "content/content.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
@@ -32,6 +33,7 @@ struct Args {
     bool demo = false;
     bool sound = true;
     bool vsync = true;
+    std::optional<std::string> recordInput;
 };
 
 // The game's scenes from the boot scene on, or the engine demo scene with --demo.
@@ -50,9 +52,8 @@ std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const 
     if (!args.autoplay) return nullptr;
     if (args.demo) return front::DemoAutoplay;
     auto player = std::make_shared<sim::Autoplayer>();
-    return [player](engine::World& world, front::InputBridge&, double) {
-        player->BeforeFrame(world);
-    };
+    return
+        [player](engine::World& world, front::InputBridge&, double) { player->BeforeFrame(world); };
 }
 
 }  // namespace
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", args.demo, "Show the engine demo scene");
     cli.add_flag("!--no-sound", args.sound, "Play no sound");
     cli.add_flag("!--no-vsync", args.vsync, "Do not wait for the display between frames");
+    cli.add_option("--record-input", args.recordInput,
+                   "Save the game as played to FILE, a script sugarloop-sim --script replays")
+        ->type_name("FILE");
     CLI11_PARSE(cli, argc, argv);
 
     engine::World world(engine::WorldConfig{.seed = args.seed});
@@ -84,6 +88,22 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
     }
+
+    std::unique_ptr<sim::InputRecorder> recorder;
+    try {
+        if (args.recordInput) {
+            recorder = std::make_unique<sim::InputRecorder>(*args.recordInput, args.seed, world);
+            world.SetObserver(recorder.get());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sugarloop: %s\n", e.what());
+        return 2;
+    }
+    // The world stops reporting before the recorder goes.
+    struct Unobserve {
+        engine::World& w;
+        ~Unobserve() { w.SetObserver(nullptr); }
+    } unobserve{world};
 
     front::RunOptions run;
     run.window.vsync = args.vsync;
@@ -98,7 +118,9 @@ int main(int argc, char** argv) {
     try {
         front::WindowApp app(world, run);
         BuildScenes(world, args);
-        return app.Run();
+        const int status = app.Run();
+        if (recorder) recorder->Finish(world);
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sugarloop: %s\n", e.what());
         return 2;

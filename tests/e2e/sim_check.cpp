@@ -12,11 +12,12 @@
 //   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
 //                                             press and a snapshot after the top-juice gate
 //   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -193,8 +194,8 @@ int main(int argc, char** argv) {
             // 4 s after the start press at 18-20 units a second: past the top-juice gate (z 75),
             // short of the cream gate (z 90).
             const float z = s["head"]["position"][2].get<float>();
-            Expect(z > 75 && z < 90, "the head is between the top-juice and cream gates: " +
-                                         std::to_string(z));
+            Expect(z > 75 && z < 90,
+                   "the head is between the top-juice and cream gates: " + std::to_string(z));
             ExpectEq(s["segments"].size(), 2u, "segments");
             for (const json& seg : s["segments"]) {
                 ExpectEq(seg["price"], 9, "price after bottom juice, fry and top juice");
