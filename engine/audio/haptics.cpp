@@ -48,7 +48,7 @@ bool Haptics::Play(HapticKind kind) {
     if (!enabled_) return false;
     backend_->Play(kind);
     if (Observer* o = world_.observer())
-        o->Report("haptic", nullptr, {{"kind", std::string(HapticKindName(kind))}});
+        o->Report("haptic", nullptr, {{"type", std::string(HapticKindName(kind))}});
     return true;
 }
 

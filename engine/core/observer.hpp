@@ -6,7 +6,7 @@
 // Kinds reported by the engine (fields in brackets):
 //   scene.requested [index, async]   scene.activated [index]
 //   audio.play [clip, loop, oneShot]  audio.stop [clip]      (node: the source)
-//   haptic [kind]
+//   haptic [type]
 //   anim.bool [name, value]   anim.trigger [name]            (node: the animator)
 //   blendshape [index, weight]                               (node: the skinned mesh)
 //   pref.set [key, value]     pref.delete [key]   pref.clear  (as committed)
