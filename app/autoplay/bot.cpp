@@ -1,10 +1,10 @@
 #include "app/autoplay/bot.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -55,25 +55,62 @@ void StraightSteering::StartRun(engine::World& w) {
 void StraightSteering::Steer(engine::World&, SnakeController&, double) {}
 
 std::unique_ptr<ScriptSteering> ScriptSteering::FromFile(const std::string& path) {
-    std::ifstream in(path);
+    // A steering file is a few hundred short lines; anything far larger is not one (/dev/zero).
+    constexpr size_t kMaxBytes = 1 << 20;
+    constexpr size_t kMaxLine = 200;
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::string text;
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxBytes)
+            throw std::runtime_error(path + ": larger than " + std::to_string(kMaxBytes) +
+                                     " bytes; not a steering file");
+    }
+    if (in.bad()) throw std::runtime_error(path + ": cannot be read");
+
     std::vector<std::pair<double, float>> targets;
-    std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
         ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream ls(line);
-        double t;
-        float x;
-        if (!(ls >> t)) continue;
-        std::string rest;
-        if (!(ls >> x) || (ls >> rest))
-            throw std::runtime_error(path + ":" + std::to_string(number) +
-                                     ": expected \"seconds x\"");
-        if (!targets.empty() && t < targets.back().first)
-            throw std::runtime_error(path + ":" + std::to_string(number) +
-                                     ": times must not go back");
+        auto fail = [&](const std::string& what) {
+            return std::runtime_error(path + ":" + std::to_string(number) + ": " + what);
+        };
+        if (line.size() > kMaxLine)
+            throw fail("line longer than " + std::to_string(kMaxLine) + " characters");
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        // Two numbers separated by blanks, nothing else.
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        auto skipBlanks = [&](size_t i) {
+            while (i < line.size() && blank(line[i])) ++i;
+            return i;
+        };
+        size_t i = skipBlanks(0);
+        if (i == line.size()) continue;
+        const char* last = line.data() + line.size();
+        // Reads a number at `from` (a leading '+' allowed) and says where it ended.
+        auto number_at = [&](size_t from, auto& value) -> const char* {
+            const char* p = line.data() + from;
+            if (p != last && *p == '+' && p + 1 != last && p[1] != '-') ++p;
+            auto [after, err] = std::from_chars(p, last, value);
+            return err == std::errc() ? after : nullptr;
+        };
+        double t = 0;
+        float x = 0;
+        const char* afterT = number_at(i, t);
+        bool ok = afterT && afterT != last && blank(*afterT);
+        if (ok) {
+            const char* afterX =
+                number_at(skipBlanks(static_cast<size_t>(afterT - line.data())), x);
+            ok = afterX && skipBlanks(static_cast<size_t>(afterX - line.data())) == line.size();
+        }
+        if (!ok) throw fail("expected \"seconds x\"");
+        if (!std::isfinite(t) || !std::isfinite(x)) throw fail("seconds and x must be finite");
+        if (!targets.empty() && t < targets.back().first) throw fail("times must not go back");
         targets.emplace_back(t, x);
     }
     return std::make_unique<ScriptSteering>(std::move(targets));

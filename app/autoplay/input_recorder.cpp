@@ -75,7 +75,7 @@ void InputRecorder::EndOfFrame(const engine::World& world) {
 void InputRecorder::Finish(engine::World& world) {
     if (!file_ || finished_) return;
     Line("quit");
-    std::fprintf(file_, "# result %s\n", ResultJson(world).dump().c_str());
+    std::fprintf(file_, "# result %s\n", JsonLine(ResultJson(world)).c_str());
     finished_ = true;
     std::fflush(file_);
 }

@@ -1,13 +1,31 @@
 // sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
 // played and a final one with the saved preferences.
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 #include "session.hpp"
 
+namespace {
+
+// Seconds must be ordinary numbers: "nan" or "inf" would make a run that never ends.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || !std::isfinite(v)) return "must be a finite number";
+        return {};
+    },
+    "FINITE");
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     sim::SessionOptions o;
     bool memory = false;
     std::optional<int> scene;
@@ -33,6 +51,7 @@ int main(int argc, char** argv) {
             ->capture_default_str();
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
+        ->check(kFinite)
         ->check(CLI::PositiveNumber);
     cli.add_option("--levels", o.levels, "Play this many levels in a row")
         ->capture_default_str()
@@ -46,12 +65,15 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--back-at", o.backAt, "Press the back key at this simulated time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--pause-at", o.pauseAt, "Send the app to the background at this time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--resume-at", o.resumeAt, "Bring the app back at this time")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--script", o.script,
                    "Play the player's actions in FILE (see app/sim/README.md)")
@@ -63,6 +85,7 @@ int main(int argc, char** argv) {
     cli.add_option("--snapshot-at", o.snapshotAt,
                    "Print the state of the game at this time (repeatable)")
         ->type_name("SECONDS")
+        ->check(kFinite)
         ->check(CLI::NonNegativeNumber)
         ->take_all();
     cli.add_option("--result", o.result,

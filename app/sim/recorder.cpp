@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/autoplay/game_report.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
@@ -33,7 +34,7 @@ Recorder::~Recorder() {
 }
 
 void Recorder::Write(json line) {
-    const std::string text = line.dump();
+    const std::string text = JsonLine(line);
     std::fprintf(file_, "%s\n", text.c_str());
 }
 

@@ -132,7 +132,7 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line) {
                 o->Report("clock.advance", nullptr, {{"hours", line.a}});
             break;
         case ScriptVerb::Snapshot:
-            out_ << SnapshotJson(w).dump() << '\n';
+            out_ << JsonLine(SnapshotJson(w)) << '\n';
             break;
         case ScriptVerb::Frame:
             frameSeconds_ = static_cast<float>(line.a);

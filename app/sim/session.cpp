@@ -1,12 +1,14 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "app/autoplay/bot.hpp"
 #include "app/autoplay/game_report.hpp"
@@ -43,6 +45,7 @@ using sugarloop::SnakeController;
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+constexpr int64_t kMostFileSlots = 24;
 
 bool Shown(const engine::NodeRef& n) {
     return n && n->activeInHierarchy();
@@ -60,15 +63,24 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.memoryMb) world.app().systemMemorySize = *o.memoryMb;
     world.AttachPreferences(OpenPrefs(o));
     if (o.levelNumber) world.prefs().SetInt("Level", *o.levelNumber);
+    // The game saves the next level number after each level: it must stay a number.
+    const int64_t start = world.prefs().GetInt("Level", 1);
+    if (start + o.levels > std::numeric_limits<int>::max()) {
+        throw std::runtime_error("playing " + std::to_string(o.levels) + " level(s) from level " +
+                                 std::to_string(start) + " goes past the largest level number " +
+                                 std::to_string(std::numeric_limits<int>::max() - 1));
+    }
 
     sugarloop::content::ContentOptions content;
     if (o.levelFile) {
         sugarloop::content::LevelPlan plan =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
-        // The file is played whatever the level number: every regular slot the run can reach holds
-        // it.
-        const int slots = std::max(1, o.levelNumber.value_or(1) + o.levels);
-        content.regular.assign(static_cast<size_t>(slots), plan);
+        // The file is played whatever the level number: every regular slot holds it. The scene
+        // builds every slot at each load, so there are as many as the levels this run reaches,
+        // and at most as many as the built-in catalog has; beyond them the game's replay rule
+        // picks a slot, which holds the same file.
+        const int64_t reached = std::clamp<int64_t>(start + o.levels, 1, kMostFileSlots);
+        content.regular.assign(static_cast<size_t>(reached), plan);
         content.bonus = {plan};
     }
     sugarloop::content::RegisterScenes(world, std::move(content));
@@ -158,7 +170,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
-        out << LevelJson(report).dump() << '\n';
+        out << Dump(LevelJson(report)) << '\n';
         ++played;
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
@@ -311,10 +323,10 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     }
 
     if (player) player->Finish(world);
-    out << FinalJson(world.prefs(), frames, world.time(), played).dump() << '\n';
+    out << Dump(FinalJson(world.prefs(), frames, world.time(), played)) << '\n';
     if (o.result) {
         std::ofstream file(*o.result);
-        file << ResultJson(world).dump() << '\n';
+        file << JsonLine(ResultJson(world)) << '\n';
         if (!file) throw std::runtime_error(*o.result + ": cannot be written");
     }
     return 0;
@@ -325,7 +337,7 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
     Prepare(world, o);
     world.scenes().LoadNow(scene);
     for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
-    out << FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0).dump()
+    out << Dump(FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0))
         << '\n';
     return 0;
 }

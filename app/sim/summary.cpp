@@ -58,16 +58,27 @@ json LevelJson(const LevelReport& r) {
     };
 }
 
+std::string Dump(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
                int levelsPlayed) {
     json entries = json::object();
     for (const engine::PrefEntry& e : prefs.Entries())
         std::visit([&](const auto& v) { entries[e.key] = v; }, e.value);
-    return {{"type", "final"},
-            {"levels_played", levelsPlayed},
-            {"frames", frames},
-            {"seconds", std::round(seconds * 1000.0) / 1000.0},
-            {"preferences", entries}};
+    json out = {{"type", "final"},
+                {"levels_played", levelsPlayed},
+                {"frames", frames},
+                {"seconds", std::round(seconds * 1000.0) / 1000.0},
+                {"preferences", entries}};
+    const engine::SavingStatus saving = prefs.savingStatus();
+    if (saving.state != engine::SavingState::Saving) {
+        json s = {{"state", engine::SavingStateName(saving.state)}, {"reason", saving.reason}};
+        if (!saving.damagedCopy.empty()) s["damaged_copy"] = saving.damagedCopy.string();
+        out["saving"] = std::move(s);
+    }
+    return out;
 }
 
 }  // namespace sim

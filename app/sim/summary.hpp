@@ -37,6 +37,10 @@ struct LevelReport {
 };
 
 nlohmann::json LevelJson(const LevelReport& r);
+// Every object the simulator prints goes through here: text that is not valid UTF-8 (a name
+// stored by something else) comes out with U+FFFD in place of the bad bytes.
+std::string Dump(const nlohmann::json& j);
+// With "saving" only while the preferences are not simply being saved.
 nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
                          int levelsPlayed);
 

@@ -1,6 +1,7 @@
 // sugarloop: the game in a window. Simulated time advances 1/60 s per frame, whatever the wall
 // clock does, so a run with the same flags is the same run.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,7 @@ std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     Args args;
     CLI::App cli{"Sugarloop: decorate donuts on the run"};
     cli.add_flag("--autoplay", args.autoplay, "A bot steers and answers the screens");

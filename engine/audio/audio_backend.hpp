@@ -1,6 +1,7 @@
 #pragma once
 // Where audio sources send their sound: the window plays it, the recording backend (headless
 // runs and tests) writes it down.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/recent_events.hpp"
 
 namespace engine {
 
@@ -46,8 +48,11 @@ struct AudioEvent {
     AudioParams params;
 };
 
+inline constexpr size_t kAudioEventKinds = static_cast<size_t>(AudioEvent::Kind::Params) + 1;
+
 std::string_view AudioEventKindName(AudioEvent::Kind kind);
 
+// Keeps the most recent events and counts them all.
 class RecordingAudioBackend : public AudioBackend {
   public:
     explicit RecordingAudioBackend(std::function<double()> clock) : clock_(std::move(clock)) {}
@@ -65,17 +70,25 @@ class RecordingAudioBackend : public AudioBackend {
         Add(AudioEvent::Kind::Params, s, {}, p);
     }
 
-    const std::vector<AudioEvent>& events() const { return events_; }
-    void Clear() { events_.clear(); }
-    // Clips started (played or layered), in order.
+    // The most recent events, oldest first.
+    const RecentEvents<AudioEvent>& events() const { return events_; }
+    void Clear() {
+        events_.Clear();
+        counts_ = {};
+    }
+    // Events of a kind since the start (or the last Clear), forgotten ones included.
+    uint64_t Count(AudioEvent::Kind kind) const { return counts_[static_cast<size_t>(kind)]; }
+    // Clips started (played or layered) among the recent events, in order.
     std::vector<std::string> PlayedClips() const;
 
   private:
     void Add(AudioEvent::Kind k, AudioSourceId s, std::string clip, const AudioParams& p) {
-        events_.push_back({k, clock_ ? clock_() : 0.0, s, std::move(clip), p});
+        ++counts_[static_cast<size_t>(k)];
+        events_.Push({k, clock_ ? clock_() : 0.0, s, std::move(clip), p});
     }
     std::function<double()> clock_;
-    std::vector<AudioEvent> events_;
+    RecentEvents<AudioEvent> events_;
+    std::array<uint64_t, kAudioEventKinds> counts_{};
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/audio/haptics.hpp"
 
-#include <algorithm>
-
 #include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
@@ -29,11 +27,6 @@ std::string_view HapticKindName(HapticKind kind) {
             return "Selection";
     }
     return "?";
-}
-
-int RecordingHapticBackend::Count(HapticKind kind) const {
-    return static_cast<int>(std::count_if(events_.begin(), events_.end(),
-                                          [&](const HapticEvent& e) { return e.kind == kind; }));
 }
 
 Haptics::Haptics(World& world) : world_(world) {

@@ -1,9 +1,13 @@
 #pragma once
 // Device vibration by kind, through a backend; a recording backend serves headless runs.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "engine/audio/recent_events.hpp"
 
 namespace engine {
 
@@ -20,6 +24,7 @@ enum class HapticKind {
     SoftImpact,
     Selection
 };
+inline constexpr size_t kHapticKinds = static_cast<size_t>(HapticKind::Selection) + 1;
 
 std::string_view HapticKindName(HapticKind kind);
 
@@ -34,17 +39,29 @@ struct HapticEvent {
     HapticKind kind;
 };
 
+// Keeps the most recent haptics and counts them all (the window keeps this one too).
 class RecordingHapticBackend : public HapticBackend {
   public:
     explicit RecordingHapticBackend(std::function<double()> clock) : clock_(std::move(clock)) {}
-    void Play(HapticKind kind) override { events_.push_back({clock_ ? clock_() : 0.0, kind}); }
-    const std::vector<HapticEvent>& events() const { return events_; }
-    void Clear() { events_.clear(); }
-    int Count(HapticKind kind) const;
+    void Play(HapticKind kind) override {
+        ++counts_[static_cast<size_t>(kind)];
+        events_.Push({clock_ ? clock_() : 0.0, kind});
+    }
+    // The most recent haptics, oldest first.
+    const RecentEvents<HapticEvent>& events() const { return events_; }
+    void Clear() {
+        events_.Clear();
+        counts_ = {};
+    }
+    // Haptics of a kind since the start (or the last Clear), forgotten ones included.
+    int Count(HapticKind kind) const {
+        return static_cast<int>(counts_[static_cast<size_t>(kind)]);
+    }
 
   private:
     std::function<double()> clock_;
-    std::vector<HapticEvent> events_;
+    RecentEvents<HapticEvent> events_;
+    std::array<uint64_t, kHapticKinds> counts_{};
 };
 
 class Haptics {

@@ -1,5 +1,6 @@
 #pragma once
 // What the preference store keeps, and the storage interface behind it.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -35,6 +36,20 @@ struct PrefBatch {
     std::vector<PrefChange> changes;
 };
 
+// Whether progress reaches lasting storage, for a notice on screen and the log.
+enum class SavingState {
+    Saving,           // every change is stored
+    NotSaving,        // changes live in memory only for now; `reason` says why
+    SetAsideDamaged,  // saving works, on a fresh store: the damaged one was moved to `damagedCopy`
+};
+std::string_view SavingStateName(SavingState state);  // "Saving", "NotSaving", "SetAsideDamaged"
+
+struct SavingStatus {
+    SavingState state = SavingState::Saving;
+    std::string reason;
+    std::filesystem::path damagedCopy;  // set whenever a damaged store was moved aside
+};
+
 // Storage under a Preferences object. Everything happens on the main thread.
 class PreferenceBackend {
   public:
@@ -43,6 +58,8 @@ class PreferenceBackend {
     virtual PrefMap Load() = 0;
     // All or nothing: on false the storage is as it was before the call.
     virtual bool Apply(const PrefBatch& batch) = 0;
+    // Whether what Apply accepts lasts; after a refused Apply, the reason.
+    virtual SavingStatus Status() const { return {}; }
 };
 
 }  // namespace engine

@@ -17,7 +17,14 @@ namespace {
 
 class MemoryBackend : public PreferenceBackend {
   public:
+    MemoryBackend() = default;
+    // Stands in for a file that could not be used: works, but says that nothing lasts.
+    explicit MemoryBackend(std::string notSavingReason) : notSaving_(std::move(notSavingReason)) {}
     PrefMap Load() override { return stored_; }
+    SavingStatus Status() const override {
+        if (notSaving_.empty()) return {};
+        return {SavingState::NotSaving, notSaving_, {}};
+    }
     bool Apply(const PrefBatch& batch) override {
         if (batch.clearAll) stored_.clear();
         for (const PrefChange& c : batch.changes) {
@@ -32,6 +39,7 @@ class MemoryBackend : public PreferenceBackend {
 
   private:
     PrefMap stored_;
+    std::string notSaving_;
 };
 
 std::optional<std::string> ProcessEnv(const char* name) {
@@ -63,6 +71,18 @@ std::string_view PrefTypeName(PrefType type) {
     return "?";
 }
 
+std::string_view SavingStateName(SavingState state) {
+    switch (state) {
+        case SavingState::Saving:
+            return "Saving";
+        case SavingState::NotSaving:
+            return "NotSaving";
+        case SavingState::SetAsideDamaged:
+            return "SetAsideDamaged";
+    }
+    return "?";
+}
+
 bool SameValue(const PrefValue& a, const PrefValue& b) {
     if (a.index() != b.index()) return false;
     if (const float* fa = std::get_if<float>(&a)) {
@@ -77,11 +97,14 @@ std::unique_ptr<Preferences> Preferences::InMemory() {
 }
 
 std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& file) {
-    std::unique_ptr<PreferenceBackend> backend = SqliteBackend::Open(file);
+    std::string whyNot;
+    std::unique_ptr<PreferenceBackend> backend = SqliteBackend::Open(file, whyNot);
     if (!backend) {
-        Log::Error("Preferences: {} cannot be used; this session keeps preferences in memory only",
-                   file.string());
-        return InMemory();
+        Log::Error(
+            "Preferences: {}; this session keeps preferences in memory only and leaves the file "
+            "as it is",
+            whyNot);
+        return std::make_unique<Preferences>(std::make_unique<MemoryBackend>(std::move(whyNot)));
     }
     return std::make_unique<Preferences>(std::move(backend));
 }
@@ -92,10 +115,13 @@ std::unique_ptr<Preferences> Preferences::OpenDefault(
 }
 
 Preferences::Preferences(std::unique_ptr<PreferenceBackend> backend)
-    : backend_(std::move(backend)), cache_(backend_->Load()) {}
+    : backend_(std::move(backend)), cache_(backend_->Load()) {
+    // Storage that is not taking writes yet gets the whole store once it does.
+    resendAll_ = backend_->Status().state == SavingState::NotSaving;
+}
 
 Preferences::~Preferences() {
-    Commit();
+    Save(true);
 }
 
 const PrefValue* Preferences::Find(std::string_view key) const {
@@ -196,24 +222,50 @@ void ReportBatch(Observer& o, const PrefBatch& batch) {
 }  // namespace
 
 void Preferences::Commit() {
+    Save(false);
+}
+
+void Preferences::Save(bool now) {
     if (!HasPendingChanges()) return;
+    if (failing_ && !now && --retryIn_ > 0) return;
     PrefBatch batch;
-    batch.clearAll = clearPending_;
-    batch.changes.reserve(pending_.size());
-    for (const auto& [key, value] : pending_) batch.changes.push_back({key, value});
+    if (resendAll_) {
+        batch.clearAll = true;
+        batch.changes.reserve(cache_.size());
+        for (const auto& [key, value] : cache_) batch.changes.push_back({key, value});
+    } else {
+        batch.clearAll = clearPending_;
+        batch.changes.reserve(pending_.size());
+        for (const auto& [key, value] : pending_) batch.changes.push_back({key, value});
+    }
     if (!backend_->Apply(batch)) {
-        if (!lastCommitFailed_) {
-            Log::Warn("Preferences: saving {} change(s) failed; retrying next frame",
-                      batch.changes.size() + (batch.clearAll ? 1 : 0));
+        const bool first = !failing_;
+        failing_ = true;
+        resendAll_ = true;
+        retryIn_ = kRetryEveryCommits;
+        if (first) {
+            Log::Warn(
+                "Preferences: saving failed ({}); the game goes on and tries again every {} "
+                "frames",
+                savingStatus().reason, kRetryEveryCommits);
         }
-        lastCommitFailed_ = true;
         return;
     }
-    if (lastCommitFailed_) Log::Info("Preferences: saving works again");
-    lastCommitFailed_ = false;
+    if (failing_) Log::Info("Preferences: saving works again; all progress is saved");
+    failing_ = false;
+    resendAll_ = false;
     if (observer) ReportBatch(*observer, batch);
     pending_.clear();
     clearPending_ = false;
+}
+
+SavingStatus Preferences::savingStatus() const {
+    SavingStatus status = backend_->Status();
+    if (failing_ && status.state != SavingState::NotSaving) {
+        status.state = SavingState::NotSaving;
+        if (status.reason.empty()) status.reason = "the storage refused the changes";
+    }
+    return status;
 }
 
 std::filesystem::path ResolveDataDirectory(const std::optional<std::filesystem::path>& overrideDir,

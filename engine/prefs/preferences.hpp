@@ -4,6 +4,11 @@
 // Reads come from a cache loaded when the store opens; writes go to the cache at once and reach
 // the backend in one all-or-nothing batch at Commit(), which the loop calls at the end of every
 // frame. A process killed at any moment therefore loses at most the current frame's changes.
+//
+// A full disk, a size limit, a read-only file or a failing disk never stop the game: the cache
+// keeps the latest values, savingStatus() says that progress is not being saved, and every
+// kRetryEveryCommits commits the whole store is offered again in one batch, so that everything
+// lands together once the storage takes it.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,13 +35,18 @@ class Preferences {
 
     // Nothing outlives the object.
     static std::unique_ptr<Preferences> InMemory();
-    // An SQLite file, created with its directory when missing. A damaged or unreadable file is
-    // moved aside (a log line says where) and the store starts empty; if no file can be used at
-    // all the store works in memory only. Never throws.
+    // An SQLite file, created with its directory when missing. Only a file SQLite finds damaged
+    // (or that is not a preference store) is moved aside, with a log line saying where, and the
+    // store starts empty. A file that cannot be read (no permission, a failing disk, a newer
+    // format) is left as it is and this session keeps its preferences in memory; one that can be
+    // read but not written is used, and saving is retried. Never throws.
     static std::unique_ptr<Preferences> OpenFile(const std::filesystem::path& file);
     // OpenFile(DefaultDataDirectory(overrideDir) / kFileName).
     static std::unique_ptr<Preferences> OpenDefault(
         std::optional<std::filesystem::path> overrideDir = {});
+
+    // About three seconds of frames.
+    static constexpr int kRetryEveryCommits = 180;
 
     explicit Preferences(std::unique_ptr<PreferenceBackend> backend);
     ~Preferences();  // commits what is pending
@@ -60,22 +70,29 @@ class Preferences {
     std::vector<PrefEntry> Entries() const;
 
     // The end-of-frame durability point: writes this frame's changes in one batch. Free when
-    // nothing changed. If the backend refuses, the changes stay pending for the next call.
+    // nothing changed. If the backend refuses, the changes stay pending; the next attempt comes
+    // kRetryEveryCommits calls later and carries the whole store (the destructor tries at once).
     void Commit();
     // Hears each change as it is committed (the world sets it).
     Observer* observer = nullptr;
     bool HasPendingChanges() const { return clearPending_ || !pending_.empty(); }
 
+    // Whether progress is being saved, for a notice on screen.
+    SavingStatus savingStatus() const;
+
   private:
     void Set(std::string_view key, PrefValue value);
     const PrefValue* Find(std::string_view key) const;
+    void Save(bool now);
 
     std::unique_ptr<PreferenceBackend> backend_;
     PrefMap cache_;
     // Latest change per key since the last commit; empty optional = deleted.
     std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
     bool clearPending_ = false;
-    bool lastCommitFailed_ = false;
+    bool failing_ = false;    // the last attempt was refused
+    bool resendAll_ = false;  // the next batch rewrites the whole store
+    int retryIn_ = 0;         // commits until the next attempt while failing
 };
 
 // Where the game keeps its files, in order of precedence: overrideDir (e.g. `--save DIR`),

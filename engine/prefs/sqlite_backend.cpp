@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -18,21 +19,23 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// A busy or read-only file, a full disk or no memory say nothing against the file's contents, so
-// it is left alone; anything else while opening or reading means we cannot trust it.
-bool IsTransient(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_INTERRUPT:
-        case SQLITE_READONLY:
-        case SQLITE_FULL:
-        case SQLITE_PERM:
-            return true;
-        default:
-            return false;
+// What SQLite says against the contents of a file; every other failure is the machine's.
+bool SaysDamaged(int rc) {
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// SQLite's message with the system's reason when there is one ("disk I/O error: File too
+// large").
+std::string Problem(sqlite3* db, int rc) {
+    std::string out = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // SQLite notes the system's error only for these, and keeps an old one otherwise.
+    if (db && ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN)) {
+        if (const int err = sqlite3_system_errno(db); err != 0) {
+            const std::string sys = std::strerror(err);
+            if (out.find(sys) == std::string::npos) out += ": " + sys;
+        }
     }
+    return out;
 }
 
 std::string UtcStamp() {
@@ -80,39 +83,57 @@ void SqliteBackend::StmtFinalizer::operator()(sqlite3_stmt* s) const {
     sqlite3_finalize(s);
 }
 
-SqliteBackend::~SqliteBackend() {
-    // Statements first: the connection closes only once they are gone.
-    upsert_.reset();
-    erase_.reset();
-    clear_.reset();
-    db_.reset();
+SqliteBackend::Connection& SqliteBackend::Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        begin = std::move(other.begin);
+        commit = std::move(other.commit);
+        upsert = std::move(other.upsert);
+        erase = std::move(other.erase);
+        clear = std::move(other.clear);
+        db = std::move(other.db);
+    }
+    return *this;
 }
 
-SqliteBackend::Attempt SqliteBackend::TryOpen(const std::filesystem::path& file) {
-    Attempt out;
-    auto result = [&](int rc, std::string reason) {
-        out.status = IsTransient(rc) ? Status::Unavailable : Status::Damaged;
-        out.reason = std::move(reason);
-        return std::move(out);
-    };
+SqliteBackend::Connection::~Connection() {
+    begin.reset();
+    commit.reset();
+    upsert.reset();
+    erase.reset();
+    clear.reset();
+    db.reset();
+}
 
-    auto self = std::unique_ptr<SqliteBackend>(new SqliteBackend());
+SqliteBackend::~SqliteBackend() = default;
+
+SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file, Connection& into,
+                                              PrefMap* rows, std::string& reason, bool readOnly) {
+    into = Connection();
+    Connection c;
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    self->db_.reset(raw);
+    c.db.reset(raw);
     if (rc != SQLITE_OK) {
-        return result(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        reason = Problem(raw, rc);
+        return Verdict::Unreadable;
     }
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
-    auto error = [&](int code) { return result(code, sqlite3_errmsg(db)); };
+    // Holding the file alone, SQLite keeps the journal's index in memory rather than in the
+    // "-shm" file, which a full disk may not let it rebuild.
+    if (readOnly) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
 
-    auto prepare = [&](const char* sql, Stmt& into) {
-        sqlite3_stmt* s = nullptr;
-        int r = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        into.reset(s);
+    // While reading: damage when SQLite says so, the machine's fault otherwise.
+    auto readFailure = [&](int code) {
+        reason = Problem(db, code);
+        return SaysDamaged(code) ? Verdict::Damaged : Verdict::Unreadable;
+    };
+    auto prepare = [&](const char* sql, Stmt& s) {
+        sqlite3_stmt* raw = nullptr;
+        const int r = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+        s.reset(raw);
         return r;
     };
     // Runs a one-row query and hands back its first column as an integer.
@@ -130,43 +151,129 @@ SqliteBackend::Attempt SqliteBackend::TryOpen(const std::filesystem::path& file)
     // was found. The first read meets the header: garbage shows up as "not a database".
     {
         Stmt check;
-        if ((rc = prepare("PRAGMA quick_check", check)) != SQLITE_OK) return error(rc);
+        if ((rc = prepare("PRAGMA quick_check", check)) != SQLITE_OK) return readFailure(rc);
         rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return error(rc);
+        if (rc != SQLITE_ROW) return readFailure(rc);
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
         if (!verdict || std::string_view(verdict) != "ok") {
             // The report can run to a line per page; its start is enough for the log.
             std::string shown = verdict ? verdict : "integrity check failed";
             std::replace(shown.begin(), shown.end(), '\n', ' ');
             if (shown.size() > 120) shown = shown.substr(0, 120) + "...";
-            return result(SQLITE_CORRUPT, shown);
+            reason = shown;
+            return Verdict::Damaged;
         }
     }
     std::int64_t version = 0, objects = 0;
-    if ((rc = queryInt("PRAGMA user_version", version)) != SQLITE_OK) return error(rc);
+    if ((rc = queryInt("PRAGMA user_version", version)) != SQLITE_OK) return readFailure(rc);
     if ((rc = queryInt("SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK)
-        return error(rc);
+        return readFailure(rc);
+    if (version > kSchemaVersion) {
+        // A later version of the game wrote it: ours to leave alone.
+        reason = "written by a newer version of the game (format " + std::to_string(version) + ")";
+        return Verdict::Unreadable;
+    }
     if (version != kSchemaVersion && !(version == 0 && objects == 0)) {
-        return result(SQLITE_FORMAT, "not a preference file (format " + std::to_string(version) +
-                                         ", " + std::to_string(objects) + " schema objects)");
+        reason = "not a preference file (format " + std::to_string(version) + ", " +
+                 std::to_string(objects) + " schema objects)";
+        return Verdict::Damaged;
     }
     Stmt select;
     auto prepareAll = [&] {
         int r = prepare("SELECT key, value FROM prefs", select);
         if (r == SQLITE_OK) {
-            r = prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", self->upsert_);
+            r = prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", c.upsert);
         }
-        if (r == SQLITE_OK) r = prepare("DELETE FROM prefs WHERE key = ?1", self->erase_);
-        if (r == SQLITE_OK) r = prepare("DELETE FROM prefs", self->clear_);
+        if (r == SQLITE_OK) r = prepare("DELETE FROM prefs WHERE key = ?1", c.erase);
+        if (r == SQLITE_OK) r = prepare("DELETE FROM prefs", c.clear);
+        if (r == SQLITE_OK) r = prepare("BEGIN IMMEDIATE", c.begin);
+        if (r == SQLITE_OK) r = prepare("COMMIT", c.commit);
         return r;
     };
     // An existing file must have our table and columns.
-    if (version == kSchemaVersion && (rc = prepareAll()) != SQLITE_OK) return error(rc);
+    if (version == kSchemaVersion && (rc = prepareAll()) != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_ERROR) {
+            reason = "not a preference file (" + Problem(db, rc) + ")";
+            return Verdict::Damaged;
+        }
+        return readFailure(rc);
+    }
 
-    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return error(rc);
+    if (rows && version == kSchemaVersion) {
+        int skipped = 0;
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+            sqlite3_stmt* s = select.get();
+            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            std::string key(keyText ? keyText : "",
+                            static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+            switch (sqlite3_column_type(s, 1)) {
+                case SQLITE_INTEGER: {
+                    const std::int64_t v = sqlite3_column_int64(s, 1);
+                    if (v < std::numeric_limits<int>::min() ||
+                        v > std::numeric_limits<int>::max()) {
+                        ++skipped;
+                    } else {
+                        rows->insert_or_assign(std::move(key), static_cast<int>(v));
+                    }
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    rows->insert_or_assign(std::move(key),
+                                           static_cast<float>(sqlite3_column_double(s, 1)));
+                    break;
+                case SQLITE_TEXT: {
+                    // Bytes as stored, valid UTF-8 or not.
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                    rows->insert_or_assign(
+                        std::move(key),
+                        std::string(text ? text : "",
+                                    static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+                    break;
+                }
+                case SQLITE_NULL:
+                    // SQLite keeps a NaN as NULL; nothing else writes NULL here.
+                    rows->insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());
+                    break;
+                default:
+                    ++skipped;
+                    break;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            rows->clear();
+            return readFailure(rc);
+        }
+        if (skipped > 0) {
+            Log::Warn("Preferences: {} ignores {} entry(s) of no known type", file.string(),
+                      skipped);
+        }
+    }
+    select.reset();
+    if (readOnly) return Verdict::Ok;
+
+    // From here on the contents are known; a failure only means we cannot write now.
+    auto writeFailure = [&](int code) {
+        reason = Problem(db, code);
+        return Verdict::NotWritable;
+    };
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        reason = "the file is read-only";
+        return Verdict::NotWritable;
+    }
+    {
+        Stmt mode;
+        if ((rc = prepare("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return writeFailure(rc);
+        rc = sqlite3_step(mode.get());
+        if (rc != SQLITE_ROW) return writeFailure(rc);
+        const char* now = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+        if (!now || std::string_view(now) != "wal") {
+            reason =
+                std::string("cannot switch to write-ahead logging (") + (now ? now : "?") + ")";
+            return Verdict::NotWritable;
+        }
+    }
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return error(rc);
+        return writeFailure(rc);
     if (version == 0) {
         rc = sqlite3_exec(db,
                           "BEGIN IMMEDIATE;"
@@ -175,81 +282,70 @@ SqliteBackend::Attempt SqliteBackend::TryOpen(const std::filesystem::path& file)
                           "COMMIT;",
                           nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
+            const Verdict v = writeFailure(rc);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return error(rc);
+            return v;
         }
-        if ((rc = prepareAll()) != SQLITE_OK) return error(rc);
+        if ((rc = prepareAll()) != SQLITE_OK) return writeFailure(rc);
+        select.reset();
     }
-
-    int skipped = 0;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = select.get();
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        switch (sqlite3_column_type(s, 1)) {
-            case SQLITE_INTEGER: {
-                const std::int64_t v = sqlite3_column_int64(s, 1);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                    ++skipped;
-                } else {
-                    self->loaded_.insert_or_assign(std::move(key), static_cast<int>(v));
-                }
-                break;
-            }
-            case SQLITE_FLOAT:
-                self->loaded_.insert_or_assign(std::move(key),
-                                               static_cast<float>(sqlite3_column_double(s, 1)));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-                self->loaded_.insert_or_assign(
-                    std::move(key),
-                    std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 1))));
-                break;
-            }
-            case SQLITE_NULL:
-                // SQLite keeps a NaN as NULL; nothing else writes NULL here.
-                self->loaded_.insert_or_assign(std::move(key),
-                                               std::numeric_limits<float>::quiet_NaN());
-                break;
-            default:
-                ++skipped;
-                break;
-        }
-    }
-    if (rc != SQLITE_DONE) return error(rc);
-    if (skipped > 0) {
-        Log::Warn("Preferences: {} ignores {} entry(s) of no known type", file.string(), skipped);
-    }
-    out.status = Status::Ok;
-    out.backend = std::move(self);
-    return out;
+    into = std::move(c);
+    return Verdict::Ok;
 }
 
-std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& file) {
+std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& file,
+                                                   std::string& whyNot) {
     const std::string name = file.string();
     if (file.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (!std::filesystem::is_directory(file.parent_path())) {
-            Log::Error("Preferences: cannot create the directory {}: {}",
-                       file.parent_path().string(), ec.message());
+            whyNot =
+                "cannot create the directory " + file.parent_path().string() + ": " + ec.message();
             return nullptr;
         }
     }
-    Attempt first = TryOpen(file);
-    if (first.status == Status::Ok) return std::move(first.backend);
-    if (first.status == Status::Unavailable || !Exists(file)) {
-        Log::Error("Preferences: cannot open {}: {}", name, first.reason);
-        return nullptr;
+    auto self = std::unique_ptr<SqliteBackend>(new SqliteBackend(file));
+    const bool existed = Exists(file);
+    std::string reason;
+    Verdict v = Connect(file, self->conn_, &self->loaded_, reason);
+    if (v == Verdict::Damaged) {
+        const std::optional<std::filesystem::path> aside = SetAside(file);
+        if (!aside) {
+            whyNot = name + " is damaged (" + reason + ") and cannot be moved aside";
+            return nullptr;
+        }
+        Log::Warn(
+            "Preferences: {} is damaged ({}); moved it to {} and starting with empty preferences",
+            name, reason, aside->string());
+        self->damagedCopy_ = *aside;
+        self->damage_ = reason;
+        self->loaded_.clear();
+        v = Connect(file, self->conn_, nullptr, reason);
+        if (v == Verdict::Unreadable || v == Verdict::Damaged) v = Verdict::NotWritable;
+    } else if (v == Verdict::Unreadable && !existed) {
+        // Nothing there to lose: keep trying to create it.
+        v = Verdict::NotWritable;
+    } else if (v == Verdict::Unreadable) {
+        // A full disk can stop SQLite from sharing the file, not from reading it alone.
+        Connection alone;
+        std::string ignored;
+        if (Connect(file, alone, &self->loaded_, ignored, true) == Verdict::Ok) {
+            v = Verdict::NotWritable;
+        }
     }
-    const std::optional<std::filesystem::path> aside = SetAside(file);
-    if (!aside) return nullptr;
-    Log::Warn("Preferences: {} is damaged ({}); moved it to {} and starting with empty preferences",
-              name, first.reason, aside->string());
-    Attempt second = TryOpen(file);
-    if (second.status == Status::Ok) return std::move(second.backend);
-    Log::Error("Preferences: cannot create a fresh {}: {}", name, second.reason);
+    switch (v) {
+        case Verdict::Ok:
+            return self;
+        case Verdict::NotWritable:
+            Log::Warn("Preferences: cannot write {}: {}", name, reason);
+            self->problem_ = std::move(reason);
+            return self;
+        case Verdict::Unreadable:
+        case Verdict::Damaged:
+            break;
+    }
+    whyNot = "cannot read " + name + ": " + reason;
     return nullptr;
 }
 
@@ -257,40 +353,79 @@ PrefMap SqliteBackend::Load() {
     return std::move(loaded_);
 }
 
-void SqliteBackend::Fail(const char* what) {
-    if (!failing_) {
-        Log::Warn("Preferences: {} failed: {}", what, sqlite3_errmsg(db_.get()));
+SavingStatus SqliteBackend::Status() const {
+    SavingStatus s;
+    s.damagedCopy = damagedCopy_;
+    if (!problem_.empty()) {
+        s.state = SavingState::NotSaving;
+        s.reason = problem_;
+    } else if (!damagedCopy_.empty()) {
+        s.state = SavingState::SetAsideDamaged;
+        s.reason = damage_;
     }
-    failing_ = true;
+    return s;
 }
 
-bool SqliteBackend::Exec(const char* sql) {
-    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    Fail(sql);
-    return false;
-}
-
-bool SqliteBackend::Step(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
-    Fail("writing a preference");
+bool SqliteBackend::Reconnect(bool mayStartOver) {
+    std::string reason;
+    Verdict v = Connect(file_, conn_, nullptr, reason);
+    if (v == Verdict::Damaged) {
+        if (!mayStartOver) {
+            problem_ = file_.string() + " is damaged (" + reason + ")";
+            return false;
+        }
+        const std::optional<std::filesystem::path> aside = SetAside(file_);
+        if (!aside) {
+            problem_ = file_.string() + " is damaged (" + reason + ") and cannot be moved aside";
+            return false;
+        }
+        Log::Warn("Preferences: {} is damaged ({}); moved it to {} and saving everything afresh",
+                  file_.string(), reason, aside->string());
+        damagedCopy_ = *aside;
+        damage_ = reason;
+        v = Connect(file_, conn_, nullptr, reason);
+    }
+    if (v == Verdict::Ok) return true;
+    problem_ = std::move(reason);
     return false;
 }
 
 bool SqliteBackend::Apply(const PrefBatch& batch) {
-    if (!Exec("BEGIN IMMEDIATE")) return false;
-    bool ok = !batch.clearAll || Step(clear_.get());
+    if (!conn_.db && !Reconnect(batch.clearAll)) return false;
+    if (Write(batch)) {
+        problem_.clear();
+        return true;
+    }
+    // Whatever went wrong, the next batch starts from a fresh look at the file.
+    conn_ = Connection();
+    return false;
+}
+
+bool SqliteBackend::Write(const PrefBatch& batch) {
+    sqlite3* db = conn_.db.get();
+    // The message is taken at once: SQLite asks the system for its error again later.
+    auto step = [&](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) problem_ = Problem(db, rc);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc;
+    };
+    auto failed = [&] {
+        // Also ends a transaction that COMMIT could not finish.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (step(conn_.begin.get()) != SQLITE_DONE) return failed();
+    if (batch.clearAll && step(conn_.clear.get()) != SQLITE_DONE) return failed();
     for (const PrefChange& change : batch.changes) {
-        if (!ok) break;
         const auto keyLen = static_cast<int>(change.key.size());
         if (!change.value) {
-            sqlite3_bind_text(erase_.get(), 1, change.key.data(), keyLen, SQLITE_STATIC);
-            ok = Step(erase_.get());
+            sqlite3_bind_text(conn_.erase.get(), 1, change.key.data(), keyLen, SQLITE_STATIC);
+            if (step(conn_.erase.get()) != SQLITE_DONE) return failed();
             continue;
         }
-        sqlite3_stmt* s = upsert_.get();
+        sqlite3_stmt* s = conn_.upsert.get();
         sqlite3_bind_text(s, 1, change.key.data(), keyLen, SQLITE_STATIC);
         if (const int* i = std::get_if<int>(&*change.value)) {
             sqlite3_bind_int(s, 2, *i);
@@ -304,15 +439,9 @@ bool SqliteBackend::Apply(const PrefBatch& batch) {
             const std::string& text = std::get<std::string>(*change.value);
             sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         }
-        ok = Step(s);
+        if (step(s) != SQLITE_DONE) return failed();
     }
-    if (ok && Exec("COMMIT")) {
-        failing_ = false;
-        return true;
-    }
-    // Also ends a transaction that COMMIT could not finish.
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    return step(conn_.commit.get()) == SQLITE_DONE || failed();
 }
 
 }  // namespace engine

@@ -2,6 +2,11 @@
 // Preferences in an SQLite file: one table of (key, value), the value's storage class giving its
 // type. WAL journal with synchronous=FULL, so a committed batch survives a kill or a power cut
 // and a half-written one is never seen.
+//
+// Only what SQLite finds damaged (or a database that is not a preference store) is ever moved
+// aside. Anything the machine does to us (a full disk, a size limit, a read-only file, missing
+// permissions, a failing disk) leaves the file as it is: a refused batch drops the connection,
+// and the next batch opens and checks the file again before writing.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,14 +20,21 @@ namespace engine {
 
 class SqliteBackend final : public PreferenceBackend {
   public:
-    // Opens or creates the file (and its directory) and reads it whole. A file that is not a
-    // preference database, or is damaged, is renamed to "<file>.damaged-<UTC time>" with a log
-    // line and a fresh one takes its place. Null when no file can be used.
-    static std::unique_ptr<SqliteBackend> Open(const std::filesystem::path& file);
+    // Opens or creates the file (and its directory) and reads it whole. A damaged file, or a
+    // database that is not a preference store, is renamed to "<file>.damaged-<UTC time>" with a
+    // log line and a fresh one takes its place. A file that can be read but not written is used
+    // all the same (Status() says why nothing is saved). Null, with `whyNot` set, when the file
+    // cannot be read: it is left untouched.
+    static std::unique_ptr<SqliteBackend> Open(const std::filesystem::path& file,
+                                               std::string& whyNot);
     ~SqliteBackend() override;
 
     PrefMap Load() override;
+    // A refused batch disconnects; the next call reconnects first. When the file turns out
+    // damaged on reconnecting, it is set aside only for a batch that rewrites everything
+    // (clearAll); otherwise the call fails and the file stays.
     bool Apply(const PrefBatch& batch) override;
+    SavingStatus Status() const override;
 
   private:
     struct DbCloser {
@@ -34,23 +46,35 @@ class SqliteBackend final : public PreferenceBackend {
     using Db = std::unique_ptr<sqlite3, DbCloser>;
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-    enum class Status { Ok, Unavailable, Damaged };
-    struct Attempt {
-        Status status = Status::Damaged;
-        std::string reason;
-        std::unique_ptr<SqliteBackend> backend;
+    struct Connection {
+        Db db;
+        Stmt begin, commit, upsert, erase, clear;
+        Connection() = default;
+        Connection(Connection&&) = default;
+        Connection& operator=(Connection&&) noexcept;
+        ~Connection();  // statements first: the connection closes only once they are gone
+    };
+    enum class Verdict {
+        Ok,
+        NotWritable,  // read (into `rows`) but cannot be written now
+        Unreadable,   // cannot be read now; says nothing against the contents
+        Damaged,      // SQLite says corrupt or not a database, or it is not ours
     };
 
-    SqliteBackend() = default;
-    static Attempt TryOpen(const std::filesystem::path& file);
-    bool Exec(const char* sql);
-    bool Step(sqlite3_stmt* stmt);
-    void Fail(const char* what);
+    explicit SqliteBackend(std::filesystem::path file) : file_(std::move(file)) {}
+    // Opens and checks the file; with `rows`, reads every entry too. `readOnly` reads without
+    // sharing the file and stops there.
+    static Verdict Connect(const std::filesystem::path& file, Connection& into, PrefMap* rows,
+                           std::string& reason, bool readOnly = false);
+    bool Reconnect(bool mayStartOver);
+    bool Write(const PrefBatch& batch);
 
-    Db db_;
-    Stmt upsert_, erase_, clear_;
+    std::filesystem::path file_;
+    Connection conn_;  // no db while disconnected
     PrefMap loaded_;
-    bool failing_ = false;
+    std::string problem_;  // why nothing is being saved; empty while saving works
+    std::filesystem::path damagedCopy_;
+    std::string damage_;  // what was wrong with the copy
 };
 
 }  // namespace engine

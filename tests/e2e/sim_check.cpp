@@ -9,9 +9,15 @@
 //   sim_check SIM fail-retry                  a knife ends the run, the retry replays the level
 //   sim_check SIM back                        the back key's exit panel stops the run
 //   sim_check SIM save DIR                    progress survives in a preference file between runs
+//   sim_check SIM many-levels FILE            a level file for a million levels, and far on
+//   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
+//   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
+//                                             its progress and leaves the store as it was
 //   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
 //                                             press and a snapshot after the top-juice gate
 //   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,14 +82,28 @@ std::vector<json> JsonLines(const std::string& text) {
     return out;
 }
 
-Run Sim(const std::string& sim, const std::vector<std::string>& args, bool keepStderr = false) {
+// Runs the simulator with a limit on the size of the files it writes (0 for none), keeping its
+// stderr when asked.
+Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
+        bool keepStderr = false) {
     std::string cmd = Quote(sim);
     for (const auto& a : args) cmd += " " + Quote(a);
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("sim_check_err_" + std::to_string(getpid()));
     if (keepStderr) cmd += " 2>" + Quote(errFile.string());
     Run r;
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    if (fileSizeLimit > 0) {
+        rlimit limited = before;
+        limited.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+            std::cerr << "cannot limit the file size\n";
+            std::exit(2);
+        }
+    }
     FILE* p = popen(cmd.c_str(), "r");
+    setrlimit(RLIMIT_FSIZE, &before);
     if (!p) {
         std::cerr << "cannot run " << cmd << '\n';
         std::exit(2);
@@ -114,6 +134,23 @@ Run Sim(const std::string& sim, const std::vector<std::string>& args, bool keepS
     Expect(r.status == 0, "the simulator exits with 0 (" + cmd + ")");
     Expect(r.final.is_object(), "the simulator prints a final object");
     return r;
+}
+
+// Runs one statement on an SQLite file.
+void Sql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::cerr << "FAIL: " << sql << ": " << sqlite3_errmsg(db) << '\n';
+        std::exit(1);
+    }
+    sqlite3_close(db);
+}
+
+bool AnythingSetAside(const std::filesystem::path& dir) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) return true;
+    return false;
 }
 
 void ExpectFinishedWithDonuts(const json& level, const std::string& what) {
@@ -184,7 +221,7 @@ int main(int argc, char** argv) {
                          "bonus levels played are saved");
         }
     } else if (mode == "script" && rest.size() == 2) {
-        Run r = Sim(sim, {"--level", rest[0], "--script", rest[1]}, true);
+        Run r = Sim(sim, {"--level", rest[0], "--script", rest[1]}, 0, true);
         Expect(r.err.find(":3: press refused at 3.100 s: button \"Retry\" is hidden "
                           "(\"HUD/LevelFail\" is inactive)") != std::string::npos,
                "the press on the hidden Retry button is refused, naming it and why: " + r.err);
@@ -366,6 +403,53 @@ int main(int argc, char** argv) {
             ExpectEq(second.levels[0]["coins"]["before"], first.levels[0]["coins"]["after"],
                      "coins are kept");
         }
+        std::filesystem::remove_all(rest[0]);
+    } else if (mode == "many-levels" && rest.size() == 1) {
+        // The scene is built with a bounded number of copies, not a million.
+        Run r = Sim(sim, {"--level", rest[0], "--levels", "1000000", "--steer", "straight",
+                          "--max-seconds", "1", "--seed", "5"});
+        ExpectEq(r.levels.size(), 1u, "levels played before the timeout");
+        // Far beyond the copies the game's replay rule picks one, and it holds the file too.
+        Run far = Sim(sim, {"--level", rest[0], "--level-number", "5000", "--levels", "2",
+                            "--steer", "straight", "--max-seconds", "1", "--seed", "5"});
+        ExpectEq(far.levels.size(), 1u, "levels played far on");
+        if (!r.levels.empty() && !far.levels.empty()) {
+            ExpectEq(r.levels[0]["level_number"], 1, "level number");
+            ExpectEq(far.levels[0]["level_number"], 5000, "level number far on");
+            ExpectEq(far.levels[0]["name"], r.levels[0]["name"], "the same file far on");
+            ExpectEq(far.levels[0]["outcome"], "timeout", "played far on");
+        }
+    } else if (mode == "bad-utf8" && rest.size() == 1) {
+        std::filesystem::remove_all(rest[0]);
+        Sim(sim, {"--save", rest[0], "--seed", "4"});
+        const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+        Sql(store,
+            "INSERT OR REPLACE INTO prefs VALUES('PlayerName', CAST(X'4E61C328FF6D65' AS TEXT));"
+            "INSERT OR REPLACE INTO prefs VALUES(CAST(X'4BFE' AS TEXT), 1)");
+        Run r = Sim(sim, {"--save", rest[0], "--seed", "4"});
+        if (!r.levels.empty()) ExpectEq(r.levels[0]["level_number"], 2, "progress is read");
+        const json prefs =
+            r.final.is_object() ? r.final.value("preferences", json::object()) : json::object();
+        const std::string name = prefs.value("PlayerName", "");
+        Expect(name.rfind("Na\xEF\xBF\xBD", 0) == 0 && name.ends_with("me"),
+               "the bad bytes of the name print as U+FFFD: " + name);
+        Expect(prefs.contains("K\xEF\xBF\xBD"), "so do those of a key");
+        std::filesystem::remove_all(rest[0]);
+    } else if (mode == "size-limit" && rest.size() == 1) {
+        std::filesystem::remove_all(rest[0]);
+        Sim(sim, {"--save", rest[0], "--seed", "4"});
+        // Far below what SQLite needs for its journal and index: no write goes through. Killed
+        // by SIGXFSZ, the run would not exit with 0.
+        Run limited = Sim(sim, {"--save", rest[0], "--seed", "4", "--levels", "2"}, 4096);
+        if (!limited.levels.empty())
+            ExpectEq(limited.levels[0]["level_number"], 2, "the limited run reads the progress");
+        ExpectEq(limited.levels.size(), 2u, "the limited run plays on");
+        ExpectEq(limited.final["saving"]["state"], "NotSaving", "and says it is not saving");
+        Run after = Sim(sim, {"--save", rest[0], "--seed", "4"});
+        if (!after.levels.empty())
+            ExpectEq(after.levels[0]["level_number"], 2, "the store is as it was");
+        Expect(!after.final.contains("saving"), "saving works again without the limit");
+        Expect(!AnythingSetAside(rest[0]), "nothing is set aside as damaged");
         std::filesystem::remove_all(rest[0]);
     } else {
         std::cerr << "unknown check " << mode << '\n';

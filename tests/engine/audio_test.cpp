@@ -22,7 +22,7 @@ struct AudioFixture : ::testing::Test {
     AudioClipRef pop = AudioClip::Make("pop", 1.0f);
     AudioClipRef music = AudioClip::Make("music", 2.0f);
 
-    const std::vector<AudioEvent>& events() { return w.audio().recording()->events(); }
+    const RecentEvents<AudioEvent>& events() { return w.audio().recording()->events(); }
     std::vector<Kind> kinds() {
         std::vector<Kind> out;
         for (auto& e : events()) out.push_back(e.kind);
@@ -210,4 +210,53 @@ TEST(Haptics, PlaysByKindOnlyWhileEnabled) {
     EXPECT_NEAR(ev[1].time, 0.5, 1e-6);
     EXPECT_EQ(h.recording()->Count(HapticKind::Success), 0);
     EXPECT_EQ(HapticKindName(HapticKind::RigidImpact), "RigidImpact");
+}
+
+TEST_F(AudioFixture, TheRecordingKeepsTheMostRecentEventsAndCountsThemAll) {
+    RecordingAudioBackend& rec = *w.audio().recording();
+    const size_t keep = rec.events().capacity();
+    const size_t shots = 3 * keep + 5;
+    for (size_t i = 0; i < shots; ++i)
+        source->PlayOneShot(AudioClip::Make("shot" + std::to_string(i), 0.1f));
+    source->SetVolume(0.5f);
+    source->PlayOneShot(music);
+
+    ASSERT_EQ(rec.events().size(), keep);
+    EXPECT_EQ(rec.events().total(), shots + 2);
+    EXPECT_EQ(rec.Count(Kind::PlayOneShot), shots + 1);
+    EXPECT_EQ(rec.Count(Kind::Params), 1u);
+    EXPECT_EQ(rec.events().back().clip, "music");
+    EXPECT_EQ(rec.events().front().clip, "shot" + std::to_string(shots + 2 - keep));
+    // Oldest first, whatever slot each one landed in.
+    const std::vector<std::string> clips = rec.PlayedClips();
+    ASSERT_EQ(clips.size(), keep - 1);
+    for (size_t i = 0; i + 2 < keep; ++i)
+        ASSERT_EQ(clips[i], "shot" + std::to_string(shots + 2 - keep + i)) << i;
+    EXPECT_EQ(clips.back(), "music");
+
+    rec.Clear();
+    EXPECT_TRUE(rec.events().empty());
+    EXPECT_EQ(rec.Count(Kind::PlayOneShot), 0u);
+    source->Stop();
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Stop}));
+}
+
+TEST(Haptics, TheRecordingKeepsTheMostRecentAndCountsThemAll) {
+    World w;
+    RecordingHapticBackend& rec = *w.haptics().recording();
+    const size_t keep = rec.events().capacity();
+    const HapticKind cycle[] = {HapticKind::Success, HapticKind::Warning, HapticKind::RigidImpact};
+    const size_t plays = 2 * keep + 1;
+    for (size_t i = 0; i < plays; ++i) {
+        w.haptics().Play(cycle[i % 3]);
+        w.Frame(1.f / 60);
+    }
+    ASSERT_EQ(rec.events().size(), keep);
+    EXPECT_EQ(rec.events().back().kind, cycle[(plays - 1) % 3]);
+    EXPECT_EQ(rec.events().front().kind, cycle[(plays - keep) % 3]);
+    EXPECT_LT(rec.events().front().time, rec.events().back().time);
+    int counted = 0;
+    for (HapticKind k : cycle) counted += rec.Count(k);
+    EXPECT_EQ(counted, static_cast<int>(plays));
+    EXPECT_EQ(rec.Count(HapticKind::Success), static_cast<int>((plays + 2) / 3));
 }

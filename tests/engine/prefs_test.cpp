@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -207,6 +211,8 @@ TEST_P(PrefsStore, ValuesAndKeysRoundTripExactly) {
         {"string empty", std::string()},
         {"string unicode", std::string("S\xC3\xBC\xC3\x9F \xF0\x9F\x8D\xA9")},
         {"string zero byte", std::string("a\0b", 3)},
+        {"string invalid utf-8", std::string("\xC3\x28 \xFF\xFE \xED\xA0\x80")},
+        {std::string("key \xF0\x28\x8C"), std::string("\x80")},
         {"string digits", std::string("000300")},
         {"string long", std::string(100000, 'x')},
         {"x'); DROP TABLE prefs; --", std::string("quote ' \" ; --")},
@@ -350,26 +356,58 @@ TEST(PrefsCommit, SendsOneBatchPerChangedFrameWithTheLatestChangePerKey) {
     EXPECT_EQ(Describe(rec.applied[1]), "clear;c=string;");
 }
 
-TEST(PrefsCommit, RefusedChangesStayPendingAndGoOutWithTheNextFrame) {
+TEST(PrefsCommit, RefusedChangesAreRetriedEveryFewSecondsWithTheWholeStoreInOneBatch) {
     engine::Log::Capture log;
     RecordingBackend::Shared rec;
     Preferences prefs(std::make_unique<RecordingBackend>(rec));
+    EXPECT_EQ(prefs.savingStatus().state, engine::SavingState::Saving);
     rec.refuse = true;
     prefs.SetInt("a", 1);
     prefs.Commit();
+    EXPECT_EQ(rec.refused, 1);
+    EXPECT_EQ(prefs.savingStatus().state, engine::SavingState::NotSaving);
+    EXPECT_FALSE(prefs.savingStatus().reason.empty());
+    EXPECT_TRUE(log.Contains("failed"));
+
+    // Frames go on without asking the storage again until the retry is due.
     prefs.SetInt("b", 2);
+    for (int i = 1; i < Preferences::kRetryEveryCommits; ++i) prefs.Commit();
+    EXPECT_EQ(rec.refused, 1);
+    EXPECT_EQ(prefs.GetInt("a"), 1) << "reads see the latest values";
+    EXPECT_EQ(prefs.GetInt("b"), 2);
     prefs.Commit();
     EXPECT_EQ(rec.refused, 2);
     EXPECT_TRUE(prefs.HasPendingChanges());
-    EXPECT_EQ(prefs.GetInt("a"), 1);
-    EXPECT_TRUE(log.Contains("failed"));
 
     rec.refuse = false;
     prefs.SetInt("c", 3);
-    prefs.Commit();
+    prefs.DeleteKey("old");
+    for (int i = 0; i < Preferences::kRetryEveryCommits && rec.applied.empty(); ++i) prefs.Commit();
     ASSERT_EQ(rec.applied.size(), 1u);
-    EXPECT_EQ(Describe(rec.applied[0]), "a=int;b=int;c=int;");
+    EXPECT_EQ(Describe(rec.applied[0]), "clear;a=int;b=int;c=int;");
     EXPECT_FALSE(prefs.HasPendingChanges());
+    EXPECT_EQ(prefs.savingStatus().state, engine::SavingState::Saving);
+    EXPECT_TRUE(log.Contains("works again"));
+
+    // Saving again goes back to this frame's changes only.
+    prefs.SetInt("d", 4);
+    prefs.Commit();
+    ASSERT_EQ(rec.applied.size(), 2u);
+    EXPECT_EQ(Describe(rec.applied[1]), "d=int;");
+}
+
+TEST(PrefsCommit, ClosingTriesAtOnceWhateverTheRetryWait) {
+    RecordingBackend::Shared rec;
+    {
+        Preferences prefs(std::make_unique<RecordingBackend>(rec));
+        rec.refuse = true;
+        prefs.SetInt("a", 1);
+        prefs.Commit();
+        rec.refuse = false;
+        prefs.SetInt("b", 2);
+    }
+    ASSERT_EQ(rec.applied.size(), 1u);
+    EXPECT_EQ(Describe(rec.applied[0]), "clear;a=int;b=int;old=int;");
 }
 
 // Writes from every part of a frame: its tick, an end-of-frame routine, its own OnDestroy.
@@ -448,13 +486,15 @@ struct Damage {
     bool setAside;  // false: the file is fine and simply used
 };
 
+// Only SQLite's "corrupt" and "not a database", or a database that is not a preference store,
+// set a file aside.
+
 class PrefsDamagedFile : public testing::TestWithParam<Damage> {};
 
 TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
     ScratchDir dir;
     GetParam().make(dir.file());
-    const bool wasDirectory = fs::is_directory(dir.file());
-    const std::string before = wasDirectory ? "" : ReadBytes(dir.file());
+    const std::string before = ReadBytes(dir.file());
 
     {
         engine::Log::Capture log;
@@ -467,11 +507,13 @@ TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_TRUE(log.Contains("damaged"));
             EXPECT_TRUE(log.Contains(copies[0].string())) << "the log line names the copy";
-            if (wasDirectory) {
-                EXPECT_TRUE(fs::is_directory(copies[0]));
-            } else {
-                EXPECT_EQ(ReadBytes(copies[0]), before) << "the copy is kept as it was found";
-            }
+            EXPECT_EQ(ReadBytes(copies[0]), before) << "the copy is kept as it was found";
+        }
+        const engine::SavingStatus status = prefs->savingStatus();
+        EXPECT_EQ(status.state, GetParam().setAside ? engine::SavingState::SetAsideDamaged
+                                                    : engine::SavingState::Saving);
+        if (GetParam().setAside) {
+            EXPECT_EQ(status.damagedCopy, copies[0]);
         }
         EXPECT_TRUE(prefs->Entries().empty());
         prefs->SetInt("Level", 4);
@@ -485,50 +527,45 @@ TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsDamagedFile,
-    testing::Values(
-        Damage{"NotADatabase",
-               [](const fs::path& f) {
-                   WriteBytes(f, "Coins=100\nLevel=3\n" + std::string(5000, '#'));
-               },
-               true},
-        Damage{"HeaderWiped",
-               [](const fs::path& f) {
-                   WriteHealthyStore(f);
-                   std::string b = ReadBytes(f);
-                   std::fill_n(b.begin(), 16, '\0');
-                   WriteBytes(f, b);
-               },
-               true},
-        Damage{"Truncated",
-               [](const fs::path& f) {
-                   WriteHealthyStore(f);
-                   WriteBytes(f, ReadBytes(f).substr(0, 3 * 4096 + 100));
-               },
-               true},
-        Damage{"PageScribbled",
-               [](const fs::path& f) {
-                   WriteHealthyStore(f);
-                   std::string b = ReadBytes(f);
-                   std::mt19937 rng(7);
-                   for (size_t i = 4096; i < 2 * 4096; ++i) b[i] = static_cast<char>(rng());
-                   WriteBytes(f, b);
-               },
-               true},
-        Damage{"ForeignDatabase", [](const fs::path& f) { Sql(f, "CREATE TABLE settings(a, b)"); },
-               true},
-        Damage{"WrongColumns",
-               [](const fs::path& f) {
-                   Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY); PRAGMA user_version=1");
-               },
-               true},
-        Damage{"NewerFormat",
-               [](const fs::path& f) {
-                   WriteHealthyStore(f);
-                   Sql(f, "PRAGMA user_version=9");
-               },
-               true},
-        Damage{"DirectoryInTheWay", [](const fs::path& f) { fs::create_directory(f); }, true},
-        Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
+    testing::Values(Damage{"NotADatabase",
+                           [](const fs::path& f) {
+                               WriteBytes(f, "Coins=100\nLevel=3\n" + std::string(5000, '#'));
+                           },
+                           true},
+                    Damage{"HeaderWiped",
+                           [](const fs::path& f) {
+                               WriteHealthyStore(f);
+                               std::string b = ReadBytes(f);
+                               std::fill_n(b.begin(), 16, '\0');
+                               WriteBytes(f, b);
+                           },
+                           true},
+                    Damage{"Truncated",
+                           [](const fs::path& f) {
+                               WriteHealthyStore(f);
+                               WriteBytes(f, ReadBytes(f).substr(0, 3 * 4096 + 100));
+                           },
+                           true},
+                    Damage{"PageScribbled",
+                           [](const fs::path& f) {
+                               WriteHealthyStore(f);
+                               std::string b = ReadBytes(f);
+                               std::mt19937 rng(7);
+                               for (size_t i = 4096; i < 2 * 4096; ++i)
+                                   b[i] = static_cast<char>(rng());
+                               WriteBytes(f, b);
+                           },
+                           true},
+                    Damage{"ForeignDatabase",
+                           [](const fs::path& f) { Sql(f, "CREATE TABLE settings(a, b)"); }, true},
+                    Damage{
+                        "WrongColumns",
+                        [](const fs::path& f) {
+                            Sql(f,
+                                "CREATE TABLE prefs(key TEXT PRIMARY KEY); PRAGMA user_version=1");
+                        },
+                        true},
+                    Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
@@ -541,6 +578,320 @@ TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
     prefs->Commit();
     EXPECT_EQ(prefs->GetInt("Level"), 2);
     EXPECT_FALSE(prefs->HasPendingChanges());
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::NotSaving);
+    EXPECT_NE(prefs->savingStatus().reason.find("blocker"), std::string::npos);
+}
+
+// --- Faults of the machine -------------------------------------------------------------------
+
+// Makes SQLite's own system calls fail for the files of one directory, the way a full disk, a
+// file-size limit, a failing disk or missing permissions make them fail.
+enum class Fault { None, DiskFull, SizeLimit, IoError, ReadOnly, NoAccess };
+
+class FileFaults {
+  public:
+    explicit FileFaults(fs::path dir) : dir_(dir.string() + "/") {
+        vfs_ = sqlite3_vfs_find(nullptr);
+        EXPECT_EQ(std::string(vfs_->zName), "unix");
+        active_ = this;
+        Install("open", reinterpret_cast<sqlite3_syscall_ptr>(&Open));
+        Install("pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&Pwrite));
+        Install("write", reinterpret_cast<sqlite3_syscall_ptr>(&Write));
+        Install("ftruncate", reinterpret_cast<sqlite3_syscall_ptr>(&Ftruncate));
+    }
+    ~FileFaults() {
+        for (const char* name : {"open", "pwrite64", "write", "ftruncate"})
+            vfs_->xSetSystemCall(vfs_, name, nullptr);
+        active_ = nullptr;
+    }
+    void Set(Fault f) { fault_ = f; }
+    int refused() const { return refused_; }  // calls failed so far
+
+  private:
+    void Install(const char* name, sqlite3_syscall_ptr fn) {
+        originals_[name] = vfs_->xGetSystemCall(vfs_, name);
+        ASSERT_EQ(vfs_->xSetSystemCall(vfs_, name, fn), SQLITE_OK) << name;
+    }
+    template <class Fn>
+    static Fn Original(const char* name) {
+        return reinterpret_cast<Fn>(active_->originals_.at(name));
+    }
+    static bool Under(const std::string& path) { return path.rfind(active_->dir_, 0) == 0; }
+    static std::string PathOf(int fd) {
+        char buf[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    }
+    // The error a write to the directory meets, 0 for none.
+    static int WriteError(int fd) {
+        const Fault f = active_->fault_;
+        const int err = f == Fault::DiskFull    ? ENOSPC
+                        : f == Fault::SizeLimit ? EFBIG
+                        : f == Fault::IoError   ? EIO
+                                                : 0;
+        return err != 0 && Under(PathOf(fd)) ? err : 0;
+    }
+    static int Refuse(int err) {
+        ++active_->refused_;
+        errno = err;
+        return -1;
+    }
+    static int Open(const char* path, int flags, int mode) {
+        const Fault f = active_->fault_;
+        const bool store = Under(path) && !std::string_view(path).ends_with("-wal") &&
+                           !std::string_view(path).ends_with("-shm");
+        if (store && (f == Fault::NoAccess || (f == Fault::ReadOnly && (flags & O_ACCMODE) != 0)))
+            return Refuse(EACCES);
+        return Original<int (*)(const char*, int, int)>("open")(path, flags, mode);
+    }
+    static ssize_t Pwrite(int fd, const void* buf, size_t n, off_t at) {
+        if (const int err = WriteError(fd)) return Refuse(err);
+        return Original<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64")(fd, buf, n, at);
+    }
+    static ssize_t Write(int fd, const void* buf, size_t n) {
+        if (const int err = WriteError(fd)) return Refuse(err);
+        return Original<ssize_t (*)(int, const void*, size_t)>("write")(fd, buf, n);
+    }
+    static int Ftruncate(int fd, off_t size) {
+        // Only growing a file can meet a size limit or a bad block; a full disk keeps it sparse.
+        struct stat st {};
+        const bool grows = fstat(fd, &st) == 0 && size > st.st_size;
+        if (const int err = WriteError(fd); grows && err != 0 && err != ENOSPC) return Refuse(err);
+        return Original<int (*)(int, off_t)>("ftruncate")(fd, size);
+    }
+
+    static inline FileFaults* active_ = nullptr;
+    sqlite3_vfs* vfs_ = nullptr;
+    std::string dir_;
+    Fault fault_ = Fault::None;
+    int refused_ = 0;
+    std::map<std::string, sqlite3_syscall_ptr> originals_;
+};
+
+// "Level" as the file holds it, read past the preference store: shared, or alone when a full
+// disk does not let SQLite rebuild its shared index.
+int StoredLevel(const fs::path& file) {
+    for (const bool alone : {false, true}) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        int level = -1;
+        if (sqlite3_open_v2(file.c_str(), &db, alone ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK &&
+            (!alone || sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr,
+                                    nullptr) == SQLITE_OK) &&
+            sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            level = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        if (level != -1) return level;
+    }
+    return -1;
+}
+
+// Commits until a retry has happened (or one retry period has passed).
+void CommitThroughARetry(Preferences& prefs) {
+    for (int i = 0; i < Preferences::kRetryEveryCommits && prefs.HasPendingChanges(); ++i)
+        prefs.Commit();
+}
+
+struct WriteFault {
+    const char* name;
+    Fault fault;
+    const char* reason;  // part of what the status says
+};
+
+class PrefsWriteFault : public testing::TestWithParam<WriteFault> {};
+
+TEST_P(PrefsWriteFault, KeepsTheFileAndTheGameAndSavesEverythingOnceItPasses) {
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    engine::Log::Capture log;
+    auto prefs = Preferences::OpenFile(dir.file());
+    prefs->SetInt("Level", 5);
+    prefs->SetInt("Coins", 300);
+    prefs->SetInt("Restart", 2);
+    prefs->Commit();
+
+    faults.Set(GetParam().fault);
+    prefs->SetInt("Level", 6);
+    prefs->Commit();
+    engine::SavingStatus status = prefs->savingStatus();
+    EXPECT_EQ(status.state, engine::SavingState::NotSaving);
+    EXPECT_NE(status.reason.find(GetParam().reason), std::string::npos) << status.reason;
+    EXPECT_EQ(prefs->GetInt("Level"), 6);
+    EXPECT_EQ(StoredLevel(dir.file()), 5) << "the saved progress stays as it was";
+    {
+        // A game started meanwhile finds its progress and sets nothing aside.
+        auto second = Preferences::OpenFile(dir.file());
+        EXPECT_EQ(second->GetInt("Level"), 5);
+        EXPECT_EQ(second->GetInt("Coins"), 300);
+        second->SetInt("Level", 1);  // and cannot save it either
+    }
+
+    // The game goes on; the storage is left alone until the retry is due.
+    const int refusedBefore = faults.refused();
+    prefs->SetInt("Coins", 400);
+    prefs->DeleteKey("Restart");
+    for (int i = 1; i < Preferences::kRetryEveryCommits; ++i) prefs->Commit();
+    EXPECT_EQ(faults.refused(), refusedBefore);
+    prefs->Commit();
+    EXPECT_GT(faults.refused(), refusedBefore);
+    EXPECT_TRUE(prefs->HasPendingChanges());
+
+    faults.Set(Fault::None);
+    prefs->SetInt("Level", 7);
+    CommitThroughARetry(*prefs);
+    EXPECT_FALSE(prefs->HasPendingChanges());
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::Saving);
+    prefs.reset();
+
+    auto reopened = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(reopened->GetInt("Level"), 7);
+    EXPECT_EQ(reopened->GetInt("Coins"), 400);
+    EXPECT_FALSE(reopened->HasKey("Restart"));
+    EXPECT_TRUE(dir.DamagedCopies().empty());
+    EXPECT_FALSE(log.Contains("damaged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsWriteFault,
+                         testing::Values(WriteFault{"DiskFull", Fault::DiskFull, "disk is full"},
+                                         WriteFault{"SizeLimit", Fault::SizeLimit, "I/O error"},
+                                         WriteFault{"IoError", Fault::IoError, "I/O error"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A store that cannot be used as it stands is never set aside: the session keeps its changes in
+// memory and the file comes back as it was once the cause is gone.
+struct Unusable {
+    const char* name;
+    std::function<void(const fs::path&, FileFaults&)> make, undo;
+    bool readable;       // the session starts from the stored progress
+    const char* reason;  // part of what the status says
+};
+
+class PrefsUnusableFile : public testing::TestWithParam<Unusable> {};
+
+TEST_P(PrefsUnusableFile, IsLeftAsItIsAndTheGameGoesOnInMemory) {
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    {
+        auto prefs = Preferences::OpenFile(dir.file());
+        prefs->SetInt("Level", 5);
+        prefs->SetInt("Coins", 300);
+    }
+    GetParam().make(dir.file(), faults);
+    const std::string before = fs::is_regular_file(dir.file()) ? ReadBytes(dir.file()) : "";
+    {
+        engine::Log::Capture log;
+        auto prefs = Preferences::OpenFile(dir.file());
+        const engine::SavingStatus status = prefs->savingStatus();
+        EXPECT_EQ(status.state, engine::SavingState::NotSaving);
+        EXPECT_NE(status.reason.find(GetParam().reason), std::string::npos) << status.reason;
+        EXPECT_EQ(prefs->GetInt("Level", 1), GetParam().readable ? 5 : 1);
+        prefs->SetInt("Level", 2);
+        prefs->SetInt("Coins", 100);
+        for (int i = 0; i < 3 * Preferences::kRetryEveryCommits; ++i) prefs->Commit();
+        EXPECT_EQ(prefs->GetInt("Level"), 2);
+        EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::NotSaving);
+        EXPECT_FALSE(log.Contains("damaged"));
+    }
+    EXPECT_TRUE(dir.DamagedCopies().empty());
+    if (!before.empty()) {
+        EXPECT_EQ(ReadBytes(dir.file()), before) << "the file is untouched";
+    }
+
+    GetParam().undo(dir.file(), faults);
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::Saving);
+    EXPECT_EQ(prefs->GetInt("Level"), 5);
+    EXPECT_EQ(prefs->GetInt("Coins"), 300);
+}
+
+const auto kClearFaults = [](const fs::path&, FileFaults& f) { f.Set(Fault::None); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsUnusableFile,
+    testing::Values(
+        // Left owned by root with mode 600 after a run under sudo.
+        Unusable{"NoPermission", [](const fs::path&, FileFaults& f) { f.Set(Fault::NoAccess); },
+                 kClearFaults, false, "Permission denied"},
+        Unusable{"WalIsADirectory",
+                 [](const fs::path& f, FileFaults&) { fs::create_directory(f.string() + "-wal"); },
+                 [](const fs::path& f, FileFaults&) { fs::remove(f.string() + "-wal"); }, false,
+                 "unable to open"},
+        Unusable{"DirectoryInTheWay",
+                 [](const fs::path& f, FileFaults&) {
+                     fs::rename(f, f.string() + ".saved");
+                     fs::create_directory(f);
+                 },
+                 [](const fs::path& f, FileFaults&) {
+                     fs::remove(f);
+                     fs::rename(f.string() + ".saved", f);
+                 },
+                 false, "unable to open"},
+        Unusable{"NewerFormat",
+                 [](const fs::path& f, FileFaults&) { Sql(f, "PRAGMA user_version=9"); },
+                 [](const fs::path& f, FileFaults&) { Sql(f, "PRAGMA user_version=1"); }, false,
+                 "newer version"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefsFile, ReadOnlyFileIsReadAndSavedOnceItIsWritableAgain) {
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    Preferences::OpenFile(dir.file())->SetInt("Level", 5);
+
+    faults.Set(Fault::ReadOnly);
+    engine::Log::Capture log;
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->GetInt("Level"), 5);
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::NotSaving);
+    EXPECT_NE(prefs->savingStatus().reason.find("read-only"), std::string::npos);
+    prefs->SetInt("Level", 6);
+    CommitThroughARetry(*prefs);
+    CommitThroughARetry(*prefs);
+    EXPECT_TRUE(prefs->HasPendingChanges());
+    EXPECT_EQ(StoredLevel(dir.file()), 5);
+
+    faults.Set(Fault::None);
+    prefs->SetInt("Coins", 250);
+    CommitThroughARetry(*prefs);
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::Saving);
+    prefs.reset();
+    auto reopened = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(reopened->GetInt("Level"), 6);
+    EXPECT_EQ(reopened->GetInt("Coins"), 250);
+    EXPECT_TRUE(dir.DamagedCopies().empty());
+}
+
+TEST(PrefsFile, DamageFoundWhenSavingResumesSetsTheFileAsideAndSavesEverythingAfresh) {
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    auto prefs = Preferences::OpenFile(dir.file());
+    prefs->SetInt("Level", 5);
+    prefs->SetString("Shapes", "010000");
+    prefs->Commit();
+    faults.Set(Fault::IoError);
+    prefs->SetInt("Level", 6);
+    prefs->Commit();
+    ASSERT_EQ(prefs->savingStatus().state, engine::SavingState::NotSaving);
+
+    faults.Set(Fault::None);
+    // Meanwhile something else overwrites the file.
+    WriteBytes(dir.file(), "Level=6\n" + std::string(5000, '#'));
+    fs::remove(dir.file().string() + "-wal");
+    fs::remove(dir.file().string() + "-shm");
+    CommitThroughARetry(*prefs);
+    const engine::SavingStatus status = prefs->savingStatus();
+    EXPECT_EQ(status.state, engine::SavingState::SetAsideDamaged);
+    ASSERT_EQ(dir.DamagedCopies().size(), 1u);
+    EXPECT_EQ(status.damagedCopy, dir.DamagedCopies()[0]);
+    prefs.reset();
+
+    auto reopened = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(reopened->GetInt("Level"), 6);
+    EXPECT_EQ(reopened->GetString("Shapes"), "010000");
 }
 
 // Child side of the kill test: frame after frame, writes the frame number to "a", a key of its
