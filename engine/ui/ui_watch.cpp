@@ -36,11 +36,18 @@ void UiWatch::Compare(const World& world, Observer& o) {
         auto [it, fresh] = seen_.try_emplace(n->id());
         Seen& s = it->second;
         s.frame = pass_;
-        if (fresh) {
+        // Most nodes (the track, the donuts) show nothing of this: they are looked at again
+        // only when their components change.
+        if (fresh || n->components().size() != s.components) {
             const Node* parent = n->parent();
+            s.components = n->components().size();
             s.tracked = n->GetComponent<Button>() || (n->GetComponent<RectPosition>() && parent &&
                                                       parent->GetComponent<Canvas>());
+            s.watched = s.tracked || n->GetComponent<Text>() || n->GetComponent<WorldText>() ||
+                        n->GetComponent<Image>() || n->GetComponent<Slider>() ||
+                        n->GetComponent<SkinnedMesh>();
         }
+        if (!s.watched) continue;
         const bool active = n->activeInHierarchy();
         if (s.tracked && (active != s.shown || (fresh && active))) {
             s.shown = active;

@@ -32,6 +32,8 @@ class UiWatch {
   private:
     struct Seen {
         bool tracked = false;  // a panel or a button
+        bool watched = false;  // has something to compare
+        size_t components = 0;
         bool shown = false;
         bool interactable = false;
         bool hasText = false;
