@@ -7,6 +7,7 @@
 #include "app/autoplay/game_report.hpp"
 #include "app/autoplay/script.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/ui_watch.hpp"
 
 namespace sim {
 
@@ -40,7 +41,7 @@ void InputRecorder::Line(const std::string& text) {
     std::fprintf(file_, "%s %s\n", FormatNumber(world_.unscaledTime()).c_str(), text.c_str());
 }
 
-void InputRecorder::Report(std::string_view kind, const engine::Node*,
+void InputRecorder::Report(std::string_view kind, const engine::Node* node,
                            std::initializer_list<engine::ObservedField> fields) {
     // Inside a frame it is the game acting, not the player.
     if (world_.phase() != engine::LoopPhase::Idle) return;
@@ -55,7 +56,8 @@ void InputRecorder::Report(std::string_view kind, const engine::Node*,
         Line("screen " + FormatNumber(Field<double>(fields, "w")) + " " +
              FormatNumber(Field<double>(fields, "h")));
     } else if (kind == "press") {
-        Line("press " + Field<std::string>(fields, "button"));
+        // The whole path: several buttons may share a name.
+        Line("press " + (node ? engine::NodePath(*node) : Field<std::string>(fields, "button")));
     } else if (kind == "app.pause") {
         Line(Field<bool>(fields, "paused") ? "pause" : "resume");
     }

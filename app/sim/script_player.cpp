@@ -28,6 +28,14 @@ sugarloop::SnakeController* Head() {
     return gm ? gm->PlayerController.get() : nullptr;
 }
 
+// A plain name matches the node's name; one with slashes matches the end of its path.
+bool Named(const engine::Node& n, const std::string& name) {
+    if (name.find('/') == std::string::npos) return n.name == name;
+    const std::string path = engine::NodePath(n);
+    return path == name || (path.size() > name.size() && path.ends_with(name) &&
+                            path[path.size() - name.size() - 1] == '/');
+}
+
 }  // namespace
 
 std::string WhyNotPressable(const engine::World& w, const std::string& name,
@@ -35,7 +43,7 @@ std::string WhyNotPressable(const engine::World& w, const std::string& name,
     *button = nullptr;
     engine::Button* first = nullptr;
     for (engine::Node* n : w.liveNodes()) {
-        if (n->name != name) continue;
+        if (!Named(*n, name)) continue;
         auto* b = n->GetComponent<engine::Button>();
         if (!b) continue;
         if (b->IsInteractable() && !n->pendingDestroy()) {
@@ -46,7 +54,7 @@ std::string WhyNotPressable(const engine::World& w, const std::string& name,
     }
     if (!first) {
         const bool named = std::any_of(w.liveNodes().begin(), w.liveNodes().end(),
-                                       [&](const engine::Node* n) { return n->name == name; });
+                                       [&](const engine::Node* n) { return Named(*n, name); });
         return named ? "\"" + name + "\" is not a button" : "there is no button \"" + name + "\"";
     }
     const engine::Node& n = first->node();
