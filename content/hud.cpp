@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/screens/screens.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
@@ -9,6 +10,7 @@
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/services/ads_button.hpp"
 
 namespace sugarloop::content {
 
@@ -93,13 +95,18 @@ struct Ui {
         Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-170, 0}, {220, 80});
         return n->GetComponent<engine::Image>();
     }
+    // The advert marker of an offer: pressable only while a rewarded advert is ready.
+    void OfferForAdvert(Node* marker, const std::string& operation) const {
+        auto* press = marker->AddComponent<engine::Button>();
+        press->onClick.AddBinding(&gm, operation);
+        marker->AddComponent<AdsButton>()->AdIcon = press;
+    }
     // A boost button: a coin-price part and an advert part, a particle burst.
     void Boost(Node* hud, std::string name, float x, std::string operation, std::string caption,
                engine::NodeRef& button, engine::NodeRef& priceNode,
                engine::Handle<engine::Text>& priceText, engine::NodeRef& adNode,
                engine::Handle<engine::ParticleEffect>& particle) const {
-        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230},
-                        std::move(operation), "");
+        Node* b = Press(hud, std::move(name), {0.5f, 0.f}, {x, 250}, {230, 230}, operation, "");
         Label(b, "Caption", std::move(caption), 36, {0.5f, 1.f}, {0, -45}, {220, 60});
         Node* price = At(b, "Price", {0.5f, 0.f}, {0, 50}, {200, 70});
         Picture(price, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
@@ -107,6 +114,7 @@ struct Ui {
         Node* ad = At(b, "Ad", {0.5f, 0.f}, {0, 50}, {200, 70});
         Picture(ad, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
         Label(ad, "Caption", "FREE", 36, {0.5f, 0.5f}, {0, 0}, {200, 70});
+        OfferForAdvert(ad, operation);
         Node* fx = At(b, "Particle", {0.5f, 0.5f}, {0, 0}, {10, 10});
         auto* burst = fx->AddComponent<engine::ParticleEffect>();
         burst->startColor = Color{1.f, 0.9f, 0.4f, 1};
@@ -156,8 +164,9 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     // Coin balance: child 1 carries the text.
     Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
-    ui.Picture(ui.At(coins, "Icon", {0.f, 0.5f}, {45, 0}, {70, 70}), Color{1.f, 0.85f, 0.3f, 1},
-               "coin", false);
+    // The icon is "cashimg": the win screen and the daily prize fly copies of it to it.
+    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {45, 0}, {70, 70});
+    ui.Picture(cashimg, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
     ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
     gm.ui_coin = coins;
 
@@ -199,45 +208,16 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     ui.Label(magnet, "Label", "MAGNET", 28, {0.5f, 1.f}, {0, 20}, {170, 40});
     Node* magnetAd = ui.At(magnet, "Ad", {0.5f, 0.f}, {0, 25}, {120, 40});
     ui.Picture(magnetAd, Color{0.3f, 0.7f, 1.f, 1}, "ad", false);
+    ui.OfferForAdvert(magnetAd, "GetMagnetReward");
     gm.ui_magnetButton = magnet;
 
-    // Panels, drawn over everything else.
-    Node* win = ui.Panel(hud, "WinMultiplier", "LEVEL COMPLETE!");
-    gm.ui_winMultiplier = win;
-    gm.ui_unlockShape = ui.Panel(hud, "UnlockShape", "NEW SHAPE!");
-    Node* claim = ui.Panel(hud, "ClaimDonut", "CLAIM YOUR DONUT");
-    ui.Press(claim, "Close", {0.5f, 0.3f}, {0, 0}, {360, 130}, "HideClaim", "NO THANKS");
-    gm.ui_claimDonut = claim;
-
-    Node* fail = ui.Panel(hud, "LevelFail", "OOPS!");
-    ui.Press(fail, "Revive", {0.5f, 0.45f}, {0, 0}, {420, 140}, "Revive", "REVIVE");
-    ui.Press(fail, "Retry", {0.5f, 0.32f}, {0, 0}, {420, 140}, "Restart", "RETRY");
-    gm.ui_levelFail = fail;
-
-    Node* store = ui.Panel(hud, "Store", "STORE");
-    ui.Press(store, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideStore", "CLOSE");
-    gm.ui_Store = store;
+    // The screens between the runs, drawn over everything else.
+    BuildScreens(w, p, gm, HudAnchors{hud, coins, cashimg});
 
     Node* exitPanel = ui.Panel(hud, "ExitPanel", "LEAVE THE GAME?");
     ui.Press(exitPanel, "Yes", {0.5f, 0.45f}, {-220, 0}, {360, 130}, "CloseApp", "YES");
     ui.Press(exitPanel, "No", {0.5f, 0.45f}, {220, 0}, {360, 130}, "HideExitPanel", "NO");
     gm.ui_exitPanel = exitPanel;
-
-    // The bonus offer is a card over the top of the start screen, so the run can still be started.
-    Node* bonus = ui.At(hud, "BonusPlay", {0.5f, 0.8f}, {0, 0}, {900, 300});
-    ui.Picture(bonus, p.hudPanel->color);
-    ui.Label(bonus, "Title", "BONUS LEVEL!", 64, {0.5f, 0.6f}, {0, 0}, {860, 100});
-    bonus->SetActive(false);
-    gm.ui_BonusPlayUI = bonus;
-
-    Node* draw = ui.Panel(hud, "DrawPanel", "YOUR NAME");
-    ui.Press(draw, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "CloseDrawPanel", "CLOSE");
-    gm.ui_DrawPanel = draw;
-
-    Node* rewardHolder = ui.Fill(hud, "DailyReward");
-    Node* reward = ui.Panel(rewardHolder, "DailyRewardPanel", "DAILY PRIZE");
-    ui.Press(reward, "Close", {0.5f, 0.12f}, {0, 0}, {360, 130}, "HideDailyRewardpanel", "CLOSE");
-    gm.ui_dailyRewardPanel = reward;
 
     Node* offline = ui.Panel(hud, "NoInternetPanel", "NO INTERNET");
     ui.Press(offline, "Retry", {0.5f, 0.4f}, {0, 0}, {360, 130}, "CheckedForInternet", "RETRY");

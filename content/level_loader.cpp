@@ -1,11 +1,14 @@
 #include "content/level_loader.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <utility>
 
 #include "content/templates.hpp"
 
@@ -80,10 +83,23 @@ constexpr GateKind kAllGates[] = {GateKind::Juice, GateKind::Cream, GateKind::Fr
                                   GateKind::Plate, GateKind::Shape, GateKind::Topping};
 constexpr const char* kGateTags[] = {"Gate_Shape", "Gate_Heart", "Gate_Star", "Gate_Starry"};
 
-std::string Num(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+// Positions worked out from a repeat may miss a bound by rounding; within this they are put on it.
+constexpr double kRounding = 1e-3;
+
+// Shortest text that reads back as the same number.
+template <class T>
+std::string Num(T v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A value as the file gives it, cut short when it is long.
+std::string Shown(const json& v) {
+    std::string s = v.dump();
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
 }
 
 // Where we are in the file, for messages.
@@ -103,73 +119,85 @@ struct Where {
 
 class Reader {
   public:
-    Reader(const json& obj, Where where) : obj_(obj), where_(std::move(where)) {}
+    // `prefix` goes before every field name in messages ("repeat." for the fields of a repeat).
+    Reader(const json& obj, Where where, std::string prefix = {})
+        : obj_(obj), where_(std::move(where)), prefix_(std::move(prefix)) {}
 
-    const Where& where() const { return where_; }
     bool Has(const char* field) const { return obj_.contains(field); }
+
+    [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
+        where_.Fail(prefix_ + field, what);
+    }
 
     void AllowOnly(std::initializer_list<const char*> fields) const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it) {
             bool known = std::any_of(fields.begin(), fields.end(),
                                      [&](const char* f) { return it.key() == f; });
-            if (!known) where_.Fail(it.key(), "unknown field");
+            if (!known) Fail(it.key(), "unknown field");
         }
     }
 
-    double Number(const char* field, double def, double lo, double hi,
-                  bool required = false) const {
+    // Numbers are kept as floats: the bounds hold for the float that is kept, both ends included.
+    float Float(const char* field, double def, double lo, double hi, bool required = false) const {
         if (!obj_.contains(field)) {
-            if (required) where_.Fail(field, "missing");
-            return def;
+            if (required) Fail(field, "missing");
+            return static_cast<float>(def);
         }
         const json& v = obj_.at(field);
-        if (!v.is_number()) where_.Fail(field, "must be a number, not " + v.dump());
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d < lo || d > hi)
-            where_.Fail(field, Num(d) + " is outside " + Num(lo) + " … " + Num(hi));
-        return d;
-    }
-    float Float(const char* field, double def, double lo, double hi, bool required = false) const {
-        return static_cast<float>(Number(field, def, lo, hi, required));
+        if (!v.is_number()) Fail(field, "must be a number, not " + Shown(v));
+        const double d = v.get<double>();
+        const float flo = static_cast<float>(lo), fhi = static_cast<float>(hi);
+        const std::string range = " is outside " + Num(flo) + " … " + Num(fhi);
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            Fail(field, Num(d) + range);
+        const float f = static_cast<float>(d);
+        if (f < flo || f > fhi) Fail(field, Num(d) + range);
+        return f;
     }
 
     int Int(const char* field, int def, int lo, int hi, bool required = false,
             const std::string& range = {}) const {
         if (!obj_.contains(field)) {
-            if (required) where_.Fail(field, "missing");
+            if (required) Fail(field, "missing");
             return def;
         }
         const json& v = obj_.at(field);
-        if (!v.is_number_integer()) where_.Fail(field, "must be a whole number, not " + v.dump());
-        long long i = v.get<long long>();
-        if (i < lo || i > hi)
-            where_.Fail(field, std::to_string(i) + " is outside " +
-                                   (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi)
-                                                  : range));
+        if (!v.is_number_integer()) Fail(field, "must be a whole number, not " + Shown(v));
+        const std::string outside =
+            " is outside " +
+            (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi) : range);
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::max(hi, 0)) || static_cast<long long>(u) < lo)
+                Fail(field, std::to_string(u) + outside);
+            return static_cast<int>(u);
+        }
+        const auto i = v.get<long long>();
+        if (i < lo || i > hi) Fail(field, std::to_string(i) + outside);
         return static_cast<int>(i);
     }
 
     bool Bool(const char* field, bool def) const {
         if (!obj_.contains(field)) return def;
         const json& v = obj_.at(field);
-        if (!v.is_boolean()) where_.Fail(field, "must be true or false, not " + v.dump());
+        if (!v.is_boolean()) Fail(field, "must be true or false, not " + Shown(v));
         return v.get<bool>();
     }
 
     std::string String(const char* field, std::initializer_list<const char*> choices,
                        const char* def, bool required = false) const {
         if (!obj_.contains(field)) {
-            if (required || !def) where_.Fail(field, "missing");
+            if (required || !def) Fail(field, "missing");
             return def;
         }
         const json& v = obj_.at(field);
-        if (!v.is_string()) where_.Fail(field, "must be a text, not " + v.dump());
+        if (!v.is_string()) Fail(field, "must be a text, not " + Shown(v));
         std::string s = v.get<std::string>();
         if (choices.size() == 0) return s;
         if (std::none_of(choices.begin(), choices.end(), [&](const char* c) { return s == c; })) {
             std::string list;
             for (const char* c : choices) list += std::string(list.empty() ? "" : ", ") + c;
-            where_.Fail(field, "\"" + s + "\" is not one of " + list);
+            Fail(field, Shown(v) + " is not one of " + list);
         }
         return s;
     }
@@ -179,7 +207,79 @@ class Reader {
   private:
     const json& obj_;
     Where where_;
+    std::string prefix_;
 };
+
+// Parses JSON text, keeping track of the item and the field being read, so that an error the
+// JSON reader itself finds (bad syntax, a number too large for a double, nesting too deep) names
+// them too.
+json ParseTracked(std::string_view text, const std::string& file) {
+    if (text.size() > kMaxLevelFileBytes)
+        throw LevelError(file + ": " + std::to_string(text.size()) + " bytes, more than the " +
+                         std::to_string(kMaxLevelFileBytes) + " a level file may have");
+    std::vector<std::string> path;  // the key at each depth (empty inside lists)
+    int item = -1;
+    std::string kind;
+    auto where = [&] {
+        Where w{file, -1, ""};
+        std::string field;
+        size_t first = 0;
+        if (path.size() >= 2 && path[0] == "items") {
+            // Between two items the next one is at fault.
+            w.item = path.size() == 2 ? item + 1 : item;
+            if (path.size() > 2) w.kind = kind;
+            first = 2;
+        }
+        for (size_t i = first; i < path.size(); ++i)
+            if (!path[i].empty()) field += (field.empty() ? "" : ".") + path[i];
+        return std::make_pair(w, field);
+    };
+    using E = json::parse_event_t;
+    json::parser_callback_t track = [&](int depth, E ev, json& parsed) {
+        const size_t d = static_cast<size_t>(depth);
+        switch (ev) {
+            case E::key:
+                path.resize(d);
+                path[d - 1] = parsed.get<std::string>();
+                break;
+            case E::object_start:
+            case E::array_start:
+                if (depth >= kMaxJsonDepth) {
+                    auto [w, field] = where();
+                    w.Fail(field, "nested more than " + std::to_string(kMaxJsonDepth) +
+                                      " lists or objects deep");
+                }
+                path.resize(d);
+                path.resize(d + 1);
+                if (depth == 2 && path[0] == "items") {
+                    ++item;
+                    kind.clear();
+                }
+                break;
+            case E::object_end:
+            case E::array_end:
+                path.resize(d);
+                break;
+            case E::value:
+                if (depth == 2 && path[0] == "items") {
+                    path.resize(2);
+                    ++item;
+                    kind.clear();
+                } else if (depth == 3 && path.size() == 3 && path[2] == "kind" &&
+                           parsed.is_string()) {
+                    kind = parsed.get<std::string>();
+                }
+                break;
+        }
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), track);
+    } catch (const json::exception& e) {
+        auto [w, field] = where();
+        w.Fail(field, std::string("not valid JSON: ") + e.what());
+    }
+}
 
 int SideOf(const Reader& r, const char* field, int def) {
     std::string s = r.String(field, {"left", "right"}, def < 0 ? "left" : "right");
@@ -202,8 +302,7 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
             it.shape = r.Int("shape", kStartingShape, 0, rules.donutTemplates - 1);
             if (r.Has("decorations")) {
                 const json& d = r.At("decorations");
-                if (!d.is_array())
-                    r.where().Fail("decorations", "must be a list of decoration names");
+                if (!d.is_array()) r.Fail("decorations", "must be a list of decoration names");
                 for (const json& e : d) {
                     auto known = std::find_if(
                         kDecorations.begin(), kDecorations.end(), [&](const DecorationSlot& s) {
@@ -213,7 +312,7 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
                         std::string list;
                         for (const auto& s : kDecorations)
                             list += std::string(list.empty() ? "" : ", ") + std::string(s.name);
-                        r.where().Fail("decorations", e.dump() + " is not one of " + list);
+                        r.Fail("decorations", Shown(e) + " is not one of " + list);
                     }
                     it.decorations.emplace_back(known->name);
                 }
@@ -238,7 +337,7 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
             it.width = r.Float("width", 5, 0.5, level.width);
             auto only = [&](const char* field, GateKind g) {
                 if (r.Has(field) && it.gate != g)
-                    r.where().Fail(field, std::string("only for ") + GateName(g) + " gates");
+                    r.Fail(field, std::string("only for ") + GateName(g) + " gates");
             };
             only("layer", GateKind::Juice);
             only("materialIndex", GateKind::Juice);
@@ -265,17 +364,16 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
                                  kGateTags[0]);
                     break;
                 case GateKind::Topping: {
-                    if (!r.Has("topping")) r.where().Fail("topping", "missing");
+                    if (!r.Has("topping")) r.Fail("topping", "missing");
                     const json& v = r.At("topping");
                     if (v.is_string()) {
                         auto f = std::find(kToppingNames.begin() + 1, kToppingNames.end(),
                                            v.get<std::string>());
                         if (f == kToppingNames.end())
-                            r.where().Fail(
-                                "topping",
-                                v.dump() +
-                                    " is not one of bunties, nuts, strawberry, sprinkles, "
-                                    "cherry, kivi, pine");
+                            r.Fail("topping",
+                                   Shown(v) +
+                                       " is not one of bunties, nuts, strawberry, sprinkles, "
+                                       "cherry, kivi, pine");
                         it.childIndex = static_cast<int>(f - kToppingNames.begin());
                     } else {
                         it.childIndex = r.Int("topping", 1, 1, 7);
@@ -292,18 +390,18 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
             r.AllowOnly({"kind", "x", "z", "repeat", "moveFrom", "moveTo", "period"});
             x(-half, half);
             if (r.Has("moveFrom") != r.Has("moveTo"))
-                r.where().Fail(r.Has("moveFrom") ? "moveTo" : "moveFrom",
-                               "missing (moveFrom and moveTo go together)");
+                r.Fail(r.Has("moveFrom") ? "moveTo" : "moveFrom",
+                       "missing (moveFrom and moveTo go together)");
             if (r.Has("moveFrom")) {
                 if (r.Has("x"))
-                    r.where().Fail("x", "a moving obstacle takes its x from moveFrom and moveTo");
+                    r.Fail("x", "a moving obstacle takes its x from moveFrom and moveTo");
                 it.moving = true;
                 it.moveFrom = r.Float("moveFrom", 0, -half, half);
                 it.moveTo = r.Float("moveTo", 0, -half, half);
                 it.period = r.Float("period", 2, 0.2, 60);
                 it.x = it.moveFrom;
             } else if (r.Has("period")) {
-                r.where().Fail("period", "only for moving obstacles (with moveFrom and moveTo)");
+                r.Fail("period", "only for moving obstacles (with moveFrom and moveTo)");
             }
             break;
         }
@@ -339,10 +437,10 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
             it.swingLength = r.Float("l", 10, 0, level.width);
             it.swingSpeed = r.Float("t", 10, 0, 100);
             it.swingRotation = r.Bool("rotate", false);
-            if (it.posX + it.swingLength > half + 1e-4)
-                r.where().Fail("l", "the swing from posX " + Num(it.posX) + " over " +
-                                        Num(it.swingLength) + " leaves the floor (half-width " +
-                                        Num(half) + ")");
+            if (static_cast<double>(it.posX) + it.swingLength > half + kRounding)
+                r.Fail("l", "the swing from posX " + Num(it.posX) + " over " + Num(it.swingLength) +
+                                " leaves the floor (half-width " + Num(static_cast<float>(half)) +
+                                ")");
             it.x = it.posX;
             break;
         case ItemKind::Customer:
@@ -368,12 +466,7 @@ LevelItem ReadItem(const Reader& r, ItemKind kind, const LevelPlan& level,
 }  // namespace
 
 LevelPlan ParseLevel(std::string_view text, const std::string& file, const LevelRules& rules) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        throw LevelError(file + ": not valid JSON: " + e.what());
-    }
+    const json doc = ParseTracked(text, file);
     Where top{file, -1, ""};
     if (!doc.is_object()) top.Fail("", "the level must be a JSON object");
     Reader r(doc, top);
@@ -383,11 +476,12 @@ LevelPlan ParseLevel(std::string_view text, const std::string& file, const Level
     level.source = file;
     level.name = r.String("name", {}, "");
     if (level.name.empty()) level.name = std::filesystem::path(file).stem().string();
-    level.length = r.Float("length", 0, 80, 5000, true);
+    level.length = r.Float("length", 0, kMinLevelLength, kMaxLevelLength, true);
     level.width = r.Float("width", 12, 10, 40);
     if (!doc.contains("items")) top.Fail("items", "missing");
     const json& items = doc.at("items");
     if (!items.is_array()) top.Fail("items", "must be a list");
+    const double half = level.width * 0.5;
 
     int index = 0;
     for (const json& e : items) {
@@ -395,7 +489,7 @@ LevelPlan ParseLevel(std::string_view text, const std::string& file, const Level
         if (!e.is_object()) at.Fail("", "must be an object");
         if (!e.contains("kind")) at.Fail("kind", "missing");
         if (!e.at("kind").is_string())
-            at.Fail("kind", "must be a text, not " + e.at("kind").dump());
+            at.Fail("kind", "must be a text, not " + Shown(e.at("kind")));
         const std::string kindName = e.at("kind").get<std::string>();
         at.kind = kindName;
         const ItemKind* kind = std::find_if(std::begin(kAllKinds), std::end(kAllKinds),
@@ -404,46 +498,49 @@ LevelPlan ParseLevel(std::string_view text, const std::string& file, const Level
             std::string list;
             for (ItemKind k : kAllKinds)
                 list += std::string(list.empty() ? "" : ", ") + KindName(k);
-            at.Fail("kind", "\"" + kindName + "\" is not one of " + list);
+            at.Fail("kind", Shown(e.at("kind")) + " is not one of " + list);
         }
         Reader ir(e, at);
-        LevelItem item = ReadItem(ir, *kind, level, rules);
+        const LevelItem item = ReadItem(ir, *kind, level, rules);
 
         int count = 1;
-        float dx = 0, dz = 0;
+        double dx = 0, dz = 0;
         if (e.contains("repeat")) {
             const json& rep = e.at("repeat");
             if (!rep.is_object()) at.Fail("repeat", "must be an object with count, dx and dz");
-            Where rw{file, index, kindName};
-            Reader rr(rep, rw);
-            for (auto it = rep.begin(); it != rep.end(); ++it)
-                if (it.key() != "count" && it.key() != "dx" && it.key() != "dz")
-                    at.Fail("repeat." + it.key(), "unknown field");
-            if (!rep.contains("count")) at.Fail("repeat.count", "missing");
-            if (!rep.at("count").is_number_integer() || rep.at("count").get<long long>() < 1 ||
-                rep.at("count").get<long long>() > 200)
-                at.Fail("repeat.count",
-                        rep.at("count").dump() + " is not a whole number from 1 to 200");
-            count = rep.at("count").get<int>();
-            for (const char* f : {"dx", "dz"})
-                if (rep.contains(f) && !rep.at(f).is_number())
-                    at.Fail(std::string("repeat.") + f, "must be a number");
-            dx = rep.value("dx", 0.f);
-            dz = rep.value("dz", 0.f);
+            Reader rr(rep, at, "repeat.");
+            rr.AllowOnly({"count", "dx", "dz"});
+            count = rr.Int("count", 1, 1, kMaxRepeatCount, true);
+            dx = rr.Float("dx", 0, -level.width, level.width);
+            dz = rr.Float("dz", 0, -level.length, level.length);
         }
+        if (level.items.size() + static_cast<size_t>(count) > kMaxLevelItems)
+            at.Fail(count > 1 ? "repeat.count" : "", "the level would hold more than " +
+                                                         std::to_string(kMaxLevelItems) +
+                                                         " items (repeated copies count one each)");
+
+        // Every copy, moved by the repeat, must stay on the floor with all of its sweep.
+        auto place = [&](int k, const char* what, double at_, double lo, double hi) {
+            if (at_ < lo - kRounding || at_ > hi + kRounding)
+                at.Fail("repeat", "copy " + std::to_string(k) + ": " + what + " " +
+                                      Num(static_cast<float>(at_)) + " is off the floor (" +
+                                      Num(static_cast<float>(lo)) + " … " +
+                                      Num(static_cast<float>(hi)) + ")");
+            return static_cast<float>(std::clamp(at_, lo, hi));
+        };
         for (int k = 0; k < count; ++k) {
             LevelItem copy = item;
-            copy.x += dx * static_cast<float>(k);
-            copy.z += dz * static_cast<float>(k);
-            if (copy.z < 0 || copy.z > level.length)
-                at.Fail("repeat", "copy " + std::to_string(k) + " lies at z " + Num(copy.z) +
-                                      ", off the floor (0 … " + Num(level.length) + ")");
-            if (std::fabs(copy.x) > level.width * 0.5f + 1e-4f)
-                at.Fail("repeat", "copy " + std::to_string(k) + " lies at x " + Num(copy.x) +
-                                      ", off the floor");
+            const double ox = dx * k, oz = dz * k;
+            copy.z = place(k, "z", item.z + oz, 0, level.length);
+            copy.x = place(k, "x", item.x + ox, -half, half);
             if (copy.moving) {
-                copy.moveFrom += dx * static_cast<float>(k);
-                copy.moveTo += dx * static_cast<float>(k);
+                copy.moveFrom = place(k, "the sweep's moveFrom", item.moveFrom + ox, -half, half);
+                copy.moveTo = place(k, "the sweep's moveTo", item.moveTo + ox, -half, half);
+            }
+            if (copy.kind == ItemKind::Swing) {
+                copy.posX = copy.x;
+                place(k, "the swing's right end", copy.posX + static_cast<double>(item.swingLength),
+                      -half, half);
             }
             level.items.push_back(std::move(copy));
         }
@@ -475,12 +572,27 @@ LevelPlan ParseLevel(std::string_view text, const std::string& file, const Level
     return level;
 }
 
-LevelPlan LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules) {
+namespace {
+
+// Reads at most one byte more than a level file may have, so that even a device file or a huge
+// file costs no more than that.
+std::string ReadCapped(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LevelError(file.string() + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseLevel(ss.str(), file.string(), rules);
+    std::string text(kMaxLevelFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) throw LevelError(file.string() + ": cannot be read");
+    if (text.size() > kMaxLevelFileBytes)
+        throw LevelError(file.string() + ": more than the " + std::to_string(kMaxLevelFileBytes) +
+                         " bytes a level file may have");
+    return text;
+}
+
+}  // namespace
+
+LevelPlan LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules) {
+    return ParseLevel(ReadCapped(file), file.string(), rules);
 }
 
 LevelPlan Mirrored(const LevelPlan& level) {
@@ -506,15 +618,9 @@ std::filesystem::path BuiltInLevelDirectory() {
 }
 
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules) {
-    std::ifstream in(catalogFile, std::ios::binary);
-    if (!in) throw LevelError(catalogFile.string() + ": cannot be read");
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw LevelError(catalogFile.string() + ": not valid JSON: " + e.what());
-    }
+    const json doc = ParseTracked(ReadCapped(catalogFile), catalogFile.string());
     LevelCatalog cat;
+    size_t items = 0;
     const auto dir = catalogFile.parent_path();
     if (!doc.is_object())
         throw LevelError(catalogFile.string() + ": the catalog must be a JSON object");
@@ -522,9 +628,19 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
         if (!doc.contains(key) || !doc.at(key).is_array())
             throw LevelError(catalogFile.string() + ": field \"" + key +
                              "\": must be a list of level files");
+        if (doc.at(key).size() > kMaxCatalogEntries)
+            throw LevelError(catalogFile.string() + ": field \"" + key + "\": more than " +
+                             std::to_string(kMaxCatalogEntries) + " levels");
         for (const json& f : doc.at(key)) {
             const std::string where =
                 catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
+            // The gameplay scene builds every level of the catalog at once.
+            auto count = [&](const LevelPlan& plan) {
+                items += plan.items.size();
+                if (items > kMaxCatalogItems)
+                    throw LevelError(where + ": the catalog's levels would hold more than " +
+                                     std::to_string(kMaxCatalogItems) + " items together");
+            };
             // A file name, or {"file": …, "mirror": true, "name": …} for a mirrored copy.
             auto load = [&](const std::string& name) {
                 try {
@@ -535,10 +651,11 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
             };
             if (f.is_string()) {
                 out.push_back(load(f.get<std::string>()));
+                count(out.back());
                 continue;
             }
             if (!f.is_object() || !f.contains("file") || !f.at("file").is_string())
-                throw LevelError(where + ": " + f.dump() +
+                throw LevelError(where + ": " + Shown(f) +
                                  " is neither a file name nor an object with a \"file\"");
             for (auto it = f.begin(); it != f.end(); ++it)
                 if (it.key() != "file" && it.key() != "mirror" && it.key() != "name")
@@ -554,6 +671,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
                     throw LevelError(where + ": field \"name\": must be a text");
                 plan.name = f.at("name").get<std::string>();
             }
+            count(plan);
             out.push_back(std::move(plan));
         }
     };

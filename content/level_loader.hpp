@@ -1,6 +1,8 @@
 #pragma once
 // Reads level files (JSON) into LevelPlans and rejects bad ones with a message that names the
-// file, the item (index and kind) and the field.
+// file, the item (index and kind) and the field. No file, however large or odd, gets past the
+// limits below: a rejected file costs at most its first kMaxLevelFileBytes bytes.
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,16 @@ class LevelError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Limits that keep every level buildable: the gameplay scene turns each item, and each repeated
+// copy, into scene nodes, and builds every level of the catalog at once.
+inline constexpr size_t kMaxLevelFileBytes = 256 * 1024;  // a level file or the catalog
+inline constexpr size_t kMaxLevelItems = 1000;            // items of a level, after repeats
+inline constexpr int kMaxRepeatCount = 200;
+inline constexpr double kMinLevelLength = 80, kMaxLevelLength = 2000;  // 100 s at full speed
+inline constexpr int kMaxJsonDepth = 8;            // lists and objects inside each other
+inline constexpr size_t kMaxCatalogEntries = 64;   // regular levels, and bonus levels
+inline constexpr size_t kMaxCatalogItems = 20000;  // items of all catalog levels together
 
 // What a level may refer to.
 struct LevelRules {

@@ -17,6 +17,8 @@
 #include "game/flow/smooth_loader.hpp"
 #include "game/flow/sound_manager.hpp"
 #include "game/flow/start_game.hpp"
+#include "game/services/max_ads_manager.hpp"
+#include "game/services/remote_config_reader.hpp"
 
 namespace sugarloop::content {
 
@@ -55,7 +57,11 @@ void EnsurePersistentObjects(World& w) {
         root->SetActive(false);
         auto* data = root->AddComponent<Data>();
         data->AdsManager = w.CreateNode("AdsManager", root);
+        data->AdsManager->AddComponent<MaxAdsManager>();
         root->SetActive(true);
+    }
+    if (!RemoteConfigReader::Instance) {
+        w.CreateNode("RemoteConfigReader")->AddComponent<RemoteConfigReader>();
     }
     if (!SoundManager::Instance) {
         Node* root = w.CreateNode("SoundManager");

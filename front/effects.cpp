@@ -64,11 +64,46 @@ void EmitParticles(const engine::ParticleEffect& fx, Vector3 origin, double now,
     }
 }
 
-const std::deque<TrailPoint>& TrailTracker::Update(const engine::TrailRenderer& trail,
-                                                   Vector3 position, double now) {
+void EmitBurst(const Burst& b, double now, std::vector<ParticleSprite>& out) {
+    const float age = static_cast<float>(now - b.start);
+    if (age < 0 || age >= b.life) return;
+    constexpr float kPi = std::numbers::pi_v<float>;
+    for (int i = 0; i < b.count; ++i) {
+        Rand r(static_cast<uint64_t>(b.seed) * 7919ull + static_cast<uint64_t>(i));
+        float phi = 2 * kPi * r.Next();
+        float cosTheta = 0.35f + 0.65f * r.Next();
+        float sinTheta = std::sqrt(1 - cosTheta * cosTheta);
+        Vector3 dir{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
+        float speed = b.speed * (0.5f + 0.5f * r.Next());
+        Vector3 pos = b.origin + dir * (speed * age) + Vector3{0, -6.f, 0} * (0.5f * age * age);
+        float t = age / b.life;
+        engine::Color c = b.color;
+        // Some bits sparkle white.
+        if (i % 4 == 0) c = {1, 1, 1, c.a};
+        c.a *= 1.f - t * t;
+        out.push_back({pos, c, b.size * (1.f - 0.5f * t)});
+    }
+}
+
+void TrailPath::push_back(const TrailPoint& p) {
+    if (size_ == ring_.size()) {
+        // Grow, keeping the points in order from the start of the new ring.
+        std::vector<TrailPoint> bigger(std::max<size_t>(16, ring_.size() * 2));
+        for (size_t i = 0; i < size_; ++i) bigger[i] = (*this)[i];
+        ring_ = std::move(bigger);
+        start_ = 0;
+    }
+    ring_[(start_ + size_) % ring_.size()] = p;
+    ++size_;
+}
+
+const TrailPath& TrailTracker::Update(const engine::TrailRenderer& trail, Vector3 position,
+                                      double now) {
     State& s = trails_[&trail];
     if (!s.handle || s.handle.get() != &trail) {
-        s = State{};
+        s.handle = {};
+        s.points.clear();
+        s.clearCount = 0;
         s.handle = engine::Handle<engine::TrailRenderer>(&trail);
         s.clearCount = trail.clearCount();
     }

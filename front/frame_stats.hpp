@@ -7,7 +7,11 @@ namespace front {
 
 class FrameStats {
   public:
-    void Add(double milliseconds) { samples_.push_back(milliseconds); }
+    // Room for twenty minutes of frames is made at once, so that frames do not allocate.
+    void Add(double milliseconds) {
+        if (samples_.capacity() == 0) samples_.reserve(1 << 16);
+        samples_.push_back(milliseconds);
+    }
     size_t count() const { return samples_.size(); }
     // The value below which `p` (0 … 1) of the samples lie (nearest rank); 0 without samples.
     double Percentile(double p) const;

@@ -56,6 +56,9 @@ namespace front::gl {
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, glEnableVertexAttribArray) \
     X(PFNGLDRAWARRAYSPROC, DrawArrays, glDrawArrays)                                        \
     X(PFNGLDRAWELEMENTSPROC, DrawElements, glDrawElements)                                  \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced, glDrawElementsInstanced)       \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor, glVertexAttribDivisor)             \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D, glTexSubImage2D)                               \
     X(PFNGLGENTEXTURESPROC, GenTextures, glGenTextures)                                     \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures, glDeleteTextures)                            \
     X(PFNGLBINDTEXTUREPROC, BindTexture, glBindTexture)                                     \

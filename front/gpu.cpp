@@ -1,5 +1,8 @@
 #include "front/gpu.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 namespace front {
@@ -25,22 +28,30 @@ const char* kBatchVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aPage;
 uniform mat4 uMatrix;
 out vec4 vColor;
 out vec2 vUv;
+flat out int vPage;
 void main() {
     gl_Position = uMatrix * vec4(aPos, 1.0);
     vColor = aColor;
     vUv = aUv;
+    vPage = int(aPage + 0.5);
 })";
 
 const char* kBatchFs = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
-uniform sampler2D uTex;
+flat in int vPage;
+uniform sampler2D uIcons;
+uniform sampler2D uText;
 out vec4 fragColor;
 void main() {
-    vec4 c = vColor * texture(uTex, vUv);
+    vec4 t = vec4(1.0);
+    if (vPage == 1) t = texture(uIcons, vUv);
+    else if (vPage == 2) t = texture(uText, vUv);
+    vec4 c = vColor * t;
     if (c.a < 0.004) discard;
     fragColor = c;
 })";
@@ -70,10 +81,10 @@ void ShaderProgram::Build(const char* vs, const char* fs) {
 }
 
 GLint ShaderProgram::Uniform(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
+    for (const auto& [n, loc] : uniforms_)
+        if (std::strcmp(n.c_str(), name) == 0) return loc;
     GLint loc = gl::GetUniformLocation(id_, name);
-    uniforms_.emplace(name, loc);
+    uniforms_.emplace_back(name, loc);
     return loc;
 }
 
@@ -90,18 +101,44 @@ void GpuMesh::Upload(const MeshData& data) {
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
                    static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                    data.indices.data(), GL_STATIC_DRAW);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+    gl::VertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    gl::EnableVertexAttribArray(kAttrPosition);
+    gl::VertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                             reinterpret_cast<void*>(sizeof(engine::Vector3)));
-    gl::EnableVertexAttribArray(1);
+    gl::EnableVertexAttribArray(kAttrNormal);
+    for (GLuint i = 0; i < 4; ++i) {
+        gl::EnableVertexAttribArray(kAttrModel + i);
+        gl::VertexAttribDivisor(kAttrModel + i, 1);
+    }
+    for (GLuint i = 0; i < 3; ++i) {
+        gl::EnableVertexAttribArray(kAttrNormalMatrix + i);
+        gl::VertexAttribDivisor(kAttrNormalMatrix + i, 1);
+    }
+    gl::EnableVertexAttribArray(kAttrColor);
+    gl::VertexAttribDivisor(kAttrColor, 1);
     gl::BindVertexArray(0);
     count = static_cast<GLsizei>(data.indices.size());
 }
 
-void GpuMesh::Draw() const {
+void GpuMesh::BindInstances(GLuint buffer, size_t first) const {
     gl::BindVertexArray(vao);
-    gl::DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const size_t base = first * sizeof(MeshInstance);
+    const GLsizei stride = sizeof(MeshInstance);
+    for (GLuint i = 0; i < 4; ++i)
+        gl::VertexAttribPointer(
+            kAttrModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + i * 4 * sizeof(float)));
+    for (GLuint i = 0; i < 3; ++i)
+        gl::VertexAttribPointer(
+            kAttrNormalMatrix + i, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(MeshInstance, normal) + i * 4 * sizeof(float)));
+    gl::VertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+}
+
+void GpuMesh::DrawInstanced(GLsizei instances) const {
+    gl::DrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
 }
 
 void GpuMesh::Release() {
@@ -109,6 +146,30 @@ void GpuMesh::Release() {
     if (vbo) gl::DeleteBuffers(1, &vbo);
     if (ebo) gl::DeleteBuffers(1, &ebo);
     vao = vbo = ebo = 0;
+}
+
+void StreamBuffers::Release() {
+    for (Buffer& b : buffers_)
+        if (b.id) gl::DeleteBuffers(1, &b.id);
+    buffers_.clear();
+    next_ = 0;
+}
+
+GLuint StreamBuffers::Next(const void* data, size_t bytes) {
+    if (next_ == buffers_.size()) {
+        Buffer b;
+        gl::GenBuffers(1, &b.id);
+        buffers_.push_back(b);
+    }
+    Buffer& b = buffers_[next_++];
+    gl::BindBuffer(GL_ARRAY_BUFFER, b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max(bytes, b.capacity * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity), nullptr,
+                       GL_DYNAMIC_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    return b.id;
 }
 
 Texture Texture::FromRgba(const uint8_t* pixels, int w, int h, int rowLength, bool smooth) {
@@ -134,43 +195,78 @@ void Texture::Release() {
     id = 0;
 }
 
+void TextureAtlas::Init(int size) {
+    size_ = size;
+    std::vector<uint8_t> clear(static_cast<size_t>(size) * size * 4, 0);
+    texture_ = Texture::FromRgba(clear.data(), size, size);
+}
+
+void TextureAtlas::Release() {
+    texture_.Release();
+}
+
+void TextureAtlas::Clear() {
+    shelfX_ = shelfY_ = shelfH_ = 0;
+    ++generation_;
+}
+
+AtlasRegion TextureAtlas::Insert(const uint8_t* rgba, int w, int h, int rowLength) {
+    // One pixel of space around each picture keeps filtering from bleeding between them.
+    const int pw = w + 2, ph = h + 2;
+    if (pw > size_ || ph > size_ || w <= 0 || h <= 0) return {};
+    if (shelfX_ + pw > size_) {
+        shelfY_ += shelfH_;
+        shelfX_ = 0;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + ph > size_) return {};
+    int x = shelfX_ + 1, y = shelfY_ + 1;
+    shelfX_ += pw;
+    shelfH_ = std::max(shelfH_, ph);
+    gl::BindTexture(GL_TEXTURE_2D, texture_.id);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A clear frame round the picture: what an earlier use of the atlas left there must not
+    // bleed in when the picture is filtered.
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (zeros_.size() < static_cast<size_t>(std::max(pw, ph)) * 4)
+        zeros_.assign(static_cast<size_t>(std::max(pw, ph)) * 4, 0);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y - 1, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y + h, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x + w, y, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, zeros_.data());
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    gl::TexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const float s = static_cast<float>(size_);
+    return {static_cast<float>(x) / s,
+            static_cast<float>(y) / s,
+            static_cast<float>(x + w) / s,
+            static_cast<float>(y + h) / s,
+            w,
+            h};
+}
+
 void Batch::Init() {
     program_.Build(kBatchVs, kBatchFs);
     gl::GenVertexArrays(1, &vao_);
-    gl::GenBuffers(1, &vbo_);
-    gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), nullptr);
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
-                            reinterpret_cast<void*>(3 * sizeof(float)));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
-                            reinterpret_cast<void*>(7 * sizeof(float)));
-    gl::EnableVertexAttribArray(2);
-    gl::BindVertexArray(0);
-    const uint8_t px[4] = {255, 255, 255, 255};
-    white_ = Texture::FromRgba(px, 1, 1, 0, false);
-    texture_ = white_.id;
+    vertices_.reserve(1 << 14);
 }
 
 void Batch::Release() {
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
-    if (vbo_) gl::DeleteBuffers(1, &vbo_);
-    vao_ = vbo_ = 0;
-    white_.Release();
+    vao_ = 0;
+    buffers_.Release();
+}
+
+void Batch::NewFrame() {
+    buffers_.NewFrame();
 }
 
 void Batch::Begin(const engine::Matrix4& matrix) {
     Flush();
     matrix_ = matrix;
-}
-
-void Batch::SetTexture(GLuint texture) {
-    if (texture == 0) texture = white_.id;
-    if (texture == texture_) return;
-    Flush();
-    texture_ = texture;
 }
 
 void Batch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
@@ -180,9 +276,9 @@ void Batch::Triangle(const BatchVertex& a, const BatchVertex& b, const BatchVert
 }
 
 void Batch::Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, engine::Vector3 p3,
-                 engine::Color c, float u0, float v0, float u1, float v1) {
-    BatchVertex a = V(p0, c, u0, v0), b = V(p1, c, u1, v0), d = V(p2, c, u1, v1),
-                e = V(p3, c, u0, v1);
+                 engine::Color c, Page page, float u0, float v0, float u1, float v1) {
+    BatchVertex a = V(p0, c, u0, v0, page), b = V(p1, c, u1, v0, page), d = V(p2, c, u1, v1, page),
+                e = V(p3, c, u0, v1, page);
     Triangle(a, b, d);
     Triangle(a, d, e);
 }
@@ -191,15 +287,27 @@ void Batch::Flush() {
     if (vertices_.empty()) return;
     program_.Use();
     gl::UniformMatrix4fv(program_.Uniform("uMatrix"), 1, GL_FALSE, matrix_.m.data());
-    gl::Uniform1i(program_.Uniform("uTex"), 0);
+    gl::Uniform1i(program_.Uniform("uIcons"), 0);
+    gl::Uniform1i(program_.Uniform("uText"), 1);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, texture_);
+    gl::BindTexture(GL_TEXTURE_2D, icons_);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, text_);
+    gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t bytes = vertices_.size() * sizeof(BatchVertex);
-    // A fresh store each time, so the driver never waits for the previous draw.
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(),
-                   GL_STREAM_DRAW);
+    buffers_.Next(vertices_.data(), vertices_.size() * sizeof(BatchVertex));
+    const GLsizei stride = sizeof(BatchVertex);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(7 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(9 * sizeof(float)));
+    gl::EnableVertexAttribArray(3);
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     ++drawCalls_;
     vertices_.clear();

@@ -162,34 +162,36 @@ IconPicture MakeDot(int size) {
 
 IconCache::~IconCache() = default;
 
-const Texture& IconCache::Sprite(const std::string& name) {
+void IconCache::Init() {
+    atlas_.Init(1024);
+    rounded_ = Add(MakeRoundedRect(kRoundedSize, kRoundedRadius));
+    dot_ = Add(MakeDot(32));
+}
+
+AtlasRegion IconCache::Add(const IconPicture& p) {
+    AtlasRegion r = atlas_.Insert(p.rgba.data(), p.size, p.size);
+    if (!r.valid()) {
+        // Full: start again with the fixed pictures; the sprites come back as they are asked for.
+        atlas_.Clear();
+        sprites_.clear();
+        IconPicture rr = MakeRoundedRect(kRoundedSize, kRoundedRadius), d = MakeDot(32);
+        rounded_ = atlas_.Insert(rr.rgba.data(), rr.size, rr.size);
+        dot_ = atlas_.Insert(d.rgba.data(), d.size, d.size);
+        r = atlas_.Insert(p.rgba.data(), p.size, p.size);
+    }
+    return r;
+}
+
+const AtlasRegion& IconCache::Sprite(const std::string& name) {
     auto it = sprites_.find(name);
     if (it != sprites_.end()) return it->second;
-    IconPicture p = MakeIcon(name);
-    return sprites_.emplace(name, Texture::FromRgba(p.rgba.data(), p.size, p.size)).first->second;
-}
-
-const Texture& IconCache::RoundedRect() {
-    if (!rounded_.id) {
-        IconPicture p = MakeRoundedRect(64, 20);
-        rounded_ = Texture::FromRgba(p.rgba.data(), p.size, p.size);
-    }
-    return rounded_;
-}
-
-const Texture& IconCache::Dot() {
-    if (!dot_.id) {
-        IconPicture p = MakeDot(32);
-        dot_ = Texture::FromRgba(p.rgba.data(), p.size, p.size);
-    }
-    return dot_;
+    AtlasRegion r = Add(MakeIcon(name, kSpriteSize));
+    return sprites_.emplace(name, r).first->second;
 }
 
 void IconCache::Release() {
-    for (auto& [k, t] : sprites_) t.Release();
     sprites_.clear();
-    rounded_.Release();
-    dot_.Release();
+    atlas_.Release();
 }
 
 }  // namespace front

@@ -27,17 +27,27 @@ IconPicture MakeIcon(std::string_view spriteName, int size = 64);
 IconPicture MakeRoundedRect(int size, float radius);
 IconPicture MakeDot(int size);
 
+// The sprites' emblems, the rounded rectangle and the soft dot, all in one atlas so that the UI
+// draws them without changing textures. Regions are made once per name.
 class IconCache {
   public:
     ~IconCache();
-    const Texture& Sprite(const std::string& name);
-    const Texture& RoundedRect();
-    const Texture& Dot();
+    void Init();
+    const AtlasRegion& Sprite(const std::string& name);
+    const AtlasRegion& RoundedRect() const { return rounded_; }
+    const AtlasRegion& Dot() const { return dot_; }
+    GLuint texture() const { return atlas_.texture(); }
     void Release();
 
+    static constexpr int kSpriteSize = 96;
+    static constexpr int kRoundedSize = 64;
+    static constexpr float kRoundedRadius = 20;
+
   private:
-    std::unordered_map<std::string, Texture> sprites_;
-    Texture rounded_, dot_;
+    AtlasRegion Add(const IconPicture& p);
+    std::unordered_map<std::string, AtlasRegion> sprites_;
+    TextureAtlas atlas_;
+    AtlasRegion rounded_, dot_;
 };
 
 }  // namespace front

@@ -81,9 +81,9 @@ MeshData Box() {
     return b.d;
 }
 
-MeshData Sphere() {
+MeshData Sphere(int rows = 16, int cols = 24) {
     Builder b;
-    b.Grid(16, 24, [](float v, float u) {
+    b.Grid(rows, cols, [](float v, float u) {
         float th = kPi * v, ph = 2 * kPi * u;
         Vector3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
         return std::pair{n * 0.5f, n};
@@ -91,37 +91,38 @@ MeshData Sphere() {
     return b.d;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments = 24) {
     Builder b;
-    b.Grid(1, 24, [](float v, float u) {
+    b.Grid(1, segments, [](float v, float u) {
         float ph = 2 * kPi * u;
         Vector3 n{std::cos(ph), 0, std::sin(ph)};
         return std::pair{Vector3{n.x * 0.5f, 0.5f - v, n.z * 0.5f}, n};
     });
-    b.Disc(0.5f, 0.5f, 24, {0, 1, 0});
-    b.Disc(-0.5f, 0.5f, 24, {0, -1, 0});
+    b.Disc(0.5f, 0.5f, segments, {0, 1, 0});
+    b.Disc(-0.5f, 0.5f, segments, {0, -1, 0});
     return b.d;
 }
 
-MeshData Cone() {
+MeshData Cone(int segments = 24) {
     Builder b;
-    b.Grid(1, 24, [](float v, float u) {
+    b.Grid(1, segments, [](float v, float u) {
         float ph = 2 * kPi * u;
         Vector3 n = Vector3{std::cos(ph), 0.5f, std::sin(ph)}.normalized();
         float r = 0.5f * v;
         return std::pair{Vector3{r * std::cos(ph), 0.5f - v, r * std::sin(ph)}, n};
     });
-    b.Disc(-0.5f, 0.5f, 24, {0, -1, 0});
+    b.Disc(-0.5f, 0.5f, segments, {0, -1, 0});
     return b.d;
 }
 
-MeshData Torus() {
+MeshData Torus(int rings = 32, int sides = 16, float ring = kTorusRing, float tube = kTorusTube,
+               float sweep = 1.f) {
     Builder b;
-    b.Grid(32, 16, [](float s, float t) {
-        float u = 2 * kPi * s, v = 2 * kPi * t;
+    b.Grid(rings, sides, [&](float s, float t) {
+        float u = 2 * kPi * s * sweep, v = 2 * kPi * t;
         Vector3 n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
-        float rr = kTorusRing + kTorusTube * std::cos(v);
-        return std::pair{Vector3{rr * std::cos(u), kTorusTube * std::sin(v), rr * std::sin(u)}, n};
+        float rr = ring + tube * std::cos(v);
+        return std::pair{Vector3{rr * std::cos(u), tube * std::sin(v), rr * std::sin(u)}, n};
     });
     return b.d;
 }
@@ -134,7 +135,136 @@ MeshData Flat(Vector3 n, Vector3 u, Vector3 v) {
     return b.d;
 }
 
+// A flat ring between an outline and the same outline shrunk towards its middle. `outline`
+// gives a closed loop of points (x, z); `flat` keeps the walls' faces flat between the points.
+MeshData ExtrudedRing(const std::vector<std::pair<float, float>>& outline, float hole, bool flat) {
+    Builder b;
+    const float h = kShapeHalfHeight;
+    const size_t n = outline.size();
+    auto at = [&](size_t i, float k) {
+        auto [x, z] = outline[i % n];
+        return Vector3{x * k, 0, z * k};
+    };
+    // Outward direction at a point (smooth: across its neighbours).
+    auto outward = [&](size_t i) {
+        Vector3 t = at(i + 1, 1) - at(i + n - 1, 1);
+        return Vector3{t.z, 0, -t.x}.normalized();
+    };
+    float signedArea = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Vector3 a = at(i, 1), c = at(i + 1, 1);
+        signedArea += a.x * c.z - c.x * a.z;
+    }
+    const float flip = signedArea > 0 ? -1.f : 1.f;  // outward must point away from the hole
+    const Vector3 up{0, 1, 0};
+    for (int side = 0; side < 2; ++side) {
+        const float k = side == 0 ? 1.f : hole, away = side == 0 ? 1.f : -1.f;
+        for (size_t i = 0; i < n; ++i) {
+            Vector3 na, nc;
+            if (flat) {
+                Vector3 t = at(i + 1, 1) - at(i, 1);
+                na = nc = Vector3{t.z, 0, -t.x}.normalized() * (flip * away);
+            } else {
+                na = outward(i) * (flip * away);
+                nc = outward(i + 1) * (flip * away);
+            }
+            Vector3 a = at(i, k), c = at(i + 1, k);
+            // Normals lean up and down at the rims so that the edges look rounded.
+            uint32_t a0 = b.Add(a + Vector3{0, -h, 0}, na - up * 0.7f);
+            uint32_t a1 = b.Add(a + Vector3{0, h, 0}, na + up * 0.7f);
+            uint32_t c0 = b.Add(c + Vector3{0, -h, 0}, nc - up * 0.7f);
+            uint32_t c1 = b.Add(c + Vector3{0, h, 0}, nc + up * 0.7f);
+            b.QuadIdx(a0, c0, c1, a1);
+        }
+    }
+    for (float y : {h, -h}) {
+        const Vector3 n0{0, y > 0 ? 1.f : -1.f, 0};
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t o0 = b.Add(at(i, 1) + Vector3{0, y, 0}, n0 + outward(i) * (0.25f * flip));
+            uint32_t o1 =
+                b.Add(at(i + 1, 1) + Vector3{0, y, 0}, n0 + outward(i + 1) * (0.25f * flip));
+            uint32_t i0 = b.Add(at(i, hole) + Vector3{0, y, 0}, n0);
+            uint32_t i1 = b.Add(at(i + 1, hole) + Vector3{0, y, 0}, n0);
+            b.QuadIdx(o0, o1, i1, i0);
+        }
+    }
+    return b.d;
+}
+
 }  // namespace
+
+MeshData BuildDonutShape(DonutShape shape) {
+    std::vector<std::pair<float, float>> pts;
+    switch (shape) {
+        case DonutShape::Heart: {
+            // The classic heart curve, scaled into the unit square, lobes towards +z.
+            const int n = 48;
+            for (int i = 0; i < n; ++i) {
+                float t = 2 * kPi * static_cast<float>(i) / n;
+                float x = 16 * std::pow(std::sin(t), 3.f);
+                float z =
+                    13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+                pts.emplace_back(x / 34.f, (z + 2.5f) / 34.f);
+            }
+            return ExtrudedRing(pts, 0.38f, false);
+        }
+        case DonutShape::Star:
+            for (int i = 0; i < 10; ++i) {
+                float a = kPi / 2 + 2 * kPi * static_cast<float>(i) / 10;
+                float r = i % 2 == 0 ? 0.5f : 0.27f;
+                pts.emplace_back(r * std::cos(a), r * std::sin(a));
+            }
+            return ExtrudedRing(pts, 0.4f, true);
+        case DonutShape::Octagon:
+            for (int i = 0; i < 8; ++i) {
+                float a = kPi / 8 + 2 * kPi * static_cast<float>(i) / 8;
+                pts.emplace_back(0.5f * std::cos(a), 0.5f * std::sin(a));
+            }
+            return ExtrudedRing(pts, 0.42f, true);
+        case DonutShape::Square: {
+            // A rounded square (a superellipse).
+            const int n = 40;
+            for (int i = 0; i < n; ++i) {
+                float t = 2 * kPi * static_cast<float>(i) / n;
+                float c = std::cos(t), sn = std::sin(t);
+                float x = 0.47f * std::copysign(std::pow(std::fabs(c), 0.5f), c);
+                float z = 0.47f * std::copysign(std::pow(std::fabs(sn), 0.5f), sn);
+                pts.emplace_back(x, z);
+            }
+            return ExtrudedRing(pts, 0.45f, false);
+        }
+        case DonutShape::ThinRing:
+            return Torus(32, 12, 0.38f, 0.12f);
+        case DonutShape::Horseshoe: {
+            // Half a ring standing in the xy plane, open downwards.
+            MeshData d = Torus(16, 10, 0.3f, 0.14f, 0.5f);
+            for (MeshVertex& v : d.vertices) {
+                v.position = {v.position.x, v.position.z, v.position.y};
+                v.normal = {v.normal.x, v.normal.z, v.normal.y};
+            }
+            // Swapping two axes mirrors the mesh: turn the triangles back round.
+            for (size_t i = 0; i + 2 < d.indices.size(); i += 3)
+                std::swap(d.indices[i + 1], d.indices[i + 2]);
+            return d;
+        }
+    }
+    return Torus(32, 12);
+}
+
+MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
+    switch (type) {
+        case PrimitiveType::Sphere:
+            return level >= 3 ? Sphere(3, 5) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
+        case PrimitiveType::Cylinder:
+            return Cylinder(level >= 3 ? 6 : level == 2 ? 8 : 12);
+        case PrimitiveType::Cone:
+            return Cone(level >= 3 ? 6 : level == 2 ? 8 : 12);
+        case PrimitiveType::Torus:
+            return level >= 3 ? Torus(6, 3) : level == 2 ? Torus(10, 6) : Torus(16, 10);
+        default:
+            return BuildPrimitive(type);
+    }
+}
 
 MeshData BuildPrimitive(PrimitiveType type) {
     switch (type) {

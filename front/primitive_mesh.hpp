@@ -21,6 +21,17 @@ struct MeshData {
 };
 
 MeshData BuildPrimitive(engine::PrimitiveType type);
+// The same shape with fewer faces, for things small on screen: level 1 for a few dozen pixels
+// across, level 2 for a dozen, level 3 for a few.
+MeshData BuildPrimitiveLow(engine::PrimitiveType type, int level = 1);
+
+// The donut shapes beyond the classic ring, lying in the xz plane within the unit square, with a
+// hole in the middle, `kShapeHalfHeight` above and below y = 0 (as thick as the torus), softly
+// rounded at their edges. Hearts point towards -z. The horseshoe (for the magnet) is half a ring
+// standing in the xy plane, open downwards.
+enum class DonutShape { Heart, Star, Octagon, Square, ThinRing, Horseshoe };
+MeshData BuildDonutShape(DonutShape shape);
+inline constexpr float kShapeHalfHeight = 0.17f;
 
 // Torus proportions: ring radius and tube radius (outer radius = their sum = 0.5).
 inline constexpr float kTorusRing = 0.33f;

@@ -2,7 +2,14 @@
 // Draws what the world holds through its main camera: primitive meshes lit by one directional
 // light, skinned faces with their mouths, trails, particle bursts, world texts as billboards
 // and world-space canvases. Inactive nodes and disabled renderers are not drawn.
+//
+// A frame walks the active part of the scene once, then draws meshes as instances, one draw per
+// mesh shape (and facing) for everything opaque, back to front for what is see-through. Its
+// buffers keep their size between frames, so a steady scene draws without heap allocations.
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/matrix4.hpp"
@@ -17,7 +24,12 @@ class World;
 class Node;
 class Camera;
 class Canvas;
+class Light;
 class MeshRenderer;
+class SkinnedMesh;
+class TrailRenderer;
+class ParticleEffect;
+class WorldText;
 }  // namespace engine
 
 namespace front {
@@ -26,6 +38,38 @@ class UiRenderer;
 
 struct RenderStats {
     int meshes = 0, culled = 0, particles = 0, trails = 0, texts = 0, drawCalls = 0;
+    int meshDraws = 0;  // instanced draws
+};
+
+// The meshes the renderer draws: the engine's primitives (in the engine's order), then coarser
+// ones for far things.
+enum class MeshId : uint8_t {
+    Box,
+    Cylinder,
+    Sphere,
+    Plane,
+    Cone,
+    Torus,
+    Quad,
+    SphereLow,
+    CylinderLow,
+    ConeLow,
+    TorusLow,
+    SphereTiny,
+    CylinderTiny,
+    ConeTiny,
+    TorusTiny,
+    SphereSpeck,
+    CylinderSpeck,
+    ConeSpeck,
+    TorusSpeck,
+    HeartRing,
+    StarRing,
+    OctaRing,
+    SquareRing,
+    ThinRing,
+    Horseshoe,
+    Count
 };
 
 class Renderer {
@@ -48,46 +92,143 @@ class Renderer {
     const RenderStats& stats() const { return stats_; }
 
   private:
-    struct Draw {
-        const GpuMesh* mesh;
+    template <class T>
+    struct Found {
+        T* component;
         engine::Matrix4 model;
-        engine::Color color;
-        float depth;
     };
-    struct Billboard {
-        engine::Vector3 position;
-        std::string text;
-        engine::Color color;
-        float height;
-        int alignment;
+    struct Item {
+        uint32_t key;  // mesh and facing
         float depth;
+        uint32_t instance;
     };
-    void Collect(engine::Node* node, const engine::Matrix4& parent);
-    void DrawMeshes(std::vector<Draw>& draws, bool transparent);
+    struct Run {
+        MeshId mesh;
+        bool mirrored;
+        uint32_t first, count;
+    };
+    // What a component is to the renderer, worked out once per component type.
+    enum class Kind : uint8_t { None, Camera, Mesh, Skin, Trail, Effect, WorldText, Light, Canvas };
+    Kind KindOf(engine::Component* c);
+    // How a mesh renderer is drawn, told from the names the scene gives its node: the donut
+    // shapes, the decorations that follow them, sprinkles, gate curtains and blob shadows.
+    enum class Part : uint8_t {
+        Plain,
+        DonutBody,
+        Sprinkles,
+        Curtain,
+        BlobShadow,
+        Floor,
+        Kerb,
+        Thief,
+        Customer,
+        Blade,
+        Unicorn,
+        Roof,
+        Cream,
+        Bunties,
+        Chocobar,
+        Strawberry,
+        Cherry,
+        Kiwi,
+        Pine,
+        Plate,
+        Magnet
+    };
+    struct Look {
+        uint64_t node = 0;
+        MeshId mesh = MeshId::Box;
+        Part part = Part::Plain;
+        bool shaped = false;      // the mesh replaces the primitive
+        uint8_t gate = 0;         // for curtains: which gate (see GateKind in the source)
+        bool decoration = false;  // a donut's topping, cream, juice or plate
+        const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer (not read)
+        uint64_t donutNode = 0;
+        uint64_t firstSeen = 0, lastSeen = 0;  // frames
+        engine::Color lastColor;
+        double lastSpark = -1;
+    };
+    Look& LookOf(const engine::MeshRenderer& mr);
+    void AddBurst(engine::Vector3 at, engine::Color color, float size = 0.22f, int count = 14);
+    void AddSprinkles(const engine::Matrix4& model, engine::Color color, float depth);
+    void AddShadow(const engine::Matrix4& model, float radius);
+    // Sweets along the kerbs near the camera.
+    void AddScenery(const engine::Matrix4& kerb, float side);
+    // Heads, horns, edges and signs that make people, knives, the unicorn and shops plain.
+    void AddFeatures(Part part, const engine::Matrix4& model, engine::Color color, float depth);
+    // Toppings, cream and the plate as small sweets of their own; false keeps the plain mesh.
+    bool AddTopping(Part part, const engine::Matrix4& model, engine::Color color, float depth);
+    // What makes a gate look like what it does, around its curtain.
+    void AddGateDressing(const engine::MeshRenderer& curtain, const engine::Matrix4& model,
+                         uint8_t gate, engine::Color color, float depth);
+    void DrawSky(engine::Color background);
+    void Walk(engine::Node* node, const engine::Matrix4& parent);
+    engine::Camera* ChooseCamera() const;
+    void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth,
+                 int pattern = 0);
+    MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
+    void BuildRuns();
+    void DrawRuns(size_t from, size_t to, GLuint buffer);
     void DrawEffects();
     void DrawUiMesh(const engine::MeshRenderer& mr, const engine::Matrix4& toClip,
                     const engine::Matrix4& model);
     bool Visible(const engine::Matrix4& model) const;
+    void SetLight(const engine::Matrix4& viewProj, engine::Vector3 toLight, const float color[3]);
 
     ShaderProgram mesh_;
-    GpuMesh primitives_[7];
+    GpuMesh meshes_[static_cast<int>(MeshId::Count)];
     Batch batch_;
+    StreamBuffers instanceBuffers_;
     TextCache text_;
     IconCache icons_;
     TrailTracker trails_;
     std::unique_ptr<UiRenderer> ui_;
     RenderStats stats_;
 
-    // Per-frame state.
+    // Per-frame state; the vectors keep their capacity.
     engine::Matrix4 view_, proj_, viewProj_;
     engine::Vector3 cameraPos_, cameraRight_, cameraUp_, cameraForward_;
     float planes_[6][4] = {};
+    float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1
     double now_ = 0;
-    std::vector<Draw> opaque_, transparent_;
-    std::vector<ParticleSprite> particles_;
-    std::vector<std::pair<std::vector<TrailPoint>, const engine::TrailRenderer*>> trailPaths_;
-    std::vector<Billboard> billboards_;
+    std::unordered_map<const std::type_info*, Kind> kinds_;
+    std::unordered_map<const engine::MeshRenderer*, Look> looks_;
+    struct Shadow {
+        engine::Vector3 centre;
+        float radius;
+    };
+    std::vector<Shadow> shadows_;
+    std::vector<Burst> bursts_;  // a ring: the oldest burst gives way
+    size_t nextBurst_ = 0;
+    uint64_t frame_ = 0;
+    struct Blade {
+        Look* look;
+        engine::Vector3 at;
+    };
+    std::vector<Blade> blades_;
+    std::vector<engine::Vector3> donutsAt_;
+    std::vector<engine::Node*> roots_;
+    std::vector<engine::Camera*> cameras_;
+    std::vector<engine::Light*> lights_;
+    std::vector<Found<engine::MeshRenderer>> foundMeshes_;
+    std::vector<Found<engine::SkinnedMesh>> foundSkins_;
+    std::vector<Found<engine::TrailRenderer>> foundTrails_;
+    std::vector<Found<engine::ParticleEffect>> foundEffects_;
+    std::vector<Found<engine::WorldText>> foundTexts_;
     std::vector<engine::Canvas*> worldCanvases_;
+    std::vector<MeshInstance> instances_, ordered_;
+    std::vector<Item> opaque_, transparent_;
+    std::vector<Run> runs_;
+    size_t transparentRunsFrom_ = 0;
+    std::vector<ParticleSprite> particles_;
+    std::vector<const TrailPath*> trailPaths_;
+    std::vector<const engine::TrailRenderer*> trailOwners_;
+    struct Billboard {
+        const engine::WorldText* text;
+        engine::Vector3 position;
+        float height, depth;
+    };
+    std::vector<Billboard> billboards_;
 };
 
 // The node's transform as a matrix (translation, rotation, scale of its local values).

@@ -101,6 +101,7 @@ size_t SdlAudioBackend::voiceCount() const {
 
 void SdlAudioBackend::Mix(float* out, int frames) {
     std::fill(out, out + frames, 0.f);
+    if (muted_) return;
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
         if (v.paused) continue;

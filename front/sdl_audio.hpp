@@ -1,6 +1,7 @@
 #pragma once
 // The window's sound: an engine audio backend that mixes synthesised clips through SDL.
 // Every call comes from the main thread; the mixer runs on SDL's audio thread.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,10 @@ class SdlAudioBackend : public engine::AudioBackend {
     void Resume(engine::AudioSourceId source) override;
     void SetParams(engine::AudioSourceId source, const engine::AudioParams& params) override;
 
+    // While muted the output is silent and every voice holds its place.
+    void SetMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
+
     // Mixes `frames` mono samples into `out` (the audio callback's work; public for tests).
     void Mix(float* out, int frames);
     size_t voiceCount() const;
@@ -46,6 +51,7 @@ class SdlAudioBackend : public engine::AudioBackend {
     static void Callback(void* self, uint8_t* stream, int len);
 
     uint32_t device_ = 0;
+    std::atomic<bool> muted_{false};
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::unordered_map<std::string, std::shared_ptr<const std::vector<float>>> clips_;

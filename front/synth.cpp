@@ -74,6 +74,24 @@ struct Track {
             pcm[a + i] += amp * env * lp * (colour > 0.5f ? 3.f : 1.f);
         }
     }
+    // Scaled to a loudness (the root mean square over the part that sounds), so that clips of
+    // different kinds sit at the same level; the peak stays within 0.35 … 0.9.
+    std::vector<float> Balanced(float loudness) {
+        float m = 0;
+        for (float v : pcm) m = std::max(m, std::fabs(v));
+        if (m <= 0) return std::move(pcm);
+        double sum = 0;
+        size_t n = 0;
+        for (float v : pcm)
+            if (std::fabs(v) > 0.02f * m) {
+                sum += static_cast<double>(v) * v;
+                ++n;
+            }
+        const float rms = n ? static_cast<float>(std::sqrt(sum / static_cast<double>(n))) : m;
+        const float gain = std::clamp(loudness / rms, 0.35f / m, 0.9f / m);
+        for (float& v : pcm) v *= gain;
+        return std::move(pcm);
+    }
     std::vector<float> Done(float peak = 0.8f) {
         float m = 0;
         for (float v : pcm) m = std::max(m, std::fabs(v));
@@ -180,33 +198,56 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
             return Music(lengthHint > 1.f ? lengthHint : 20.f, rate);
         case SoundKind::Blip: {
             Track t(0.16f, rate);
+            // A bright rising "bloop" with a sparkle on top.
             t.Tone(0, 520, 0.15f, 0.8f, 14.f, 0.3f, 1240);
-            return t.Done();
+            t.Tone(0.05f, 1560, 0.1f, 0.2f, 30.f);
+            return t.Balanced(0.2f);
         }
         case SoundKind::Cut: {
             Track t(0.30f, rate);
+            if (Has(Normalise(clipName), {"thief"})) {
+                // A sneaky swipe: a quick whoosh and two falling plucks.
+                t.NoiseBurst(0, 0.2f, 0.6f, 12.f, 0.6f, h);
+                t.Tone(0.06f, Midi(64), 0.1f, 0.5f, 20.f, 0.4f);
+                t.Tone(0.15f, Midi(59), 0.14f, 0.5f, 16.f, 0.4f);
+                return t.Balanced(0.2f);
+            }
+            // A swish and a soft thunk.
             t.NoiseBurst(0, 0.28f, 0.9f, 16.f, 0.15f, h);
             t.Tone(0, 180, 0.12f, 0.4f, 25.f, 0, 90);
-            return t.Done();
+            return t.Balanced(0.22f);
         }
         case SoundKind::Bell: {
-            Track t(1.0f, rate);
-            t.Bell(0, Midi(88), 0.7f);
-            t.Bell(0.08f, Midi(95), 0.5f);
-            return t.Done();
+            Track t(1.3f, rate);
+            const std::string n = Normalise(clipName);
+            if (Has(n, {"reward", "prize"})) {
+                // A rising run of bells for a prize.
+                const float notes[] = {84, 88, 91, 96};
+                for (int i = 0; i < 4; ++i)
+                    t.Bell(0.09f * static_cast<float>(i), Midi(notes[i]), 0.5f);
+            } else if (Has(n, {"cash", "money"})) {
+                // Ka-ching: the drawer's click, then two bells.
+                t.NoiseBurst(0, 0.04f, 0.8f, 60.f, 0.3f, h);
+                t.Bell(0.05f, Midi(83), 0.6f);
+                t.Bell(0.12f, Midi(90), 0.5f);
+            } else {
+                t.Bell(0, Midi(88), 0.7f);
+                t.Bell(0.08f, Midi(95), 0.5f);
+            }
+            return t.Balanced(0.15f);
         }
         case SoundKind::Chime: {
             Track t(0.45f, rate);
             t.Tone(0, Midi(79), 0.2f, 0.6f, 9.f, 0.2f);
             t.Tone(0.09f, Midi(84), 0.35f, 0.6f, 8.f, 0.2f);
-            return t.Done();
+            return t.Balanced(0.18f);
         }
         case SoundKind::Fail: {
             Track t(1.0f, rate);
             const float notes[] = {67, 63, 60, 55};
             for (int i = 0; i < 4; ++i)
                 t.Tone(i * 0.17f, Midi(notes[i]), i == 3 ? 0.4f : 0.18f, 0.6f, 4.f, 0.6f);
-            return t.Done();
+            return t.Balanced(0.2f);
         }
         case SoundKind::Fanfare: {
             Track t(1.4f, rate);
@@ -214,35 +255,39 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
             for (int i = 0; i < 4; ++i)
                 t.Tone(i * 0.11f, Midi(notes[i]), i == 3 ? 0.7f : 0.2f, 0.6f, 3.f, 0.5f);
             t.Bell(0.44f, Midi(84), 0.3f);
-            return t.Done();
+            return t.Balanced(0.2f);
         }
         case SoundKind::Sizzle: {
             Track t(0.7f, rate);
-            t.NoiseBurst(0, 0.7f, 0.8f, 3.f, 0.05f, h);
-            return t.Done(0.5f);
+            // Hot oil: crackles over a soft hiss.
+            t.NoiseBurst(0, 0.7f, 0.5f, 3.f, 0.05f, h);
+            for (int i = 0; i < 7; ++i)
+                t.NoiseBurst(0.05f + 0.09f * static_cast<float>(i), 0.02f, 0.9f, 80.f, 0.1f,
+                             h + 17u * static_cast<uint32_t>(i));
+            return t.Balanced(0.13f);
         }
         case SoundKind::Crowd: {
             Track t(1.8f, rate);
             for (int i = 0; i < 6; ++i)
                 t.NoiseBurst(i * 0.17f, 0.9f, 0.5f, 2.5f, 0.7f, h + static_cast<uint32_t>(i));
-            return t.Done(0.6f);
+            return t.Balanced(0.14f);
         }
         case SoundKind::Chew: {
             Track t(0.8f, rate);
             for (int i = 0; i < 4; ++i)
                 t.NoiseBurst(i * 0.19f, 0.12f, 0.8f, 30.f, 0.85f, h + static_cast<uint32_t>(i));
-            return t.Done(0.6f);
+            return t.Balanced(0.18f);
         }
         case SoundKind::Sparkle: {
             Track t(0.6f, rate);
             const float notes[] = {84, 88, 91, 96};
             for (int i = 0; i < 4; ++i) t.Tone(i * 0.06f, Midi(notes[i]), 0.3f, 0.4f, 10.f);
-            return t.Done();
+            return t.Balanced(0.15f);
         }
         case SoundKind::Pop: {
             Track t(0.09f, rate);
             t.Tone(0, 900, 0.08f, 0.8f, 40.f, 0, 400);
-            return t.Done(0.6f);
+            return t.Balanced(0.2f);
         }
         case SoundKind::Note:
             break;
@@ -254,7 +299,7 @@ std::vector<float> SynthesizeClip(std::string_view clipName, float lengthHint, i
         1.f + static_cast<float>((h >> 12) % 64) * 0.0005f;  // names that share a note still differ
     Track t(0.3f, rate);
     t.Tone(0, Midi(note) * detune, 0.28f, 0.7f, 10.f, static_cast<float>((h >> 8) % 3) * 0.3f);
-    return t.Done(0.7f);
+    return t.Balanced(0.18f);
 }
 
 }  // namespace front

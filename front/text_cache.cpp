@@ -10,6 +10,10 @@
 
 namespace front {
 
+namespace {
+constexpr int kAtlasSize = 2048;
+}
+
 TextCache::TextCache() {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         engine::Log::Error("SDL_ttf: {}", TTF_GetError());
@@ -21,49 +25,101 @@ TextCache::TextCache() {
                            kFontPath);
         ok_ = false;
     }
+    atlas_.Init(kAtlasSize);
 }
 
 TextCache::~TextCache() {
-    for (auto& [k, e] : lines_) e.texture.Release();
+    atlas_.Release();
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
     if (TTF_WasInit()) TTF_Quit();
 }
 
-TTF_Font* TextCache::Font(int px, bool bold) {
+TTF_Font* TextCache::Font(int px, bool bold, int outline) {
     px = std::clamp(px, 4, 400);
-    auto key = std::pair{px, bold};
+    auto key = std::tuple{px, bold, outline};
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(bold ? kBoldFontPath : kFontPath, px);
     if (!f && bold) f = TTF_OpenFont(kFontPath, px);
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
     fonts_.emplace(key, f);
     return f;
 }
 
-const Texture& TextCache::Line(std::string_view text, int px, bool bold) {
-    if (!ok_ || text.empty()) return none_;
-    auto it = lines_.find(std::tuple{text, px, bold});
-    if (it == lines_.end()) {
-        Entry e;
-        TTF_Font* f = Font(px, bold);
-        std::string s(text);
-        SDL_Surface* surf =
-            f ? TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
-        if (surf) {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(surf);
-            if (rgba) {
-                e.texture = Texture::FromRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w,
-                                              rgba->h, rgba->pitch / 4);
-                SDL_FreeSurface(rgba);
-            }
+TextLine TextCache::Rasterise(const std::string& s, int px, bool bold, int outline) {
+    TextLine line;
+    TTF_Font* f = Font(px, bold);
+    if (!f || s.empty()) return line;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    line.width = w;
+    SDL_Surface* fill = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!fill) return line;
+    SDL_Surface* fillRgba = SDL_ConvertSurfaceFormat(fill, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(fill);
+    if (!fillRgba) return line;
+    ++rasterised_;
+    if (outline <= 0) {
+        line.region = atlas_.Insert(static_cast<const uint8_t*>(fillRgba->pixels), fillRgba->w,
+                                    fillRgba->h, fillRgba->pitch / 4);
+        SDL_FreeSurface(fillRgba);
+        atlasFull_ = atlasFull_ || !line.region.valid();
+        return line;
+    }
+    // The rim: the outlined glyphs in a dark colour, with the white fill laid over them.
+    SDL_Surface* rim = nullptr;
+    if (TTF_Font* of = Font(px, bold, outline))
+        if (SDL_Surface* r = TTF_RenderUTF8_Blended(of, s.c_str(), SDL_Color{0, 0, 0, 255})) {
+            rim = SDL_ConvertSurfaceFormat(r, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(r);
         }
-        it = lines_.emplace(Key{std::move(s), px, bold}, std::move(e)).first;
+    const int ow = rim ? rim->w : fillRgba->w + 2 * outline;
+    const int oh = rim ? rim->h : fillRgba->h + 2 * outline;
+    scratch_.assign(static_cast<size_t>(ow) * oh * 4, 0);
+    auto px4 = [](SDL_Surface* sf, int x, int y) {
+        return static_cast<const uint8_t*>(sf->pixels) + static_cast<size_t>(y) * sf->pitch + x * 4;
+    };
+    const uint8_t kRim[3] = {40, 22, 48};  // a deep plum reads better than black on sweets
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            float ra = rim && x < rim->w && y < rim->h ? px4(rim, x, y)[3] / 255.f : 0.f;
+            int fx = x - outline, fy = y - outline;
+            float fa = fx >= 0 && fy >= 0 && fx < fillRgba->w && fy < fillRgba->h
+                           ? px4(fillRgba, fx, fy)[3] / 255.f
+                           : 0.f;
+            float a = fa + ra * (1 - fa);
+            uint8_t* o = &scratch_[(static_cast<size_t>(y) * ow + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                float v = a > 0 ? (255.f * fa + kRim[c] * ra * (1 - fa)) / a : 0.f;
+                o[c] = static_cast<uint8_t>(std::clamp(v, 0.f, 255.f));
+            }
+            o[3] = static_cast<uint8_t>(std::clamp(a * 255.f, 0.f, 255.f));
+        }
+    if (rim) SDL_FreeSurface(rim);
+    SDL_FreeSurface(fillRgba);
+    line.region = atlas_.Insert(scratch_.data(), ow, oh);
+    atlasFull_ = atlasFull_ || !line.region.valid();
+    return line;
+}
+
+const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int wrap,
+                                  bool outlined) {
+    if (!ok_ || text.empty()) return none_;
+    px = std::clamp(px, 4, 400);
+    auto it = blocks_.find(KeyView{text, px, wrap, bold, outlined});
+    if (it == blocks_.end()) {
+        TextBlock b;
+        b.outline = outlined ? std::max(1, px / 12) : 0;
+        b.lineHeight = LineHeight(px, bold);
+        auto lines = WrapText(StripTags(text), wrap,
+                              [&](std::string_view s) { return Measure(s, px, bold); });
+        for (const std::string& l : lines) b.lines.push_back(Rasterise(l, px, bold, b.outline));
+        it = blocks_.emplace(Key{std::string(text), px, wrap, bold, outlined}, std::move(b)).first;
     }
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return it->second;
 }
 
 int TextCache::Measure(std::string_view text, int px, bool bold) {
@@ -82,14 +138,19 @@ int TextCache::LineHeight(int px, bool bold) {
 
 void TextCache::EndFrame() {
     ++frame_;
+    if (atlasFull_) {
+        // Start the atlas afresh; what is still shown is rasterised again on the next frame.
+        atlasFull_ = false;
+        atlas_.Clear();
+        blocks_.clear();
+        return;
+    }
     if (frame_ % 60 != 0) return;
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        if (frame_ - it->second.lastUsed > 120) {
-            it->second.texture.Release();
-            it = lines_.erase(it);
-        } else {
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+        if (frame_ - it->second.lastUsed > 120)
+            it = blocks_.erase(it);
+        else
             ++it;
-        }
     }
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// Text through SDL2_ttf: single lines rasterised into textures, kept while they are used.
+// Text through SDL2_ttf. A block of text (a string at a pixel size, wrapped to a width, plain or
+// outlined) is laid out and rasterised once into lines in a texture atlas, and then only looked
+// up, which allocates nothing. Lines are white (outlined ones have a dark rim) and are tinted
+// when drawn. Blocks not drawn for a while are dropped; when the atlas is full it is started
+// afresh at the end of the frame and the texts come back on the next.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +21,18 @@ namespace front {
 inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+struct TextLine {
+    AtlasRegion region;  // invalid for an empty line or when it could not be stored
+    int width = 0;       // pixels, without the outline
+};
+
+struct TextBlock {
+    std::vector<TextLine> lines;
+    int lineHeight = 0;  // pixels from one line to the next
+    int outline = 0;     // pixels of rim around each line's picture
+    uint64_t lastUsed = 0;
+};
+
 class TextCache {
   public:
     TextCache();
@@ -25,26 +41,48 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
 
     bool ok() const { return ok_; }
-    // A white line of text at a pixel size; a texture of id 0 when it cannot be drawn.
-    const Texture& Line(std::string_view text, int pixelSize, bool bold);
+    // The laid-out block (markup tags dropped, wrapped at `wrapWidth` pixels when above 0).
+    const TextBlock& Block(std::string_view text, int pixelSize, bool bold, int wrapWidth,
+                           bool outlined);
     // Width of a line in pixels at that size.
     int Measure(std::string_view text, int pixelSize, bool bold);
     int LineHeight(int pixelSize, bool bold);
-    // Drops lines not used for a while; call once per frame.
+    // Drops blocks not used for a while; call once per frame, after drawing.
     void EndFrame();
+    GLuint atlasTexture() const { return atlas_.texture(); }
+    size_t blockCount() const { return blocks_.size(); }
+    // How many lines were rasterised since the start (for tests of the cache).
+    uint64_t rasterised() const { return rasterised_; }
 
   private:
-    TTF_Font* Font(int pixelSize, bool bold);
-    using Key = std::tuple<std::string, int, bool>;
-    struct Entry {
-        Texture texture;
-        uint64_t lastUsed = 0;
+    struct KeyView {
+        std::string_view text;
+        int px, wrap;
+        bool bold, outlined;
     };
-    bool ok_ = false;
-    uint64_t frame_ = 0;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    std::map<Key, Entry, std::less<>> lines_;
-    Texture none_;
+    struct Key {
+        std::string text;
+        int px, wrap;
+        bool bold, outlined;
+    };
+    struct Less {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tie(a.px, a.wrap, a.bold, a.outlined, a.text) <
+                   std::tie(b.px, b.wrap, b.bold, b.outlined, b.text);
+        }
+    };
+    TTF_Font* Font(int pixelSize, bool bold, int outline = 0);
+    TextLine Rasterise(const std::string& line, int px, bool bold, int outline);
+
+    bool ok_ = false, atlasFull_ = false;
+    uint64_t frame_ = 0, rasterised_ = 0;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    std::map<Key, TextBlock, Less> blocks_;
+    TextureAtlas atlas_;
+    TextBlock none_;
+    std::vector<uint8_t> scratch_;
 };
 
 // Splits text into lines that fit `maxWidth` pixels (breaking at spaces, and at newlines).

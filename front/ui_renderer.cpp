@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "engine/core/node.hpp"
@@ -35,7 +36,7 @@ Matrix4 Ortho(float w, float h) {
 }
 
 // The node's transform relative to an ancestor (the whole chain when `ancestor` is null).
-Matrix4 RelativeMatrix(const engine::Node* node, const engine::Node* ancestor) {
+[[maybe_unused]] Matrix4 RelativeMatrix(const engine::Node* node, const engine::Node* ancestor) {
     Matrix4 m = Matrix4::Identity();
     for (const engine::Node* n = node; n && n != ancestor; n = n->parent()) m = LocalMatrix(*n) * m;
     return m;
@@ -50,33 +51,89 @@ Color Scaled(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// A point of an atlas picture: s from its left edge to its right, t from its bottom to its top.
+float U(const front::AtlasRegion& r, float s) {
+    return r.u0 + (r.u1 - r.u0) * s;
+}
+float Vt(const front::AtlasRegion& r, float t) {
+    return r.v1 - (r.v1 - r.v0) * t;
+}
+
+// Light texts get a dark rim so that they read over any background.
+bool WantsOutline(Color c) {
+    return 0.3f * c.r + 0.55f * c.g + 0.15f * c.b > 0.55f;
+}
+
 }  // namespace
 
-void UiRenderer::DrawScreenCanvases(engine::World& world, const ViewRect& view) {
+void UiRenderer::Gather(engine::Node& n, const engine::Canvas& owner, const Matrix4& m, bool root) {
+    if (!root)
+        if (auto* c = n.GetComponent<engine::Canvas>(); c && c != &owner) {
+            if (gatheringScreen_ && c->enabled() && c->isScreenSpace())
+                screenCanvases_.push_back(c);
+            return;
+        }
+    placed_.push_back({&n, m});
+    for (engine::Node* child : n.children())
+        if (child->activeSelf()) Gather(*child, owner, m * LocalMatrix(*child), false);
+}
+
+void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
     gl::Viewport(view.x, view.y, view.w, view.h);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     view_ = view;
+    placed_.clear();
+    ranges_.clear();
+    gatheringScreen_ = true;
+    // Nested screen canvases found on the way join the list and are gathered in turn.
+    for (size_t i = 0; i < screenCanvases_.size(); ++i) {
+        engine::Canvas* c = screenCanvases_[i];
+        size_t from = placed_.size();
+        Gather(c->node(), *c, Matrix4::Identity(), true);
+        ranges_.push_back({c, from, placed_.size()});
+    }
+    gatheringScreen_ = false;
+    // By sorting order; equal orders keep the order of creation.
+    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+            return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.canvas->node().id() < b.canvas->node().id();
+    });
     batch_.Begin(Ortho(static_cast<float>(view.w), static_cast<float>(view.h)));
-    for (engine::Canvas* c : engine::ui::ScreenCanvasesInDrawOrder(world))
-        if (c->node().activeInHierarchy()) DrawCanvas(*c, true);
+    for (const Range& r : ranges_)
+        if (r.canvas->enabled()) DrawCanvas(*r.canvas, r.from, r.to, true);
     batch_.Flush();
 }
 
 void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj) {
+    placed_.clear();
+    Gather(canvas.node(), canvas, RelativeMatrix(&canvas.node(), nullptr), true);
     batch_.Begin(viewProj);
-    DrawCanvas(canvas, false);
+    DrawCanvas(canvas, 0, placed_.size(), false);
     batch_.Flush();
+    fade_ = 1;
 }
 
-void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
+void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen) {
     const engine::Node* canvasNode = &canvas.node();
-    for (engine::Node* n : engine::ui::NodesInDrawOrder(canvas)) {
+    Corners levelBar{};
+    const engine::Node* levelMenu = nullptr;
+    for (size_t i = from; i < to; ++i) {
+        engine::Node* n = placed_[i].node;
+        const Matrix4& m = placed_[i].matrix;
+        if (!screen) {
+            // Popups that come close to the camera fade out, so they stay by the head and
+            // never fill the screen.
+            const float depth = viewProj_.Multiply4({m.at(0, 3), m.at(1, 3), m.at(2, 3)})[3];
+            fade_ = std::clamp((depth - 10.f) / 4.f, 0.f, 1.f);
+            if (fade_ <= 0.01f) continue;
+        }
         if (screen && drawMesh_)
             if (auto* mr = n->GetComponent<engine::MeshRenderer>(); mr && mr->enabled())
-                DrawCanvasMesh(canvas, *n, *mr);
+                DrawCanvasMesh(canvas, m, *mr);
         engine::UiRect r;
         if (auto* rp = n->GetComponent<engine::RectPosition>())
             r = rp->rect();
@@ -93,16 +150,15 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
             continue;
         // Corners through the node's transforms into canvas space, then to screen pixels, or
         // into the world for a world canvas.
-        Matrix4 m = screen ? RelativeMatrix(n, canvasNode) : RelativeMatrix(n, nullptr);
         Corners c;
         const Vector2 local[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
-        for (int i = 0; i < 4; ++i) {
-            Vector3 p = m.MultiplyPoint3x4({local[i].x, local[i].y, 0});
+        for (int k = 0; k < 4; ++k) {
+            Vector3 p = m.MultiplyPoint3x4({local[k].x, local[k].y, 0});
             if (screen) {
-                Vector2 s = canvas.CanvasToScreen({p.x, p.y});
-                c[i] = {s.x, s.y, 0};
+                Vector2 sp = canvas.CanvasToScreen({p.x, p.y});
+                c[k] = {sp.x, sp.y, 0};
             } else {
-                c[i] = p;
+                c[k] = p;
             }
         }
         float tint = 1.f;
@@ -112,12 +168,25 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
             else if (button == pressed_)
                 tint = 0.78f;
         }
+        const bool isLevelBar =
+            screen && n->name == "Bar" && n->parent() && n->parent()->name == "LevelMenu";
+        if (isLevelBar) {
+            // A dark rim so that the pale bar reads over a pale sky.
+            const float e = 3.f;
+            const Vector3 ux = (c[1] - c[0]).normalized() * e, uy = (c[3] - c[0]).normalized() * e;
+            NineSlice({c[0] - ux - uy, c[1] + ux - uy, c[2] + ux + uy, c[3] - ux + uy},
+                      0.5f * Vector3::Distance(c[0], c[3]) + e, Color{0.25f, 0.08f, 0.25f, 0.45f});
+        }
         if (image && image->enabled())
-            DrawImage(c, *image, tint);
+            DrawImage(c, *image, tint, screen);
         else if (button && button->enabled())
             NineSlice(c, 24.f * Vector3::Distance(c[0], c[1]) / std::max(r.width(), 1e-3f),
                       Scaled(Color{0.98f, 0.55f, 0.72f, 1}, tint));
         if (slider && slider->enabled()) DrawSlider(c, *slider);
+        if (isLevelBar) {
+            levelBar = c;
+            levelMenu = n->parent();
+        }
         if (text && text->enabled()) {
             float k = r.width() > 1e-3f
                           ? Vector3::Distance(c[0], c[1]) / r.width()
@@ -125,9 +194,40 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, bool screen) {
             DrawText(c, *text, k, screen);
         }
     }
+    if (levelMenu) DrawLevelBadges(levelBar, *levelMenu);
 }
 
-void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
+void UiRenderer::DrawLevelBadges(const Corners& c, const engine::Node& menu) {
+    const engine::Node* label = menu.Find("LevelText");
+    const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    int level = 0;
+    for (char ch : text->text)
+        if (ch >= '0' && ch <= '9') level = level * 10 + (ch - '0');
+    if (level <= 0) return;
+    const float h = Vector3::Distance(c[0], c[3]);
+    const float r = h * 1.05f;
+    const Vector3 ux = (c[1] - c[0]).normalized(), uy = (c[3] - c[0]).normalized();
+    const Color current{1.f, 0.40f, 0.65f, 1}, next{1, 1, 1, 1};
+    for (int k = 0; k < 2; ++k) {
+        Vector3 centre =
+            Bilinear(c, k == 0 ? 0.f : 1.f, 0.5f) + ux * (k == 0 ? r * 0.6f : -r * 0.6f);
+        Corners badge = {centre - ux * r - uy * r, centre + ux * r - uy * r,
+                         centre + ux * r + uy * r, centre - ux * r + uy * r};
+        NineSlice({badge[0] + uy * -2.f, badge[1] + uy * -2.f, badge[2] + uy * -2.f,
+                   badge[3] + uy * -2.f},
+                  r, Color{0.2f, 0.05f, 0.2f, 0.25f});
+        NineSlice(badge, r, k == 0 ? current : next);
+        char digits[12];
+        int n = std::snprintf(digits, sizeof digits, "%d", level + k);
+        const int px = std::clamp(static_cast<int>(std::lround(r * 1.15f)), 6, 200);
+        const float scale = 1.f;
+        DrawLines(std::string_view(digits, static_cast<size_t>(std::max(n, 0))), badge[0], ux, uy,
+                  2 * r, 2 * r, px, scale, true, k == 0 ? Color{1, 1, 1, 1} : current, 4, true);
+    }
+}
+
+void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, const Matrix4& model,
                                 const engine::MeshRenderer& mesh) {
     batch_.Flush();
     // Canvas units to screen pixels, then pixels to clip space; depth spans +-4000 pixels.
@@ -137,18 +237,44 @@ void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
     Matrix4 ortho = Ortho(static_cast<float>(view_.w), static_cast<float>(view_.h));
     ortho.at(2, 2) = 1.f / 4000.f;
     gl::Clear(GL_DEPTH_BUFFER_BIT);
-    drawMesh_(mesh, ortho * toScreen, RelativeMatrix(&node, &canvas.node()));
+    drawMesh_(mesh, ortho * toScreen, model);
     // Back to the UI's state.
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
 }
 
-void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint) {
+void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint, bool screen) {
     Corners c = c0;
     Color color = Scaled(image.color, tint);
-    GLuint tex = image.sprite.empty() ? 0 : icons_.Sprite(image.sprite).id;
-    if (!image.sprite.empty() && image.preserveAspect) {
+    const bool textured = !image.sprite.empty();
+    if (!textured && !image.filled && !screen) {
+        // Panels standing in the world (the money tag over the head) are rounded too.
+        float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
+        NineSlice(c, 0.3f * std::min(w, h), color);
+        return;
+    }
+    if (!textured && !image.filled && screen) {
+        // Plain panels and buttons are rounded cards; one that fills the view stays square.
+        float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
+        const float vw = static_cast<float>(view_.w), vh = static_cast<float>(view_.h);
+        if (w < 0.92f * vw || h < 0.92f * vh) {
+            float radius = std::min(w, h) * 0.22f;
+            radius = std::min(radius, 0.035f * std::min(vw, vh) + 6.f);
+            if (color.a > 0.9f && h < 0.5f * vh) {
+                // A soft drop under the card lifts it off what is behind.
+                Vector3 down{0, -std::max(2.f, h * 0.06f), 0};
+                NineSlice({c[0] + down, c[1] + down, c[2] + down, c[3] + down}, radius,
+                          Color{0.2f, 0.05f, 0.2f, 0.22f * color.a});
+            }
+            NineSlice(c, radius, color);
+            return;
+        }
+    }
+    const AtlasRegion none{0, 0, 1, 1, 1, 1};
+    const AtlasRegion& reg = textured ? icons_.Sprite(image.sprite) : none;
+    const Page page = textured ? Page::Icons : Page::Plain;
+    if (textured && image.preserveAspect) {
         // The emblems are square: fit a square in the middle of the rectangle.
         float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
         if (w > 0 && h > 0) {
@@ -159,19 +285,21 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                  Bilinear(c0, s0, t1)};
         }
     }
-    batch_.SetTexture(tex);
     float f = image.filled ? image.fillAmount() : 1.f;
     if (f <= 0) return;
     if (f >= 1) {
-        batch_.Quad(c[0], c[1], c[2], c[3], color, 0, 1, 1, 0);
+        batch_.Quad(c[0], c[1], c[2], c[3], color, page, U(reg, 0), Vt(reg, 0), U(reg, 1),
+                    Vt(reg, 1));
         return;
     }
     switch (image.fillMethod) {
         case engine::FillMethod::Horizontal:
-            batch_.Quad(c[0], Bilinear(c, f, 0), Bilinear(c, f, 1), c[3], color, 0, 1, f, 0);
+            batch_.Quad(c[0], Bilinear(c, f, 0), Bilinear(c, f, 1), c[3], color, page, U(reg, 0),
+                        Vt(reg, 0), U(reg, f), Vt(reg, 1));
             break;
         case engine::FillMethod::Vertical:
-            batch_.Quad(c[0], c[1], Bilinear(c, 1, f), Bilinear(c, 0, f), color, 0, 1, 1, 1 - f);
+            batch_.Quad(c[0], c[1], Bilinear(c, 1, f), Bilinear(c, 0, f), color, page, U(reg, 0),
+                        Vt(reg, 0), U(reg, 1), Vt(reg, f));
             break;
         case engine::FillMethod::Radial360: {
             // From the top, clockwise, like a clock hand sweeping the picture.
@@ -183,8 +311,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                 float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
                 float s = 0.5f + dx * k, t = 0.5f + dy * k;
                 p = Bilinear(c, s, t);
-                u = s;
-                v = 1 - t;
+                u = U(reg, s);
+                v = Vt(reg, t);
             };
             for (int i = 0; i < steps; ++i) {
                 float a0 = pi / 2 - 2 * pi * f * static_cast<float>(i) / steps;
@@ -193,8 +321,8 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                 float u0, v0, u1, v1;
                 at(a0, p0, u0, v0);
                 at(a1, p1, u1, v1);
-                batch_.Triangle(V(centre, color, 0.5f, 0.5f), V(p0, color, u0, v0),
-                                V(p1, color, u1, v1));
+                batch_.Triangle(V(centre, color, U(reg, 0.5f), Vt(reg, 0.5f), page),
+                                V(p0, color, u0, v0, page), V(p1, color, u1, v1, page));
             }
             break;
         }
@@ -202,18 +330,20 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
 }
 
 void UiRenderer::NineSlice(const Corners& c, float border, Color color) {
-    batch_.SetTexture(icons_.RoundedRect().id);
+    const AtlasRegion& reg = icons_.RoundedRect();
     float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
     if (w <= 0 || h <= 0) return;
     border = std::min({border, w * 0.5f, h * 0.5f});
-    const float tb = 20.f / 64.f;  // the texture's corner radius as a share of its size
+    // The picture's corner radius as a share of its size.
+    const float tb = IconCache::kRoundedRadius / static_cast<float>(IconCache::kRoundedSize);
     float xs[4] = {0, border / w, 1 - border / w, 1}, ys[4] = {0, border / h, 1 - border / h, 1};
     float us[4] = {0, tb, 1 - tb, 1};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             Vector3 p0 = Bilinear(c, xs[i], ys[j]), p1 = Bilinear(c, xs[i + 1], ys[j]);
             Vector3 p2 = Bilinear(c, xs[i + 1], ys[j + 1]), p3 = Bilinear(c, xs[i], ys[j + 1]);
-            batch_.Quad(p0, p1, p2, p3, color, us[i], 1 - us[j], us[i + 1], 1 - us[j + 1]);
+            batch_.Quad(p0, p1, p2, p3, color, Page::Icons, U(reg, us[i]), Vt(reg, us[j]),
+                        U(reg, us[i + 1]), Vt(reg, us[j + 1]));
         }
 }
 
@@ -245,7 +375,9 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
                           : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
     float scale = wanted / static_cast<float>(rasterPx);
     bool snap = screen && std::fabs(ux.y) < 1e-4f;
-    DrawLines(StripTags(text.text), c[0], ux, uy, w, h, rasterPx, scale, text.bold, text.color,
+    Color color = text.color;
+    color.a *= fade_;
+    DrawLines(text.text, c[0], ux, uy, w, h, rasterPx, scale, text.bold, color,
               static_cast<int>(text.alignment), snap);
 }
 
@@ -254,7 +386,7 @@ void UiRenderer::DrawBillboardText(const std::string& text, Vector3 position, Ve
     if (!text_.ok()) return;
     const int px = WorldRasterSize(position, up * lineHeight);
     float scale = lineHeight / static_cast<float>(text_.LineHeight(px, true));
-    DrawLines(StripTags(text), position, right, up, 0, 0, px, scale, true, color, alignment, false);
+    DrawLines(text, position, right, up, 0, 0, px, scale, true, color, alignment, false);
 }
 
 int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
@@ -267,19 +399,19 @@ int UiRenderer::WorldRasterSize(Vector3 at, Vector3 lineUp) const {
     Vector2 a = screen(at), b = screen(at + lineUp);
     float dx = b.x - a.x, dy = b.y - a.y;
     float px = std::sqrt(dx * dx + dy * dy);
-    // Sizes in steps, so that a text moving in depth reuses its lines.
-    int stepped = static_cast<int>(std::lround(px / 4.f)) * 4;
+    // Sizes in steps (coarser for big ones), so that a text moving in depth reuses its lines.
+    const float step = px < 48.f ? 4.f : 12.f;
+    int stepped = static_cast<int>(std::lround(px / step) * step);
     return std::clamp(stepped, 8, 160);
 }
 
-void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, Vector3 uy, float w,
+void UiRenderer::DrawLines(std::string_view str, Vector3 origin, Vector3 ux, Vector3 uy, float w,
                            float h, int px, float scale, bool bold, Color color, int alignment,
                            bool snap) {
     int wrapPx = w > 0 ? static_cast<int>(w / scale) : 0;
-    auto lines =
-        WrapText(str, wrapPx, [&](std::string_view s) { return text_.Measure(s, px, bold); });
-    float lineH = static_cast<float>(text_.LineHeight(px, bold)) * scale;
-    float total = lineH * static_cast<float>(lines.size());
+    const TextBlock& block = text_.Block(str, px, bold, wrapPx, WantsOutline(color));
+    float lineH = static_cast<float>(block.lineHeight) * scale;
+    float total = lineH * static_cast<float>(block.lines.size());
     int hAlign = alignment % 3, vAlign = alignment / 3;
     // Without a box (billboards) the block is placed around the origin.
     float top = w > 0 || h > 0 ? (vAlign == 0   ? h
@@ -288,10 +420,12 @@ void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, V
                                : (vAlign == 0   ? 0
                                   : vAlign == 1 ? total * 0.5f
                                                 : total);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Texture& t = text_.Line(lines[i], px, bold);
-        if (!t.id) continue;
-        float lw = static_cast<float>(t.width) * scale, lh = static_cast<float>(t.height) * scale;
+    const float rim = static_cast<float>(block.outline) * scale;
+    for (size_t i = 0; i < block.lines.size(); ++i) {
+        const TextLine& line = block.lines[i];
+        if (!line.region.valid()) continue;
+        float lw = static_cast<float>(line.width) * scale;
+        float lh = static_cast<float>(line.region.height) * scale - 2 * rim;
         float x = w > 0 || h > 0 ? (hAlign == 0   ? 0
                                     : hAlign == 1 ? (w - lw) * 0.5f
                                                   : w - lw)
@@ -299,10 +433,13 @@ void UiRenderer::DrawLines(const std::string& str, Vector3 origin, Vector3 ux, V
                                     : hAlign == 1 ? -lw * 0.5f
                                                   : -lw);
         float y = top - lineH * static_cast<float>(i) - lh;
-        Vector3 bl = origin + ux * x + uy * y;
+        Vector3 bl = origin + ux * (x - rim) + uy * (y - rim);
         if (snap) bl = {std::round(bl.x), std::round(bl.y), bl.z};
-        batch_.SetTexture(t.id);
-        batch_.Quad(bl, bl + ux * lw, bl + ux * lw + uy * lh, bl + uy * lh, color, 0, 1, 1, 0);
+        float pw = static_cast<float>(line.region.width) * scale,
+              ph = static_cast<float>(line.region.height) * scale;
+        const AtlasRegion& r = line.region;
+        batch_.Quad(bl, bl + ux * pw, bl + ux * pw + uy * ph, bl + uy * ph, color, Page::Text, r.u0,
+                    r.v1, r.u1, r.v0);
     }
 }
 

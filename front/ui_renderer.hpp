@@ -2,9 +2,12 @@
 // Draws canvases: panels and images (sprites as generated emblems, fill amounts shown), texts
 // through SDL2_ttf, buttons (dimmed when they cannot be pressed, darker while held) and sliders.
 // Screen canvases go over the 3D view; world canvases and world texts stand in the scene.
+// Everything goes through one batch whose textures are the icon and text atlases.
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/render/matrix4.hpp"
@@ -31,6 +34,11 @@ class UiRenderer {
     UiRenderer(Batch& batch, TextCache& text, IconCache& icons)
         : batch_(batch), text_(text), icons_(icons) {}
 
+    // The renderer's walk over the scene hands over the screen canvases it meets.
+    void BeginCanvases() { screenCanvases_.clear(); }
+    void AddScreenCanvas(engine::Canvas* canvas) { screenCanvases_.push_back(canvas); }
+
+    // Draws the screen canvases handed over since BeginCanvases, by sorting order.
     void DrawScreenCanvases(engine::World& world, const ViewRect& view);
     void DrawWorldCanvas(engine::Canvas& canvas, const engine::Matrix4& viewProj);
     // A text block centred (per alignment) on a point, facing the camera; `lineHeight` in world
@@ -59,31 +67,49 @@ class UiRenderer {
   private:
     // Corners of a widget: bottom-left, bottom-right, top-right, top-left.
     using Corners = std::array<engine::Vector3, 4>;
-    void DrawCanvas(engine::Canvas& canvas, bool screen);
-    void DrawImage(const Corners& c, const engine::Image& image, float tint);
-    void DrawCanvasMesh(engine::Canvas& canvas, engine::Node& node,
+    struct Placed {
+        engine::Node* node;
+        engine::Matrix4 matrix;  // to canvas space (screen) or to the world
+    };
+    // The canvas's active nodes in drawing order with their matrices, leaving out nested
+    // canvases (screen ones among them are queued to be drawn on their own).
+    void Gather(engine::Node& node, const engine::Canvas& owner, const engine::Matrix4& m,
+                bool root);
+    void DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen);
+    void DrawImage(const Corners& c, const engine::Image& image, float tint, bool screen);
+    void DrawCanvasMesh(engine::Canvas& canvas, const engine::Matrix4& model,
                         const engine::MeshRenderer& mesh);
     void DrawText(const Corners& c, const engine::Text& text, float unitsPerCanvasUnit,
                   bool screen);
     void DrawSlider(const Corners& c, const engine::Slider& slider);
+    // The level bar's ends carry the level's number and the next one's.
+    void DrawLevelBadges(const Corners& bar, const engine::Node& menu);
     void NineSlice(const Corners& c, float border, engine::Color color);
     // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out
     // units.
-    void DrawLines(const std::string& text, engine::Vector3 origin, engine::Vector3 ux,
+    void DrawLines(std::string_view text, engine::Vector3 origin, engine::Vector3 ux,
                    engine::Vector3 uy, float w, float h, int rasterPx, float scale, bool bold,
                    engine::Color color, int alignment, bool snap);
+    // Pixel size to rasterise a line that rises by `lineUp` (world units) from `at`.
+    int WorldRasterSize(engine::Vector3 at, engine::Vector3 lineUp) const;
 
     Batch& batch_;
     TextCache& text_;
     IconCache& icons_;
-    // Pixel size to rasterise a line that rises by `lineUp` (world units) from `at`.
-    int WorldRasterSize(engine::Vector3 at, engine::Vector3 lineUp) const;
-
     const engine::Button* pressed_ = nullptr;
     MeshDrawer drawMesh_;
     ViewRect view_;
     engine::Matrix4 viewProj_ = engine::Matrix4::Identity();
     float viewW_ = 1, viewH_ = 1;
+    bool gatheringScreen_ = false;
+    float fade_ = 1;  // opacity of the world canvas being drawn
+    std::vector<engine::Canvas*> screenCanvases_;
+    struct Range {
+        engine::Canvas* canvas;
+        size_t from, to;
+    };
+    std::vector<Range> ranges_;
+    std::vector<Placed> placed_;
 };
 
 }  // namespace front

@@ -44,6 +44,7 @@ void WindowApp::Render() {
     ViewRect view = window_->view();
     renderer_->ui().SetPressed(input_->pressedButton());
     renderer_->DrawFrame(world_, view, window_->drawableWidth(), window_->drawableHeight());
+    if (options_.drawOver) options_.drawOver(*this, view);
     // The frame being drawn ends at this simulated time.
     double t = static_cast<double>(frames_ + 1) * options_.frameSeconds;
     if (!options_.screenshotFile.empty() && !screenshotTaken_ &&
@@ -74,7 +75,8 @@ void WindowApp::Screenshot(const std::string& file, bool describe) {
 bool WindowApp::Step() {
     auto start = std::chrono::steady_clock::now();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input_->Handle(e);
+    while (SDL_PollEvent(&e))
+        if (!options_.interceptEvent || !options_.interceptEvent(*this, e)) input_->Handle(e);
     if (input_->TakeScreenshotRequest()) userScreenshot_ = true;
     if (input_->quitRequested()) return false;
 
@@ -83,7 +85,9 @@ bool WindowApp::Step() {
     world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
     engine::Screen::SetResolution(view.w, view.h);
 
+    if (options_.reload) options_.reload(world_);
     if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());
+    if (options_.beforeFrame) options_.beforeFrame(*this);
     world_.Frame(static_cast<float>(options_.frameSeconds));
     ++frames_;
     window_->Swap();
@@ -101,6 +105,10 @@ bool WindowApp::Step() {
     if (world_.app().quitRequested()) return false;
     if (options_.quitAfter && simulatedSeconds() + 1e-9 >= *options_.quitAfter) return false;
     return true;
+}
+
+void WindowApp::SetMuted(bool muted) {
+    if (audio_) audio_->SetMuted(muted);
 }
 
 int WindowApp::Run() {

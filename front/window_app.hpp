@@ -13,6 +13,7 @@
 namespace engine {
 class World;
 }
+union SDL_Event;
 
 namespace front {
 
@@ -20,10 +21,14 @@ class Renderer;
 class InputBridge;
 class SdlAudioBackend;
 
+class WindowApp;
+
 struct RunOptions {
     WindowOptions window;
     // Called before every frame while set (the autoplay: a bot steering and answering screens).
     std::function<void(engine::World&, InputBridge&, double simulatedSeconds)> autoplay;
+    // Called before every frame while set, ahead of the autoplay (the level file's reload).
+    std::function<void(engine::World&)> reload;
     std::string screenshotFile;  // saved once simulated time reaches screenshotAt
     double screenshotAt = 2.0;
     std::optional<double> quitAfter;  // simulated seconds
@@ -33,6 +38,11 @@ struct RunOptions {
     // Keeps frames at least frameSeconds of wall time apart (for play where vsync does not
     // hold the pace); scripted runs go as fast as the machine draws.
     bool paceToWallClock = true;
+    // The application's own layer over the game (adverts): run before every frame, sees every
+    // window event first (true keeps it from the game) and draws over the finished frame.
+    std::function<void(WindowApp&)> beforeFrame;
+    std::function<bool(WindowApp&, const SDL_Event&)> interceptEvent;
+    std::function<void(WindowApp&, const ViewRect&)> drawOver;
 };
 
 class WindowApp {
@@ -53,6 +63,8 @@ class WindowApp {
     const FrameStats& stats() const { return stats_; }
     double simulatedSeconds() const { return static_cast<double>(frames_) * options_.frameSeconds; }
     bool screenshotFailed() const { return screenshotFailed_; }
+    // Silences the game's sound without stopping it (while an advert covers the game).
+    void SetMuted(bool muted);
 
   private:
     void Render();

@@ -4,9 +4,8 @@
 #include "engine/core/node.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
-#include "engine/ui/rect_position.hpp"
-#include "engine/ui/ui_query.hpp"
 #include "game/chain/snake_controller.hpp"
+#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 
 namespace sim {
@@ -19,7 +18,8 @@ bool Shown(const engine::NodeRef& n) {
 
 }  // namespace
 
-Autoplayer::Autoplayer() : steering_(MakeSteering("bot")) {}
+Autoplayer::Autoplayer(ScreenPolicy policy, uint64_t seed)
+    : steering_(MakeSteering("bot")), screens_(policy, seed) {}
 
 void Autoplayer::BeforeFrame(engine::World& w) {
     using sugarloop::GameManager;
@@ -27,29 +27,40 @@ void Autoplayer::BeforeFrame(engine::World& w) {
     sugarloop::SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
     if (w.scenes().activeIndex() != sugarloop::content::kGameplayScene || !gm || !snake) {
         if (running_) steering_->EndRun(w);
-        running_ = false;
+        running_ = reviving_ = false;
         return;
     }
     const double now = w.time();
 
     if (Shown(gm->ui_levelFail)) {
         if (running_) steering_->EndRun(w);
-        running_ = false;
-        // Taps Retry a second after the panel shows.
-        if (failSeen_ < 0) failSeen_ = now;
-        if (now - failSeen_ > 1.0) {
-            if (engine::Node* retry = gm->ui_levelFail->Find("Retry"))
-                if (auto* rect = retry->GetComponent<engine::RectPosition>())
-                    engine::ui::Press(w, rect->ScreenRect().center());
-            failSeen_ = -1;
+        running_ = reviving_ = false;
+        switch (screens_.AnswerFail(w, *gm)) {
+            case ScreenPlayer::FailChoice::Revive:
+                reviving_ = true;
+                break;
+            case ScreenPlayer::FailChoice::GiveUp:
+                if (screens_.TapRetry(w, *gm)) screens_.NewStartScreen();
+                break;
+            case ScreenPlayer::FailChoice::Wait:
+                break;
         }
         return;
     }
-    failSeen_ = -1;
+    if (reviving_) {
+        if (!sugarloop::GameConstants::IsPlayerMoving) return;
+        reviving_ = false;
+        running_ = true;
+    }
 
     if (!running_) {
-        if (snake->IsWaitingForStart() && Shown(gm->ui_swipe) && !Shown(gm->ui_winMultiplier)) {
+        if (screens_.Busy(*gm)) {
+            screens_.Answer(w, *gm);
+            return;
+        }
+        if (snake->IsWaitingForStart() && Shown(gm->ui_swipe) && screens_.PrepareStart(w, *gm)) {
             steering_->StartRun(w);
+            screens_.NewRun();
             running_ = true;
             runStart_ = now;
         }
@@ -58,6 +69,7 @@ void Autoplayer::BeforeFrame(engine::World& w) {
     if (snake->finishlineCrossed) {
         steering_->EndRun(w);
         running_ = false;
+        screens_.NewStartScreen();
         return;
     }
     steering_->Steer(w, *snake, now - runStart_);

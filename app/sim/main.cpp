@@ -91,12 +91,51 @@ int main(int argc, char** argv) {
     cli.add_option("--result", o.result,
                    "Write the end state (chain, money, saved progress) to FILE")
         ->type_name("FILE");
+    std::string screens = "plain", clock;
+    cli.add_option("--screens", screens,
+                   "plain: collect, leave and skip every offer; player: a seeded player who "
+                   "sometimes watches adverts, shops, claims the daily prize and revives")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"plain", "player"}));
+    cli.add_option("--clock", clock, "The device clock at the start, e.g. 2024-01-15T09:00:00Z")
+        ->type_name("DATETIME");
+    cli.add_option("--ads", o.adsScript, "The ad network's script (see sdk/ads/README.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--remote-config", o.remoteConfig,
+                   "The remote configuration server's document (see sdk/remote_config/README.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--services", o.services,
+                   "What the service platform's dependency check reports: ok, fail or a status "
+                   "name such as unavailable_missing")
+        ->type_name("ok|fail|STATUS")
+        ->capture_default_str();
+    cli.add_option("--services-after", o.servicesAfter,
+                   "Seconds from the start of the dependency check to its completion")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--tap", o.taps,
+                   "Press the button on the node NAME once, as soon as it can be pressed at or "
+                   "after SECONDS (repeatable)")
+        ->type_name("NAME[@SECONDS]");
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
         ->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
     o.seedGiven = seedOpt->count() > 0;
     o.steerGiven = steerOpt->count() > 0;
+    o.screens = sim::ParseScreenPolicy(screens);
+    if (!clock.empty()) {
+        auto start = engine::ParseRoundTrip(clock);
+        if (!start) {
+            std::fprintf(stderr, "sugarloop-sim: --clock: \"%s\" is not a date and time\n",
+                         clock.c_str());
+            return 2;
+        }
+        o.clockStart = *start;
+    }
 
     try {
         if (scene) return sim::RunScene(o, *scene, frames, std::cout);

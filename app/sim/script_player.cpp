@@ -74,7 +74,8 @@ std::string WhyNotPressable(const engine::World& w, const std::string& name,
 ScriptPlayer::ScriptPlayer(Script script, const std::vector<double>& snapshotsAt, std::ostream& out)
     : script_(std::move(script)),
       out_(out),
-      clock_(engine::WallClock::Fixed(std::chrono::sys_days{std::chrono::year{2026} / 1 / 1})) {
+      clock_(std::make_shared<engine::ManualWallClock>(
+          std::chrono::sys_days{std::chrono::year{2026} / 1 / 1})) {
     for (double t : snapshotsAt) {
         ScriptLine line;
         line.time = t;
@@ -135,7 +136,8 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line) {
             w.app().SetPaused(false);
             break;
         case ScriptVerb::AdvanceClock:
-            clock_.Advance(line.a);
+            clock_->Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double, std::ratio<3600>>(line.a)));
             if (engine::Observer* o = w.observer())
                 o->Report("clock.advance", nullptr, {{"hours", line.a}});
             break;

@@ -3,6 +3,7 @@
 // lines that are due, keeps the finger dragging towards the last steer target, and waits for
 // buttons a "when-visible" press is waiting on.
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ class ScriptPlayer {
     const std::vector<std::string>& refusals() const { return refusals_; }
     // Reports the presses still waiting when the session ends.
     void Finish(engine::World& w);
-    engine::WallClock& wallClock() { return clock_; }
+    // The device clock "advance-clock" moves.
+    void UseClock(std::shared_ptr<engine::ManualWallClock> clock) { clock_ = std::move(clock); }
 
   private:
     class Finger : public Steering {
@@ -65,7 +67,7 @@ class ScriptPlayer {
     float frameSeconds_ = 1.f / 60.f;
     bool acted_ = false;
     std::vector<std::string> refusals_;
-    engine::WallClock clock_;
+    std::shared_ptr<engine::ManualWallClock> clock_;
 };
 
 }  // namespace sim

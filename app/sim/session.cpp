@@ -1,6 +1,7 @@
 #include "session.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,26 +13,28 @@
 
 #include "app/autoplay/bot.hpp"
 #include "app/autoplay/game_report.hpp"
+#include "app/autoplay/screen_player.hpp"
 #include "app/autoplay/script.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"
+#include "engine/app/wall_clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/ui/ui_query.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "recorder.hpp"
 #include "script_player.hpp"
+#include "services_setup.hpp"
 #include "summary.hpp"
+#include "taps.hpp"
 #include "watch.hpp"
 
 namespace sim {
@@ -86,14 +89,6 @@ void Prepare(World& world, const SessionOptions& o) {
     sugarloop::content::RegisterScenes(world, std::move(content));
 }
 
-// A player's tap on a button of a panel.
-bool Tap(World& world, Node* button) {
-    if (!button) return false;
-    auto* rect = button->GetComponent<engine::RectPosition>();
-    if (!rect) return false;
-    return engine::ui::Press(world, rect->ScreenRect().center());
-}
-
 // Fires once when the simulated time reaches `at`.
 struct Moment {
     std::optional<double> at;
@@ -112,7 +107,13 @@ class IdleSteering : public Steering {
     void EndRun(World&) override {}
 };
 
-enum class Phase { WaitStart, Running, Finishing, AfterWin, Retry, Done };
+enum class Phase { WaitStart, Running, FailPanel, Reviving, Finishing, AfterWin, Retry, Done };
+
+std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionOptions& o) {
+    auto clock = std::make_shared<engine::ManualWallClock>(o.clockStart);
+    world.app().SetWallClock(clock);
+    return clock;
+}
 
 }  // namespace
 
@@ -137,11 +138,19 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         World& w;
         ~Unobserve() { w.SetObserver(nullptr); }
     } unobserve{world};
-    std::unique_ptr<ScriptPlayer> player;
+    std::unique_ptr<ScriptPlayer> scriptPlayer;
     if (script || !o.snapshotAt.empty())
-        player = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{},
-                                                o.snapshotAt, out);
+        scriptPlayer = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{},
+                                                      o.snapshotAt, out);
     Prepare(world, o);
+    auto clock = StartClock(world, o);
+    if (scriptPlayer) scriptPlayer->UseClock(clock);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
+
+    nlohmann::json scenes = nlohmann::json::array();
+    world.scenes().onLoaded.push_back([&](int index) {
+        scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
+    });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
@@ -157,6 +166,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     std::unique_ptr<Steering> steering =
         botPlays ? MakeSteering(o.steer) : std::make_unique<IdleSteering>();
+    ScreenPlayer player(o.screens, seed);
     ChainWatch watch;
     watch.trace = o.trace;
     FinishWatch finish;
@@ -165,22 +175,30 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
+    int coinsAtWin = 0;
     const double giveUp =
         std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
 
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
+        for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report)) << '\n';
         ++played;
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
+    std::vector<TapRequest> tapList;
+    for (const std::string& t : o.taps) tapList.push_back(ParseTap(t));
+    Taps taps(std::move(tapList));
 
     // With a script the session lasts until its last line, whatever the level count.
-    while (phase != Phase::Done || (player && world.unscaledTime() < scriptEnd)) {
+    while (phase != Phase::Done || (scriptPlayer && world.unscaledTime() < scriptEnd)) {
         // The script's lines first: what it does this frame wins over the bot.
-        const bool go = !player || player->BeforeFrame(world);
-        const bool scripted = player && player->actedThisFrame();
+        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world);
+        const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
+        // The seeded player answers the screens only when the bot plays, and not in a frame
+        // the script acted in.
+        const bool answers = botPlays && !scripted;
         if (!go) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
                 report.outcome = "quit";
@@ -195,34 +213,78 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
             world.scenes().activeIndex() == sugarloop::content::kGameplayScene && gm && snake;
 
         // What the player does before this frame.
-        if (phase == Phase::WaitStart && gameplay && snake->IsWaitingForStart() &&
-            Shown(gm->ui_swipe)) {
-            report = {};
-            report.levelNumber = gm->m_currentLevel;
-            report.levelIndex = gm->m_levelActive;
-            report.bonus = gm->isBonusLevel;
-            report.name = gm->activeLevel ? gm->activeLevel->name : "";
-            report.background = gm->mainCam ? gm->mainCam->backgroundColor : engine::Color{};
-            report.ending = snake->cakeEnding ? "cake" : "face";
-            report.coinsBefore = coins();
-            report.moneyRunEnd = SnakeController::m_cash;
-            levelStartFrame = frames;
-            runStart = phaseStart = world.time();
-            watch.Reset(world, *snake);
-            if (steps) {
-                steps->snake = snake;
-                steps->Arm();
+        if (gameplay) {
+            if (phase == Phase::FailPanel && !botPlays) {
+                // The script answers the fail panel: the run is over.
+                report.outcome = "obstacle";
+                report.coinsAfter = coins();
+                emit();
+                phase = played < o.levels ? Phase::Retry : Phase::Done;
+                phaseStart = world.time();
+            } else if (phase == Phase::FailPanel && answers) {
+                switch (player.AnswerFail(world, *gm)) {
+                    case ScreenPlayer::FailChoice::Revive:
+                        ++report.revives;
+                        phase = Phase::Reviving;
+                        phaseStart = world.time();
+                        break;
+                    case ScreenPlayer::FailChoice::GiveUp:
+                        report.outcome = "obstacle";
+                        report.coinsAfter = coins();
+                        emit();
+                        phase = played < o.levels ? Phase::Retry : Phase::Done;
+                        phaseStart = world.time();
+                        break;
+                    case ScreenPlayer::FailChoice::Wait:
+                        break;
+                }
+            } else if (phase == Phase::Retry) {
+                if (!botPlays) {
+                    player.NewStartScreen();
+                    phase = Phase::WaitStart;
+                } else if (answers && player.TapRetry(world, *gm)) {
+                    player.NewStartScreen();
+                    phase = Phase::WaitStart;
+                }
+            } else if ((phase == Phase::WaitStart || phase == Phase::AfterWin) && botPlays &&
+                       player.Busy(*gm)) {
+                if (answers) player.Answer(world, *gm);
+            } else if (phase == Phase::WaitStart && snake->IsWaitingForStart() &&
+                       Shown(gm->ui_swipe) &&
+                       (!botPlays || (answers && player.PrepareStart(world, *gm)))) {
+                report = {};
+                report.startActions = player.TakeActions();
+                report.levelNumber = gm->m_currentLevel;
+                report.levelIndex = gm->m_levelActive;
+                report.bonus = gm->isBonusLevel;
+                report.name = gm->activeLevel ? gm->activeLevel->name : "";
+                report.background = gm->mainCam ? gm->mainCam->backgroundColor : engine::Color{};
+                report.ending = snake->cakeEnding ? "cake" : "face";
+                report.coinsBefore = coins();
+                report.moneyRunEnd = SnakeController::m_cash;
+                levelStartFrame = frames;
+                runStart = phaseStart = world.time();
+                watch.Reset(world, *snake);
+                if (steps) {
+                    steps->snake = snake;
+                    steps->Arm();
+                }
+                if (!scripted) steering->StartRun(world);
+                player.NewRun();
+                phase = Phase::Running;
+            } else if ((phase == Phase::Running || phase == Phase::Reviving) && !scripted) {
+                steering->Steer(world, *snake, world.time() - runStart);
             }
-            if (!scripted) steering->StartRun(world);
-            phase = Phase::Running;
-        } else if (phase == Phase::Running && gameplay && !scripted) {
-            steering->Steer(world, *snake, world.time() - runStart);
         }
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
+        taps.Press(world);
 
-        world.Frame(player ? player->frameSeconds() : kFrame);
+        services->Pump();
+        const float frameSeconds = scriptPlayer ? scriptPlayer->frameSeconds() : kFrame;
+        world.Frame(frameSeconds);
+        clock->AdvanceSeconds(frameSeconds);
         ++frames;
         if (world.app().quitRequested()) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
@@ -263,12 +325,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
-                } else if (Shown(gm->ui_levelFail)) {
+                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail)) {
                     steering->EndRun(world);
-                    report.outcome = "obstacle";
-                    report.coinsAfter = coins();
-                    emit();
-                    phase = played < o.levels ? Phase::Retry : Phase::Done;
+                    phase = Phase::FailPanel;
                     phaseStart = world.time();
                 } else if (world.time() - runStart > o.maxSeconds) {
                     steering->EndRun(world);
@@ -279,6 +338,20 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 }
                 break;
             }
+            case Phase::Reviving:
+                // The revive advert's reward puts the head back into the run; a refused or closed
+                // advert brings the fail panel back.
+                if (Shown(gm->ui_levelFail) && world.time() - phaseStart > 0.1) {
+                    phase = Phase::FailPanel;
+                } else if (GameConstants::IsPlayerMoving) {
+                    phase = Phase::Running;
+                } else if (world.time() - phaseStart > 30.0) {
+                    report.outcome = "timeout";
+                    report.coinsAfter = coins();
+                    emit();
+                    phase = Phase::Done;
+                }
+                break;
             case Phase::Finishing:
                 finish.Observe(*snake);
                 if (Shown(gm->ui_winMultiplier)) {
@@ -287,6 +360,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     report.moneyBeforeFinish = steps ? steps->moneyAtFinish() : std::nullopt;
                     report.scored = finish.scored();
                     report.blocks = finish.blocks(*snake);
+                    coinsAtWin = coins();
                     phase = Phase::AfterWin;
                     phaseStart = world.time();
                 } else if (world.time() - phaseStart > 60.0) {
@@ -298,12 +372,17 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 break;
             case Phase::AfterWin:
                 // The level is over once the game has set the next one up (in place or through the
-                // restart scene) and credited the earnings.
+                // restart scene) after the win and unlock screens.
                 if (world.scenes().activeIndex() == sugarloop::content::kGameplayScene &&
                     snake->IsWaitingForStart() && Shown(gm->ui_swipe) &&
-                    !Shown(gm->ui_winMultiplier)) {
+                    !Shown(gm->ui_winMultiplier) && !Shown(gm->ui_unlockShape)) {
                     report.coinsAfter = coins();
+                    report.winChoice = player.winChoice();
+                    report.winCredited = report.coinsAfter - coinsAtWin;
+                    report.unlockPercent = static_cast<int>(
+                        std::lround(100.0 - world.prefs().GetFloat("Render", 1.f) * 100.0));
                     emit();
+                    player.NewStartScreen();
                     phase = played < o.levels ? Phase::WaitStart : Phase::Done;
                 } else if (world.time() - phaseStart > 60.0) {
                     report.coinsAfter = coins();
@@ -311,19 +390,16 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     phase = Phase::Done;
                 }
                 break;
-            case Phase::Retry:
-                if (Shown(gm->ui_levelFail)) {
-                    if (botPlays && !scripted) Tap(world, gm->ui_levelFail->Find("Retry"));
-                    phase = Phase::WaitStart;
-                }
-                break;
             default:
                 break;
         }
     }
 
-    if (player) player->Finish(world);
-    out << Dump(FinalJson(world.prefs(), frames, world.time(), played)) << '\n';
+    if (scriptPlayer) scriptPlayer->Finish(world);
+    nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
+    AddServices(final, *services);
+    final["scenes"] = std::move(scenes);
+    out << Dump(final) << '\n';
     if (o.result) {
         std::ofstream file(*o.result);
         file << JsonLine(ResultJson(world)) << '\n';
@@ -335,10 +411,17 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& out) {
     World world(engine::WorldConfig{.seed = o.seed});
     Prepare(world, o);
+    StartClock(world, o);
+    std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
     world.scenes().LoadNow(scene);
-    for (int i = 0; i < frameCount; ++i) world.Frame(kFrame);
-    out << Dump(FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0))
-        << '\n';
+    for (int i = 0; i < frameCount; ++i) {
+        services->Pump();
+        world.Frame(kFrame);
+    }
+    nlohmann::json final =
+        FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
+    AddServices(final, *services);
+    out << Dump(final) << '\n';
     return 0;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // One simulator run: boots the game (scenes 0 -> 1 -> 2), plays levels through the game's own
 // level cycle with a steering, answers the screens, and prints the JSON summaries.
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/autoplay/screen_player.hpp"
+#include "engine/app/wall_clock.hpp"
 
 namespace sim {
 
@@ -33,6 +37,23 @@ struct SessionOptions {
     std::optional<std::string> record;  // a JSON line per observable change; "-" is stdout
     std::vector<double> snapshotAt;
     std::optional<std::string> result;  // the end state a replay is compared by
+    // How the screens between the runs are answered.
+    ScreenPolicy screens = ScreenPolicy::Plain;
+    // Where the device's clock starts; it then runs with the simulated time.
+    engine::WallClock::TimePoint clockStart = DefaultClockStart();
+
+    static engine::WallClock::TimePoint DefaultClockStart() {
+        using namespace std::chrono;
+        return sys_days{year{2024} / January / 15} + hours{9};
+    }
+    // The services: the ad network's script, the remote configuration server's document, what
+    // the dependency check reports and how long after its start it completes.
+    std::optional<std::string> adsScript;
+    std::optional<std::string> remoteConfig;
+    std::string services = "ok";
+    double servicesAfter = 0.5;
+    // Buttons the player presses ("NAME" or "NAME@SECONDS", see taps.hpp).
+    std::vector<std::string> taps;
 };
 
 // Returns the process exit code.

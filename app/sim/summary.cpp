@@ -55,6 +55,13 @@ json LevelJson(const LevelReport& r) {
         {"finish", {{"scored", scored}, {"blocks", r.blocks}}},
         {"run_seconds", std::round(r.runSeconds * 1000.0) / 1000.0},
         {"frames", r.frames},
+        {"screens",
+         {{"start", r.startActions},
+          {"after", r.afterActions},
+          {"win", r.winChoice.empty() ? json(nullptr) : json(r.winChoice)},
+          {"win_credited", r.winCredited ? json(*r.winCredited) : json(nullptr)},
+          {"unlock_percent", r.unlockPercent ? json(*r.unlockPercent) : json(nullptr)},
+          {"revives", r.revives}}},
     };
 }
 

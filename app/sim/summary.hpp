@@ -34,6 +34,13 @@ struct LevelReport {
     std::vector<std::string> blocks;  // texts of the multiplier blocks
     double runSeconds = 0;
     uint64_t frames = 0;
+    // The screens around the run: what the player did on the start screen and after the run,
+    // how the win screen was answered and what it credited, and revives taken.
+    std::vector<std::string> startActions, afterActions;
+    std::string winChoice;             // "collect" or "multiply"; empty without a win
+    std::optional<int> winCredited;    // coins the win screen added
+    std::optional<int> unlockPercent;  // the unlock bar when the level was left
+    int revives = 0;
 };
 
 nlohmann::json LevelJson(const LevelReport& r);

@@ -6,6 +6,10 @@
 
 namespace engine {
 
+Application& World::app() {
+    return Subsystem<Application>();
+}
+
 void Application::Quit() {
     if (!quitRequested_) Log::Info("application quit requested");
     if (!quitRequested_)
@@ -18,6 +22,10 @@ void Application::SetPaused(bool paused) {
     paused_ = paused;
     if (Observer* o = world_.observer()) o->Report("app.pause", nullptr, {{"paused", paused}});
     world_.BroadcastApplicationPause(paused);
+}
+
+void Application::SetWallClock(std::shared_ptr<const WallClock> clock) {
+    wallClock_ = clock ? std::move(clock) : std::make_shared<SystemWallClock>();
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #pragma once
 // Facts about the running application and the device, set by the front-end, a test or the
 // simulator, and read by the game.
+#include <memory>
 #include <string>
+
+#include "engine/app/wall_clock.hpp"
 
 namespace engine {
 
@@ -28,10 +31,15 @@ class Application {
     void SetPaused(bool paused);
     bool isPaused() const { return paused_; }
 
+    // The device's date and time: the system clock unless a test or the simulator sets another.
+    const WallClock& wallClock() const { return *wallClock_; }
+    void SetWallClock(std::shared_ptr<const WallClock> clock);
+
   private:
     World& world_;
     bool quitRequested_ = false;
     bool paused_ = false;
+    std::shared_ptr<const WallClock> wallClock_ = std::make_shared<SystemWallClock>();
 };
 
 }  // namespace engine

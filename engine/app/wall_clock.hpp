@@ -1,26 +1,48 @@
 #pragma once
-// The clock the game dates things by (the daily prize): the real one in the window, a set one
-// that only moves when told in the simulator and tests.
+// The device's date and time, for what the game dates (the daily prize). The window reads the
+// system clock; tests and the simulator use a clock they set and move themselves, so that a run
+// never depends on when it happens.
 #include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace engine {
 
 class WallClock {
   public:
     using TimePoint = std::chrono::system_clock::time_point;
-    // Follows the system clock, plus whatever it was advanced by.
-    static WallClock Real() { return WallClock(true, {}); }
-    // Stands at `start` until advanced.
-    static WallClock Fixed(TimePoint start) { return WallClock(false, start); }
+    virtual ~WallClock() = default;
+    virtual TimePoint Now() const = 0;
+};
 
-    TimePoint Now() const;
-    void Advance(double hours);
+// The system clock.
+class SystemWallClock final : public WallClock {
+  public:
+    TimePoint Now() const override { return std::chrono::system_clock::now(); }
+};
+
+// A clock that stands still until it is set or moved.
+class ManualWallClock final : public WallClock {
+  public:
+    ManualWallClock() = default;
+    explicit ManualWallClock(TimePoint start) : now_(start) {}
+    TimePoint Now() const override { return now_; }
+    void Set(TimePoint t) { now_ = t; }
+    void Advance(std::chrono::system_clock::duration d) { now_ += d; }
+    void AdvanceSeconds(double seconds) {
+        Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(seconds)));
+    }
 
   private:
-    WallClock(bool real, TimePoint start) : real_(real), start_(start) {}
-    bool real_;
-    TimePoint start_;
-    std::chrono::system_clock::duration offset_{};
+    TimePoint now_{};
 };
+
+// Round-trip date-time text, "2024-03-01T08:30:00.0000000+00:00": seven fractional digits and the
+// offset (written in UTC). Parsing takes any number of fractional digits, "Z", "+hh:mm" or
+// "-hh:mm" (no offset reads as UTC) and refuses anything else.
+std::string FormatRoundTrip(WallClock::TimePoint t);
+std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view text);
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+AudioSystem& World::audio() {
+    return Subsystem<AudioSystem>();
+}
+
 std::string_view AudioEventKindName(AudioEvent::Kind kind) {
     switch (kind) {
         case AudioEvent::Kind::Play:

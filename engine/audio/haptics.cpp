@@ -5,6 +5,10 @@
 
 namespace engine {
 
+Haptics& World::haptics() {
+    return Subsystem<Haptics>();
+}
+
 std::string_view HapticKindName(HapticKind kind) {
     switch (kind) {
         case HapticKind::Success:

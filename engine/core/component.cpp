@@ -37,11 +37,14 @@ std::string Component::typeName() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!node_ || node_->isTemplate() || !node_->activeInHierarchy()) return;
+    if (!node_ || node_->isTemplate()) return;
+    SceneTree& tree = world().tree();
+    tree.passes().Refresh(*this);
+    if (!node_->activeInHierarchy()) return;
     if (enabled)
-        world().EnableComponent(this);
+        tree.EnableComponent(this);
     else
-        world().DisableComponent(this);
+        tree.DisableComponent(this);
 }
 
 bool Component::isActiveAndEnabled() const {

@@ -1,10 +1,13 @@
 #pragma once
 // Components: behaviour attached to nodes. Derive game components from Behaviour<T> so that
 // Instantiate can copy them.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/handle.hpp"
@@ -29,6 +32,12 @@ public:
 private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
     std::vector<std::pair<std::string, std::function<engine::Routine()>>> routines_;
+};
+
+// The callbacks that the loop calls on every active component in a pass.
+struct TickCallbacks {
+    static constexpr unsigned kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kApplicationPause = 8;
+    static constexpr unsigned kAll = 15;
 };
 
 class Component : public Object {
@@ -61,6 +70,10 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
 
+    // The callbacks of the loop's passes this class overrides (TickCallbacks bits), so that the
+    // passes skip components that have nothing to do there. The default claims them all.
+    virtual unsigned OverriddenTickCallbacks() const { return TickCallbacks::kAll; }
+
     // Named operations.
     virtual void DeclareOperations(Operations& ops) {}
     bool HasOperation(std::string_view name);
@@ -85,6 +98,9 @@ public:
 private:
     friend class Node;
     friend class World;
+    friend class Scheduler;
+    friend class SceneTree;
+    friend class PassLists;
     Operations& operations();
 
     Node* node_ = nullptr;
@@ -93,8 +109,49 @@ private:
     bool started_ = false;
     bool pendingDestroy_ = false;
     bool enabledCallbackState_ = false;  // OnEnable ran without a matching OnDisable
+    uint32_t routineCount_ = 0;          // routines it owns that have not ended
+    uint32_t invokeCount_ = 0;           // delayed calls it owns that have not ended
+    uint32_t passIndex_ = UINT32_MAX;    // its place in the pass lists; none while unregistered
+    unsigned tickCallbacks_ = 0;         // OverriddenTickCallbacks(), read once
+    uint64_t mark_ = 0;                  // scratch for the scene tree's walks
     std::unique_ptr<Operations> ops_;
 };
+
+namespace detail {
+
+// Which tick callbacks T, or a base of T below Component, overrides. One that T hides (a private
+// or protected override) counts as overridden.
+template <class T>
+constexpr unsigned OverriddenTickCallbacks() {
+    unsigned bits = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            bits |= TickCallbacks::kFixedUpdate;
+    } else {
+        bits |= TickCallbacks::kFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+            bits |= TickCallbacks::kUpdate;
+    } else {
+        bits |= TickCallbacks::kUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+            bits |= TickCallbacks::kLateUpdate;
+    } else {
+        bits |= TickCallbacks::kLateUpdate;
+    }
+    if constexpr (requires { &T::OnApplicationPause; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (Component::*)(bool)>)
+            bits |= TickCallbacks::kApplicationPause;
+    } else {
+        bits |= TickCallbacks::kApplicationPause;
+    }
+    return bits;
+}
+
+}  // namespace detail
 
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
@@ -102,6 +159,11 @@ public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A class derived further without Behaviour of its own may override anything.
+    unsigned OverriddenTickCallbacks() const override {
+        if (typeid(*this) != typeid(Derived)) return TickCallbacks::kAll;
+        return detail::OverriddenTickCallbacks<Derived>();
     }
 };
 

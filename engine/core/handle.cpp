@@ -14,6 +14,13 @@ HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(
 HandleBase::~HandleBase() {
     if (auto* s = CloneSession::current) s->Untrack(this);
 }
+void CloneSession::Remap() {
+    for (HandleBase* h : handles_) {
+        auto it = map_.find(h->rawTarget());
+        if (it != map_.end() && h->alive()) h->Repoint(it->second);
+    }
+}
+
 void HandleBase::ThrowDead() { throw DeadHandleError("use of a handle to a destroyed or absent object"); }
 
 }  // namespace engine

@@ -30,6 +30,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneTree;
     std::shared_ptr<Lifetime> life_;
 };
 

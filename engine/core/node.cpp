@@ -12,21 +12,19 @@ Node::Node(World& w, std::string n, bool isTemplate) : name(std::move(n)), world
 
 Node::~Node() = default;
 
-bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
-}
-
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    if (template_ || !parentActive) return;
+    if (!parentActive) return;
+    // The whole subtree reads the new state before any callback runs.
+    SceneTree& tree = world_->tree();
+    tree.RefreshActive(*this);
+    if (template_) return;
     if (active)
-        world_->ActivateSubtree(this);
+        tree.ActivateSubtree(this);
     else
-        world_->DeactivateSubtree(this);
+        tree.DeactivateSubtree(this);
 }
 
 Node* Node::root() {
@@ -57,6 +55,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    Moved();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -64,10 +63,12 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    SceneTree& tree = world_->tree();
+    tree.RefreshActive(*this);
     if (template_) return;
     bool nowActive = activeInHierarchy();
-    if (nowActive && !wasActive) world_->ActivateSubtree(this);
-    if (!nowActive && wasActive) world_->DeactivateSubtree(this);
+    if (nowActive && !wasActive) tree.ActivateSubtree(this);
+    if (!nowActive && wasActive) tree.DeactivateSubtree(this);
 }
 
 int Node::GetSiblingIndex() const {
@@ -103,11 +104,11 @@ bool Node::IsChildOf(const Node* ancestor) const {
 
 Vector3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Node::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Node::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Node::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-void Node::SetRotation(Quaternion q) { localRotation_ = parent_ ? parent_->rotation().inverse() * q : q; }
+void Node::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 Vector3 Node::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
@@ -135,8 +136,8 @@ Component* Node::Attach(std::unique_ptr<Component> c) {
     raw->node_ = this;
     components_.push_back(std::move(c));
     if (!template_) {
-        world_->RegisterComponent(raw);
-        if (activeInHierarchy()) world_->EnableComponent(raw);
+        world_->tree().RegisterComponent(*raw);
+        if (activeInHierarchy()) world_->tree().EnableComponent(raw);
     }
     return raw;
 }

@@ -33,7 +33,8 @@ public:
 
     // Activation
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by SetActive and SetParent, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // Hierarchy
@@ -53,11 +54,11 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; Moved(); }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; Moved(); }
+    void SetLocalScale(Vector3 s) { localScale_ = s; Moved(); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -72,8 +73,19 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
-    void Rotate(Vector3 eulerDegrees) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDegrees); }
+    void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
+
+    // A cache of world transforms (the physics world's boxes) can ask to hear of the next change
+    // of this node's local transform or parent. One watcher at a time; the watch ends as it fires.
+    class TransformWatch {
+    public:
+        virtual void TransformChanged(Node& node) = 0;
+
+    protected:
+        ~TransformWatch() = default;
+    };
+    void WatchTransform(TransformWatch* watch) { watch_ = watch; }
 
     // Components
     template <class T, class... A>
@@ -95,20 +107,32 @@ public:
 
 private:
     friend class World;
+    friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
+    void Moved() {
+        if (TransformWatch* w = watch_) {
+            watch_ = nullptr;
+            w->TransformChanged(*this);
+        }
+    }
 
     World* world_;
     uint64_t id_ = 0;
     bool template_ = false;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    uint32_t slot_ = 0;      // in the scene tree's node list
+    uint32_t liveSlot_ = 0;  // in its list of live nodes
+    uint64_t mark_ = 0;      // scratch for the scene tree's walks
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
+    TransformWatch* watch_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

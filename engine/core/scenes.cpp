@@ -8,6 +8,15 @@
 
 namespace engine {
 
+SceneManager::SceneManager(World& world) : world_(world) {
+    world.loop().Add(LoopHook::SceneLoad, this,
+                     [](void* self, float) { static_cast<SceneManager*>(self)->EndOfFrame(); });
+}
+
+SceneManager& World::scenes() {
+    return Subsystem<SceneManager>();
+}
+
 void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
     scenes_[buildIndex] = Entry{std::move(name), std::move(builder)};
 }
@@ -66,7 +75,7 @@ void SceneManager::LoadNow(int buildIndex) {
         Log::Error("no scene with build index {}", buildIndex);
         return;
     }
-    world_.DestroyAllNonPersistent();
+    world_.tree().DestroyAllNonPersistent();
     active_ = buildIndex;
     it->second.builder(world_);
     if (Observer* o = world_.observer())

@@ -20,7 +20,7 @@ struct AsyncLoad {
 class SceneManager {
 public:
     using Builder = std::function<void(World&)>;
-    explicit SceneManager(World& world) : world_(world) {}
+    explicit SceneManager(World& world);
 
     void Register(int buildIndex, std::string name, Builder builder);
     bool Has(int buildIndex) const { return scenes_.count(buildIndex) > 0; }
@@ -36,7 +36,7 @@ public:
     // Listeners told after each load (build index).
     std::vector<std::function<void(int)>> onLoaded;
 
-    // Runs at the end of each frame: async progress and any due load.
+    // Runs at the end of each frame (the loop's SceneLoad hook): async progress and any due load.
     void EndOfFrame();
     // Loads at once (front-ends use it for the first scene).
     void LoadNow(int buildIndex);

@@ -1,20 +1,29 @@
 #pragma once
-// The world: owns every node, runs the frame loop, the clock, the random source, routines,
-// delayed calls, destruction and scene loads, and holds the engine's subsystems.
+// The world: the one object game code talks to. It is a thin front over the parts that do the
+// work: the clock and the random source, the scene tree (nodes, lookups, activation,
+// destruction: scene_tree.hpp), the scheduler (routines and delayed calls: scheduler.hpp), the
+// loop (the order of a frame: loop.hpp) and the subsystems that hook into the loop
+// (subsystems.hpp). The core knows no subsystem: each accessor below (physics(), tweens()...) is
+// defined beside its subsystem, which is made on first use and adds its own loop hooks.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/loop.hpp"
+#include "engine/core/main_thread_queue.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/user_state.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/scheduler.hpp"
+#include "engine/core/subsystems.hpp"
 
 namespace engine {
 
@@ -33,9 +42,6 @@ struct WorldConfig {
     float fixedStep = 0.02f;
     int maxPhysicsStepsPerFrame = 8;
 };
-
-// Where the loop is inside a frame; tests and routines can read it.
-enum class LoopPhase { Idle, Start, FixedTick, PhysicsRoutines, Physics, Tick, FrameRoutines, DelayedCalls, Tweens, LateTick, Render, EndOfFrame, Destroy, SceneLoad };
 
 class World {
 public:
@@ -68,42 +74,53 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    const std::vector<Node*>& liveNodes() const { return live_; }
+    const std::vector<Node*>& liveNodes() const { return tree_.live(); }
     std::vector<Node*> Roots() const;
 
     // The loop
     void Frame(float frameSeconds);
     void RunFrames(int count, float frameSeconds = 1.f / 60.f);
     void RunSeconds(float seconds, float frameSeconds = 1.f / 60.f);
-    LoopPhase phase() const { return phase_; }
+    LoopPhase phase() const { return loop_.phase(); }
 
     // The clock
-    double time() const { return time_; }
-    float deltaTime() const;  // the physics step inside physics ticks, else the frame's duration
-    float frameDuration() const { return frameDelta_; }
-    float fixedDeltaTime() const { return config_.fixedStep; }
-    void SetFixedDeltaTime(float s) { config_.fixedStep = s; }
+    double time() const { return clock_.time; }
+    // The physics step inside physics ticks, else the frame's duration.
+    float deltaTime() const { return clock_.inPhysics ? clock_.fixedStep : clock_.frameDelta; }
+    float frameDuration() const { return clock_.frameDelta; }
+    float fixedDeltaTime() const { return clock_.fixedStep; }
+    void SetFixedDeltaTime(float s) { clock_.fixedStep = s; }
     float timeScale = 1.f;
-    uint64_t frameCount() const { return frame_; }
-    uint64_t physicsStepCount() const { return steps_; }
-    double unscaledTime() const { return unscaledTime_; }
+    uint64_t frameCount() const { return clock_.frame; }
+    uint64_t physicsStepCount() const { return clock_.steps; }
+    double unscaledTime() const { return clock_.unscaledTime; }
     // The seconds the last frame was given, before the time scale.
-    float unscaledFrameDuration() const { return frameSeconds_; }
+    float unscaledFrameDuration() const { return clock_.frameSeconds; }
 
     Random& random() { return random_; }
     // The seed the world was made with; other random sequences (shakes) derive from it.
     uint64_t seed() const { return config_.seed; }
 
-    PhysicsWorld& physics() { return *physics_; }
-    TweenSystem& tweens() { return *tweens_; }
-    SceneManager& scenes() { return *scenes_; }
-    Input& input() { return *input_; }
-    Application& app() { return *app_; }
-    AudioSystem& audio() { return *audio_; }
-    Haptics& haptics() { return *haptics_; }
+    // The subsystems, each made on first use (see the top of this file).
+    PhysicsWorld& physics();
+    TweenSystem& tweens();
+    SceneManager& scenes();
+    Input& input();
+    Application& app();
+    AudioSystem& audio();
+    Haptics& haptics();
     // The preference store; an in-memory store until one is attached.
-    Preferences& prefs() { return *prefs_; }
+    Preferences& prefs();
     void AttachPreferences(std::unique_ptr<Preferences> prefs);
+    // The subsystem of type T, made with T(World&) the first time it is asked for.
+    template <class T>
+    T& Subsystem();
+
+    // Where subsystems hook into the frame.
+    Loop& loop() { return loop_; }
+    // Work that other threads hand to the main thread; the loop runs it at the start of each
+    // frame (see main_thread_queue.hpp).
+    MainThreadQueue& mainThread() { return mainThread_; }
     // The state the game keeps for this world's lifetime.
     UserState& userState() { return userState_; }
 
@@ -134,76 +151,30 @@ private:
     friend class Component;
     friend class SceneManager;
 
-    struct RoutineSlot;
-    struct DelayedCall {
-        Handle<Component> owner;
-        std::string name;
-        double due;
-        float repeat;  // < 0: once
-        bool cancelled = false;
-    };
-    struct DelayedDestroy {
-        NodeRef node;
-        double due;
-    };
+    SceneTree& tree() { return tree_; }
 
-    Node* NewNode(std::string name, Node* parent, bool isTemplate);
-    void RegisterComponent(Component* c);
-    void ActivateSubtree(Node* n);    // Awake/OnEnable where now active
-    void DeactivateSubtree(Node* n);  // OnDisable and routine stop where now inactive
-    void EnableComponent(Component* c);
-    void DisableComponent(Component* c);
-    Node* CopySubtree(const Node& src, Node* parent);
-    Node* Copy(const Node& original, Node* parent);
-    void RunStarts();
-    void PhysicsStep();
-    void ResumeRoutines(WaitKind kind);
-    void ResumeSlot(RoutineSlot& slot);
-    void Stop(RoutineSlot& slot);
-    void ResumeWaiters(RoutineId ended);
-    void RunDelayedCalls();
-    void ProcessDestruction();
-    void Retire(const std::vector<Component*>& comps);
-    void FreeNode(Node* n);
-    void DestroyAllNonPersistent();
-    template <class F>
-    void ForEachComponent(F&& f);
-
+    // Declared in the order they are made; the destructor takes them down explicitly.
     WorldConfig config_;
+    Clock clock_;
     Random random_;
-    std::vector<std::unique_ptr<Node>> nodes_;  // owner of every node, creation order
-    std::vector<Node*> live_;                   // live (non-template) nodes, creation order
-    std::vector<Component*> components_;        // live components, creation order
-    std::vector<NodeRef> persistent_;
-    std::vector<NodeRef> pendingNodes_;
-    std::vector<Handle<Component>> pendingComponents_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::deque<std::unique_ptr<RoutineSlot>> routines_;
-    std::vector<DelayedCall> delayed_;
-    uint64_t nextId_ = 1;
-    RoutineId nextRoutine_ = 1;
-    uint64_t phaseRun_ = 0;
-    LoopPhase phase_ = LoopPhase::Idle;
-    double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
-    float frameDelta_ = 0, frameSeconds_ = 0;
-    bool inPhysics_ = false;
-    uint64_t frame_ = 0, steps_ = 0;
-
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<TweenSystem> tweens_;
-    std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<Application> app_;
-    std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<Haptics> haptics_;
-    std::unique_ptr<Preferences> prefs_;
-    UserState userState_;
+    MainThreadQueue mainThread_;
+    Scheduler scheduler_{clock_};
+    SceneTree tree_{*this, clock_, scheduler_};
+    Loop loop_{*this, clock_, tree_, scheduler_, mainThread_, config_.maxPhysicsStepsPerFrame};
+    Subsystems subsystems_;
+    UserState userState_;  // destroyed first: the game's state may hold handles
     Observer* observer_ = nullptr;
 };
 
 template <class T>
+T& World::Subsystem() {
+    if (T* found = subsystems_.Find<T>()) return *found;
+    return subsystems_.Add(std::make_unique<T>(*this));
+}
+
+template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Node* n : live_)
+    for (Node* n : tree_.live())
         if (includeInactive || n->activeInHierarchy())
             if (T* t = n->GetComponent<T>()) return t;
     return nullptr;
@@ -212,7 +183,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Node* n : live_)
+    for (Node* n : tree_.live())
         if (includeInactive || n->activeInHierarchy())
             for (T* t : n->GetComponents<T>()) out.push_back(t);
     return out;

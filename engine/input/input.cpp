@@ -5,6 +5,15 @@
 
 namespace engine {
 
+Input::Input(World& world) : world_(&world) {
+    world.loop().Add(LoopHook::FrameEnd, this,
+                     [](void* self, float) { static_cast<Input*>(self)->EndFrame(); });
+}
+
+Input& World::input() {
+    return Subsystem<Input>();
+}
+
 void Input::Report(const char* action, Vector2 p) const {
     if (Observer* o = world_->observer())
         o->Report("input.pointer", nullptr,

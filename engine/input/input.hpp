@@ -65,7 +65,7 @@ enum class Key {
 
 class Input {
   public:
-    explicit Input(World& world) : world_(&world) {}
+    explicit Input(World& world);
 
     Vector2 screenSize() const { return screen_; }
     void SetScreenSize(Vector2 pixels);
@@ -100,7 +100,7 @@ class Input {
 
     // Nothing to prepare at present; front-ends may call it before feeding a frame's events.
     void BeginFrame() {}
-    // Called by the world at the very end of each frame.
+    // Called by the loop at the end of each frame (its FrameEnd hook).
     void EndFrame();
 
   private:

@@ -48,6 +48,10 @@ void BoxVolume::Awake() {
     if (!physics_) world().physics().Register(*this);
 }
 
+void BoxVolume::OnEnable() {
+    if (physics_) physics_->List(*this);
+}
+
 void BoxVolume::OnDisable() {
     if (physics_) physics_->Withdraw(*this);
 }

@@ -28,6 +28,7 @@ public:
     Rigidbody* attachedRigidbody() const;
 
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 

@@ -24,24 +24,38 @@
 // component is called only if it is alive and its node is still active and not being destroyed;
 // components added during the report are not called for it.
 //
-// Detection runs a sort-and-sweep along z (the order is kept between steps and repaired by
-// insertion sort) or, for reference, a test of every pair; both give the same pairs. Buffers are
-// reused: a step allocates nothing once they have grown to the scene's size.
+// Detection. Each volume that takes part has a flat record: its world box, trigger flag and body.
+// A record is read again only when something may have changed it: the volume started taking part
+// again; its node or an ancestor was moved, turned, scaled or re-parented (nodes tell the physics
+// world, see Node::WatchTransform); a rigid body came or went on it or above it. Volumes that do
+// not take part cost nothing per step.
+// Volumes with a body, and volumes without one that moved within the last kSettleSteps steps, are
+// "moving": each step their centre, size and trigger flag are compared with the record, and they
+// are paired among themselves by a sort-and-sweep along z. The others are "still": sorted along z
+// in lists by length, each with a directory of equal cells, and looked up only by the moving
+// volumes that have a body (two volumes without a body never pair); a still volume's trigger flag
+// is read when it is a candidate. So one change waits: a still volume whose centre or size is
+// written while its node stays put keeps its old box until the node is next written or the
+// volume is enabled again.
+// For reference, a test of every pair reads the whole scene afresh; the two give the same pairs
+// but in that case.
+// Buffers are reused: a step allocates nothing once they have grown to the scene's size.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/node.hpp"
 #include "engine/physics/bounds.hpp"
+#include "engine/physics/node_table.hpp"
 
 namespace engine {
 
 class World;
-class Node;
 class BoxVolume;
 class Rigidbody;
 
-class PhysicsWorld {
+class PhysicsWorld final : private Node::TransformWatch {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld();
@@ -53,7 +67,7 @@ public:
 
     Vector3 gravity{0.f, -9.81f, 0.f};
 
-    // Sort-and-sweep (default) or the every-pair reference test.
+    // The broad phase above (default) or the every-pair reference test.
     void SetBroadPhase(bool sweep) { sweep_ = sweep; }
     bool broadPhase() const { return sweep_; }
 
@@ -72,39 +86,83 @@ private:
     friend class BoxVolume;
     friend class Rigidbody;
 
+    static constexpr int kSettleSteps = 25;
+    static constexpr int kSizeClasses =
+        12;  // z-extents up to 1, 4, 16, ... units; the last takes the rest
+
+    // A world box as the sweep and the still lists keep it.
+    struct Box {
+        float minX, maxX, minY, maxY, minZ, maxZ;
+        uint32_t slot;
+    };
+    enum class Place : uint8_t { None, Moving, Still };
     struct Slot {
         BoxVolume* volume = nullptr;  // null once unregistered
-        Bounds box;
+        Node* node = nullptr;
         Rigidbody* body = nullptr;
         Node* bodyNode = nullptr;
-        bool takesPart = false;
-        bool trigger = false;
+        Box box{};
+        Vector3 center{}, size{};  // as last read
+        uint32_t epoch = 0;        // the volume's epoch
+        uint32_t nextOnNode = NodeTable::kNone;
+        uint32_t stillFor = 0;    // steps since a moving volume without a body last moved
+        uint32_t bodiesSeen = 0;  // bodiesVersion_ when the body was looked up
+        bool listed = false;      // enabled on an active node: between OnEnable and OnDisable
+        bool valid = false;       // read, and the box has no NaN
+        bool trigger = false;     // as last read
+        bool dirty = false;
+        Place place = Place::None;
+        uint8_t sizeClass = 0;
     };
-    struct SweepEntry {
-        float minZ;
-        float maxZ;
-        uint32_t slot;
+    // What the every-pair test reads afresh for each registered volume.
+    struct Fresh {
+        Box box;
+        Rigidbody* body;
+        bool takesPart, trigger;
+    };
+    // Where to start looking in a still list, by z.
+    struct Directory {
+        std::vector<uint32_t> first;  // empty: search the whole list
+        double lo = 0.0, scale = 0.0;
+        size_t cells = 0;
+        size_t Cell(double z) const;
+        void Build(const std::vector<Box>& list);
     };
     struct Pair {
         uint32_t a, b;  // slot indices, a < b
         uint32_t epochA, epochB;
-        friend bool operator<(const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+        friend bool operator<(const Pair& x, const Pair& y) {
+            return x.a != y.a ? x.a < y.a : x.b < y.b;
+        }
     };
 
     void Register(BoxVolume& v);
     void Unregister(BoxVolume& v);
+    void List(BoxVolume& v);
     void Withdraw(BoxVolume& v);
     void Register(Rigidbody& b);
-    void Unregister(Rigidbody& b);
+    void Unregister(Rigidbody& b, bool nodeAlive);
+
+    void TransformChanged(Node& node) override;
+    void MarkSubtree(Node& root);
+    void MarkDirty(uint32_t slot);
+    void Arm(Node& node);
 
     void Compact();
     void Integrate(float dt);
-    void RefreshSlots();
+    void Update();
+    void Refresh(uint32_t slot);
+    void UpdateStill();
     Rigidbody* FindBody(const Node& n, Node** bodyNode) const;
-    bool Qualifies(const Slot& x, const Slot& y) const;
+    bool TakesPartNow(const Slot& s) const;
     void FindPairs(std::vector<Pair>& out, bool sweep);
     void SweepPairs(std::vector<Pair>& out);
-    void BrutePairs(std::vector<Pair>& out) const;
+    void QueryStill(uint32_t slot, const uint32_t* starts);
+    void AddKey(uint32_t a, uint32_t b);
+    void SortKeys();
+    size_t StillStart(int sizeClass, double from) const;
+    void ReadAfresh();
+    void EveryPair(std::vector<Pair>& out) const;
     void Diff();
     void Report(const std::vector<Pair>& events, bool enter);
     bool StillTouchable(uint32_t slot, uint32_t epoch) const;
@@ -115,18 +173,33 @@ private:
     bool stepping_ = false;
     bool reporting_ = false;
 
-    std::vector<Slot> slots_;  // registration order
-    std::vector<SweepEntry> sweepOrder_;
+    std::vector<Slot> slots_;         // registration order
     std::vector<Rigidbody*> bodies_;  // registration order, null once unregistered
-    std::vector<std::pair<const Node*, Rigidbody*>> bodyNodes_;
+    NodeTable volumesByNode_;         // node -> its latest volume; the rest follow nextOnNode
+    NodeTable bodiesByNode_;          // node -> its first registered body (index in bodies_)
+    std::vector<uint32_t> dirty_;     // slots to read again
+    std::vector<Node*> walk_;
+    std::vector<Box> moving_;               // sorted by minZ at each step
+    std::vector<Box> still_[kSizeClasses];  // sorted by minZ, then slot
+    double stillReach_[kSizeClasses] = {};  // the largest z-extent in the class, exact
+    uint32_t stillClasses_ = 0;             // the classes with boxes
+    bool stillChanged_[kSizeClasses] = {};
+    Directory directory_[kSizeClasses];
+    std::vector<uint32_t> stillJoin_;  // slots to add to the still lists
+    std::vector<Box> merge_, merged_;
+    std::vector<Fresh> fresh_;
     std::vector<uint32_t> remap_;
     size_t volumeCount_ = 0, bodyCount_ = 0;
+    uint32_t bodiesVersion_ = 0;  // moves whenever a body comes or goes
     bool volumeHoles_ = false, bodyHoles_ = false;
 
     std::vector<Pair> touching_;  // recorded by the last step, sorted
     std::vector<Pair> current_;
     std::vector<Pair> exits_, enters_;
     std::vector<Pair> scratch_;
+    std::vector<uint32_t> starts_;
+    std::vector<uint64_t> keys_, sorting_;  // pairs found, as (a, b) in one number
+    int keyBits_ = 1;
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       sleeping_(o.sleeping_) {}
 
 Rigidbody::~Rigidbody() {
-    if (physics_) physics_->Unregister(*this);
+    if (physics_) physics_->Unregister(*this, false);
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
@@ -46,7 +46,7 @@ void Rigidbody::Awake() {
 }
 
 void Rigidbody::OnDestroy() {
-    if (physics_) physics_->Unregister(*this);
+    if (physics_) physics_->Unregister(*this, true);
 }
 
 void Rigidbody::Integrate(Vector3 gravity, float dt) {

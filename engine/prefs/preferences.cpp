@@ -10,6 +10,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/observer.hpp"
+#include "engine/core/world.hpp"
 #include "engine/prefs/sqlite_backend.hpp"
 
 namespace engine {
@@ -284,6 +285,38 @@ std::filesystem::path ResolveDataDirectory(const std::optional<std::filesystem::
 
 std::filesystem::path DefaultDataDirectory(std::optional<std::filesystem::path> overrideDir) {
     return ResolveDataDirectory(overrideDir, ProcessEnv);
+}
+
+// ---------------------------------------------------------------- the world's store
+
+namespace {
+
+// Holds the world's store and writes it at the end of every frame (the loop's Commit hook).
+struct WorldPreferences {
+    explicit WorldPreferences(World& world) : store(Preferences::InMemory()) {
+        world.loop().Add(LoopHook::Commit, this, [](void* self, float) {
+            static_cast<WorldPreferences*>(self)->store->Commit();
+        });
+    }
+    std::unique_ptr<Preferences> store;  // commits what is pending when it goes
+};
+
+}  // namespace
+
+Preferences& World::prefs() {
+    return *Subsystem<WorldPreferences>().store;
+}
+
+void World::AttachPreferences(std::unique_ptr<Preferences> prefs) {
+    auto& held = Subsystem<WorldPreferences>();
+    held.store->Commit();
+    held.store = std::move(prefs);
+    held.store->observer = observer();
+}
+
+void World::SetObserver(Observer* observer) {
+    observer_ = observer;
+    prefs().observer = observer;
 }
 
 }  // namespace engine

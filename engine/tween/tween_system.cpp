@@ -84,7 +84,14 @@ bool TweenHandle::IsActive() const {
 // Derived from the world's seed, so that one seed fixes a whole run; the default seed 1 keeps
 // the shakes it has always had.
 TweenSystem::TweenSystem(World& world)
-    : random_(0x7ee17ee1ULL ^ ((world.seed() - 1) * 0x9e3779b97f4a7c15ULL)) {}
+    : random_(0x7ee17ee1ULL ^ ((world.seed() - 1) * 0x9e3779b97f4a7c15ULL)) {
+    world.loop().Add(LoopHook::Tweens, this,
+                     [](void* self, float dt) { static_cast<TweenSystem*>(self)->Update(dt); });
+}
+
+TweenSystem& World::tweens() {
+    return Subsystem<TweenSystem>();
+}
 
 TweenSystem::~TweenSystem() {
     // Nothing runs any more: a world going away completes nothing.

@@ -19,7 +19,8 @@ void CollectRects(const Node& n, std::vector<RectPosition*>& out) {
 }  // namespace
 
 void Canvas::Awake() {
-    screen_ = world().input().screenSize();
+    // Widgets laid out while the canvas slept keep their anchored offsets on the real screen.
+    SetScreenSize(world().input().screenSize());
 }
 
 void Canvas::LateUpdate() {

@@ -9,10 +9,20 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/flow/score_show.hpp"
+#include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {
 
 using hud::Show;
+
+namespace {
+
+void SendUnlocked(BoostKind kind) {
+    const Boost& b = Boosts::Of(kind);
+    Analytics::BoostUnlocked(b.event, b.parameter);
+}
+
+}  // namespace
 
 const std::array<Boost, 4>& Boosts::Table() {
     using G = GameManager;
@@ -93,11 +103,13 @@ void Boosts::Increase(BoostKind kind) {
 void Boosts::Effect(BoostKind kind) {
     switch (kind) {
         case BoostKind::Speed:
+            SendUnlocked(kind);
             // Up by 0.5 while at most 25, so never above 25.5.
             if (gm.PlayerMovement && gm.PlayerMovement->playerSpeed <= 25.f)
                 gm.SetPlayerSpeed(gm.PlayerMovement->playerSpeed + 0.5f);
             break;
         case BoostKind::Score:
+            SendUnlocked(kind);
             GameConstants::scoreToAdd += 1;
             break;
         case BoostKind::Shield:
@@ -113,6 +125,7 @@ void Boosts::Effect(BoostKind kind) {
 void Boosts::GetShield() {
     GameConstants::shieldRecieved = true;
     if (gm.PlayerController) gm.PlayerController->ShowShieldImage();
+    SendUnlocked(BoostKind::Shield);
 }
 
 void Boosts::GetMagnetReward() {
@@ -130,6 +143,7 @@ void Boosts::GetMagnet() {
     GameConstants::magnetRecieved = true;
     Show(gm.ui_magnetButton, false);
     if (gm.PlayerController) gm.PlayerController->ShowMagnetImage();
+    SendUnlocked(BoostKind::Magnet);
 }
 
 }  // namespace sugarloop

@@ -1,20 +1,72 @@
 #include "game/flow/data.hpp"
 
+#include <mutex>
+
 #include "game/flow/game_constants.hpp"
+#include "game/services/game_services.hpp"
+#include "game/services/max_ads_manager.hpp"
+#include "game/services/remote_config_reader.hpp"
 #include "game/telemetry/saved_progress.hpp"
+#include "sdk/common/log.hpp"
 
 namespace sugarloop {
+
+struct Data::WorkerLink {
+    std::mutex mutex;
+    Data* data = nullptr;
+
+    void SetServicesLoaded() {
+        std::lock_guard lock(mutex);
+        if (data) data->servicesLoaded = true;
+    }
+    void Cut() {
+        std::lock_guard lock(mutex);
+        data = nullptr;
+    }
+};
+
+Data::~Data() {
+    if (link_) link_->Cut();
+}
 
 void Data::DeclareOperations(engine::Operations& ops) {
     ops.Call("StartLoadingSDKS", [this] { StartLoadingSDKS(); });
     ops.Call("LoadGameConstants", [this] { LoadGameConstants(); });
+    ops.Call("FetchRemoteData", [this] { FetchRemoteData(); });
     ops.Routine("InitializeSequence", [this] { return InitializeSequence(); });
 }
 
 void Data::Start() {
+    // A duplicate has removed itself already; it starts nothing.
+    if (Instance() != this) return;
     servicesLoaded = false;
-    // The service platform's dependency check and the game analytics start here once the
-    // service stand-ins exist.
+    if (GameServices* services = GameServices::Current()) {
+        if (!link_) {
+            link_ = std::make_shared<WorkerLink>();
+            link_->data = this;
+        }
+        // The continuation runs on the platform's worker: it touches only the link, the services
+        // (whose calls here may come from any thread) and the log.
+        services->CheckDependencies(
+            [link = link_, platform = &services->platform(), remote = &services->remoteConfig(),
+             events = &services->eventAnalytics(),
+             crashes = &services->crashReporting()](sdk::services::DependencyStatus status) {
+                if (status != sdk::services::DependencyStatus::Available) {
+                    sdk::Logger()->error("Could not resolve all service dependencies: {}",
+                                         sdk::services::StatusName(status));
+                } else {
+                    platform->DefaultApp();
+                    link->SetServicesLoaded();
+                    RemoteConfigReader::FetchDataAsync(*remote);
+                }
+                events->SetCollectionEnabled(true);
+                crashes->SetCollectionEnabled(true);
+            });
+        services->gameAnalytics().Initialize();
+        services->gameAnalytics().SubscribeToAdImpressions(services->adNetwork());
+    } else {
+        sdk::Logger()->warn("No services are attached: no analytics, remote configuration or adverts");
+    }
     Invoke("StartLoadingSDKS", 5.f);
 }
 
@@ -24,13 +76,24 @@ void Data::StartLoadingSDKS() {
 
 engine::Routine Data::InitializeSequence() {
     if (Saved::Get(Keys::ShowMaxAds, 1) == 1 && !GameConstants::isMaxInitialized) {
-        // The ad manager on AdsManager starts the SDK here once it is attached.
+        if (MaxAdsManager* ads = AdsManager ? AdsManager->GetComponent<MaxAdsManager>() : nullptr)
+            ads->InitializeMaxAds();
     }
     co_await engine::WaitSeconds{1.f};
 }
 
 void Data::LoadGameConstants() {
     GameConstants::InitializeConstants();
+}
+
+void Data::FetchRemoteData() {
+    if (!servicesLoaded) return;
+    if (RemoteConfigReader* reader = RemoteConfigReader::Instance.get()) reader->FetchDataAsync();
+}
+
+void Data::OnApplicationPause(bool paused) {
+    if (paused) return;
+    if (GameConstants::canShowAd && !GameConstants::AdsRemoved) MaxAdsManager::ShowAdIfReady();
 }
 
 }  // namespace sugarloop

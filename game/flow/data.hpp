@@ -1,6 +1,7 @@
 #pragma once
 // The boot object: lives for the whole process, starts the platform services and the advert SDK.
 #include <atomic>
+#include <memory>
 
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
@@ -23,6 +24,7 @@ class Data : public GenericSingletonClass<Data> {
           servicesLoaded(o.servicesLoaded.load()),
           admobInitilized(o.admobInitilized),
           AdsManager(o.AdsManager) {}
+    ~Data() override;
 
     engine::Handle<engine::Text> m_LoadingText;
     // Written by the service platform's dependency check on its worker thread.
@@ -32,12 +34,20 @@ class Data : public GenericSingletonClass<Data> {
 
     void Start() override;
     void DeclareOperations(engine::Operations& ops) override;
+    void OnApplicationPause(bool paused) override;
 
     // Starts the advert SDK start sequence ("InitializeSequence").
     void StartLoadingSDKS();
     engine::Routine InitializeSequence();
     // The boot reset of the shared game state.
     void LoadGameConstants();
+    // A remote fetch, once the services passed their dependency check.
+    void FetchRemoteData();
+
+private:
+    // What the dependency check's worker may reach of this object; cut when it is destroyed.
+    struct WorkerLink;
+    std::shared_ptr<WorkerLink> link_;
 };
 
 }  // namespace sugarloop

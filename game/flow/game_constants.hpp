@@ -52,6 +52,8 @@ struct RunState {
 
     // The run money, SnakeController::m_cash: 1 at every level start.
     int m_cash = 1;
+    // The daily prize's day counter, PrizeBoxPanel::dayCounter.
+    int prizeDayCounter = 0;
 
     // The static instance registered under `key` (see InstanceOf).
     engine::Handle<engine::Component>& Instance(const void* key) {

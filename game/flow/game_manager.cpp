@@ -21,6 +21,8 @@
 #include "game/flow/score_show.hpp"
 #include "game/flow/settings.hpp"
 #include "game/services/advert_gate.hpp"
+#include "game/services/max_ads_manager.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 // GameManager is the face the rest of the game calls; the rules live in its parts: LevelSetup,
@@ -54,7 +56,8 @@ void GameManager::Awake() {
     GameConstants::AdsRemoved = Saved::Get(Keys::RemoveAds, 0) != 0;
     GameConstants::AdsManager = Data::Instance()->AdsManager;
     AdsManager = GameConstants::AdsManager;
-    // MaxAds is looked up here once the ad manager exists; adverts go through the AdvertGate.
+    // Adverts go through the AdvertGate, behind which the ad manager stands.
+    if (AdsManager) MaxAds = AdsManager->GetComponent<MaxAdsManager>();
     if (ui_levelMenu && ui_levelMenu->childCount() > 0) {
         engine::Node* bar = ui_levelMenu->GetChild(0);
         if (bar->childCount() > 0) levelMenuBar = bar->GetChild(0)->GetComponent<engine::Image>();
@@ -82,7 +85,6 @@ void GameManager::DeclareOperations(engine::Operations& ops) {
         {"Restart", &GameManager::Restart},
         {"ReloadScene", &GameManager::ReloadScene},
         {"ShowInterstitialAd", &GameManager::ShowInterstitialAd},
-        {"StartNextLevel", &GameManager::StartNextLevel},
         {"CheckedForInternet", &GameManager::CheckedForInternet},
         {"UpdateBoostButtonUI", &GameManager::UpdateBoostButtonUI},
         {"UpdateSpeed", &GameManager::UpdateSpeed},
@@ -123,6 +125,7 @@ void GameManager::DeclareOperations(engine::Operations& ops) {
 // ---- Forwarders ------------------------------------------------------------------------
 
 void GameManager::CloseApp() {
+    Analytics::GameExit(true);
     world().app().Quit();
 }
 

@@ -182,8 +182,6 @@ class GameManager : public engine::Behaviour<GameManager, ChainHost> {
     bool ShowRewardedAds(std::function<void()> callback) override {
         return AdvertGate::ShowRewardedAds(std::move(callback));
     }
-    // Stand-in for the reward screens while they are absent from the scene: finishes the level.
-    void StartNextLevel() { LevelOutcome(*this).StartNextLevel(); }
 
     // Boosts
     void UpdateBoostButtonUI() { Boosts(*this).UpdateBoostButtonUI(); }

@@ -6,8 +6,9 @@
 
 namespace sugarloop {
 
-template <class T>
-class GenericSingletonClass : public engine::Behaviour<T> {
+// Base: the component class T derives from through this one (an interface it implements).
+template <class T, class Base = engine::Component>
+class GenericSingletonClass : public engine::Behaviour<T, Base> {
   public:
     // The single T: the stored one, else an active one found in the scene, else a new node.
     static T* Instance() {

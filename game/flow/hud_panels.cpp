@@ -1,11 +1,13 @@
 #include "game/flow/hud_panels.hpp"
 
 #include "engine/app/application.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/screens/screen_calls.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -40,6 +42,7 @@ void HudPanels::ShowExitPanel() {
 
 void HudPanels::HideExitPanel() {
     gm.HideMRECAd();
+    Analytics::GameExit(false);
     Show(gm.ui_exitPanel, false);
     // The run moves on, also when the panel was opened before a run had started.
     GameConstants::IsPlayerMoving = true;
@@ -107,7 +110,7 @@ void HudPanels::ShowUnlockPanel() {
     if (screens::Answers(gm.ui_unlockShape, "SetButton"))
         screens::Call(gm.ui_unlockShape, "SetButton");
     else
-        gm.Invoke("LevelComplete", 1.f);  // no unlock screen in the scene: go on as its skip would
+        engine::Log::Error("GameManager: the unlock panel has no unlock screen");
 }
 
 void HudPanels::CheckedForInternet() {

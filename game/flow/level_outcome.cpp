@@ -1,6 +1,7 @@
 #include "game/flow/level_outcome.hpp"
 
 #include "engine/audio/haptics.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
@@ -12,6 +13,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/screens/screen_calls.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -35,6 +37,7 @@ const std::function<void()>& LevelOutcome::ReviveLevelReward() {
 
 void LevelOutcome::OnLevelStarted() {
     GameConstants::LevelStarted = true;
+    Analytics::LevelStarted(gm.m_currentLevel, gm.isBonusLevel);
     for (const engine::NodeRef* n :
          {&gm.button_Store, &gm.button_Name, &gm.button_dailyReward, &gm.ui_swipe, &gm.ui_coin})
         Show(*n, false);
@@ -51,19 +54,14 @@ void LevelOutcome::ScoreMultiplier() {
     PlaySound(SoundKey::s_levelComplete);
     Show(gm.button_dailyReward, false);
     Show(gm.ui_winMultiplier, true);
-    const bool winScreen = screens::Answers(gm.ui_winMultiplier, "ShowUnlockPanel");
-    if (winScreen) screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    // The win screen takes the run money; it hands over to the unlock screen by itself.
+    if (screens::Answers(gm.ui_winMultiplier, "UpdateCoins"))
+        screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    else
+        engine::Log::Error("GameManager: the win panel has no win screen");
+    Analytics::LevelEnded(gm.m_currentLevel);
     Saved::Set(Keys::Level, gm.m_currentLevel + 1);
     OnLevelCompleted();
-    // Without a win screen in the scene nothing would ever finish the level: do it after the
-    // time the screen would have been up.
-    if (!winScreen) gm.Invoke("StartNextLevel", 2.f);
-}
-
-void LevelOutcome::StartNextLevel() {
-    // The plain earnings, as the win screen's collect button would credit them.
-    gm.UpdateCoins(SnakeController::m_cash);
-    LevelComplete();
 }
 
 void LevelOutcome::ShowSpinner() {
@@ -94,6 +92,7 @@ void LevelOutcome::OnLevelCompleted() {
     GameConstants::RestartAdsCounter = 0;
     if (!(GameConstants::isMaxInitialized && GameConstants::isAdmobInitialized))
         Data::Instance()->StartLoadingSDKS();
+    if (gm.m_currentLevel == 4) Analytics::StarPlayer(4);
 }
 
 void LevelOutcome::LevelComplete() {
@@ -110,6 +109,7 @@ void LevelOutcome::LevelComplete() {
     }
 
     Saved::Delete(Keys::Restart);
+    Analytics::LevelCompleted(gm.m_currentLevel, gm.isBonusLevel, Saved::Get(Keys::Coins, 1));
 
     if (gm.m_currentLevel > 23 || gm.isBonusLevel)
         ReloadScene();
@@ -122,6 +122,7 @@ void LevelOutcome::LevelFail() {
     PlaySound(SoundKey::s_levelFail);
     Show(gm.ui_levelFail, true);
     Saved::Set(Keys::Restart, gm.m_levelActive);
+    Analytics::LevelFailed(gm.m_currentLevel);
 }
 
 void LevelOutcome::ShowFailAd() {
@@ -149,6 +150,7 @@ void LevelOutcome::Revive() {
 void LevelOutcome::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
+    Analytics::LevelRevived(gm.m_currentLevel);
     if (gm.PlayerController) gm.StartRoutine(gm.PlayerController->Revive(), "Revive");
 }
 

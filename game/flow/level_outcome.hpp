@@ -23,7 +23,6 @@ class LevelOutcome {
     void ReviveLevel();
     void Restart();
     void ReloadScene();
-    void StartNextLevel();
 
     // The revive advert's reward: made once for the process, acting on the current controller.
     static const std::function<void()>& ReviveLevelReward();

@@ -14,6 +14,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -95,6 +96,7 @@ void LevelSetup::InitializeLevel() {
         gm.activeLevel = count > 0 ? gm.BonusLevels->GetChild(pick) : nullptr;
         gm.playedBonusLvlCount += 1;
         Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
+        Analytics::BonusLevelSetUp(gm.playedBonusLvlCount);
         GameConstants::bonusLevel = false;
         gm.isBonusLevel = true;
     } else {

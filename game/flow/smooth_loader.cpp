@@ -10,6 +10,8 @@
 #include "game/flow/build_index.hpp"
 #include "game/flow/data.hpp"
 #include "game/flow/game_constants.hpp"
+#include "game/services/remote_config_reader.hpp"
+#include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {
 
@@ -28,8 +30,17 @@ bool AdvanceLoadingBar(const std::shared_ptr<engine::AsyncLoad>& load, float& cu
     return engine::Mathf::Approximately(currentValue, 1.f);
 }
 
+namespace {
+
+void FetchIfServicesLoaded() {
+    if (!Data::HasInstance() || !Data::Instance()->servicesLoaded) return;
+    if (RemoteConfigReader* reader = RemoteConfigReader::Instance.get()) reader->FetchDataAsync();
+}
+
+}  // namespace
+
 void SmoothLoader::Start() {
-    // The remote fetch is started here once the remote configuration reader exists.
+    FetchIfServicesLoaded();
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
     loadOperation = world().scenes().LoadSceneAsync(world().scenes().activeIndex() + 1);
@@ -40,11 +51,13 @@ void SmoothLoader::Update() {
     if (!AdvanceLoadingBar(loadOperation, currentValue, targetValue, progressAnimationMultiplier,
                            world().frameDuration(), progressBar.get(), m_LoadingText.get()))
         return;
+    Analytics::SplashScreenViewed();
     Data::Instance()->LoadGameConstants();
     loadOperation->allowSceneActivation = true;
 }
 
 void SmoothRestart::Start() {
+    FetchIfServicesLoaded();
     currentValue = targetValue = 0.f;
     if (progressBar) progressBar->SetValue(0.f);
     loadOperation = world().scenes().LoadSceneAsync(BuildIndex::Gameplay);

@@ -1,5 +1,7 @@
 #include "game/services/advert_gate.hpp"
 
+#include "game/services/game_services.hpp"
+
 namespace sugarloop {
 namespace {
 
@@ -8,21 +10,30 @@ AdNetwork* Ready() {
     return GameConstants::isMaxInitialized ? AdvertGate::network.get() : nullptr;
 }
 
+// Every request is kept with the services' advert records, whether it passed or not.
+void Note(const char* request, bool passed) {
+    if (GameServices* s = GameServices::Current()) s->ads().Request(request, passed);
+}
+
 }  // namespace
 
 void AdvertGate::ShowInterstitialAd() {
-    if (GameConstants::AdsRemoved || !GameConstants::isInterstitialAdReady) return;
-    if (AdNetwork* n = Ready()) n->ShowInterstitial();
+    AdNetwork* n =
+        GameConstants::AdsRemoved || !GameConstants::isInterstitialAdReady ? nullptr : Ready();
+    Note("ShowInterstitialAd", n != nullptr);
+    if (n) n->ShowInterstitial();
 }
 
 bool AdvertGate::ShowRewardedAds(std::function<void()> callback) {
-    if (!GameConstants::isRewardedAdReady) return false;
-    AdNetwork* n = Ready();
-    return n && n->ShowRewardedAd(std::move(callback));
+    AdNetwork* n = GameConstants::isRewardedAdReady ? Ready() : nullptr;
+    const bool shown = n && n->ShowRewardedAd(std::move(callback));
+    Note("ShowRewardedAds", shown);
+    return shown;
 }
 
 void AdvertGate::ShowBannerAd() {
     AdNetwork* n = Ready();
+    Note("ShowBannerAd", n != nullptr);
     if (!n) return;
     if (GameConstants::AdsRemoved)
         n->HideBanner();
@@ -31,12 +42,15 @@ void AdvertGate::ShowBannerAd() {
 }
 
 void AdvertGate::ShowMRECAd() {
-    if (GameConstants::AdsRemoved) return;
-    if (AdNetwork* n = Ready()) n->ShowMrec();
+    AdNetwork* n = GameConstants::AdsRemoved ? nullptr : Ready();
+    Note("ShowMRECAd", n != nullptr);
+    if (n) n->ShowMrec();
 }
 
 void AdvertGate::HideMRECAd() {
-    if (AdNetwork* n = Ready()) n->HideMrec();
+    AdNetwork* n = Ready();
+    Note("HideMRECAd", n != nullptr);
+    if (n) n->HideMrec();
 }
 
 }  // namespace sugarloop

@@ -44,7 +44,7 @@ int Difficulty(const LevelPlan& s) {
 TEST(Catalog, HasASlotForEveryLevelNumberPlayedInPlace) {
     // Levels up to number 24 are set up in place, so each needs a fresh level node.
     EXPECT_EQ(BuiltIn().regular.size(), 24u);
-    EXPECT_EQ(BuiltIn().bonus.size(), 2u);
+    EXPECT_EQ(BuiltIn().bonus.size(), 4u);
 }
 
 TEST(Catalog, FirstLevelsAreGentleAndDifficultyRises) {
@@ -100,6 +100,8 @@ TEST(Catalog, LevelsTogetherUseEveryItemBothEndingsAndAllCharacters) {
 TEST(Catalog, BadEntriesAreRejectedWithTheCatalogsName) {
     const auto dir = std::filesystem::temp_directory_path() / "sugarloop_catalog_test";
     std::filesystem::create_directories(dir);
+    std::string sixtyFive = "\"a.json\"";
+    for (int i = 1; i < 65; ++i) sixtyFive += ", \"a.json\"";
     const struct {
         std::string json, fragment;
     } cases[] = {
@@ -109,6 +111,7 @@ TEST(Catalog, BadEntriesAreRejectedWithTheCatalogsName) {
         {R"({"levels": [{"file": "missing.json"}], "bonus": []})", "missing.json"},
         {R"({"levels": [{"name": "x"}], "bonus": []})", "\"file\""},
         {R"({"levels": [{"file": "missing.json", "flip": true}], "bonus": []})", "field \"flip\""},
+        {R"({"levels": [)" + sixtyFive + R"(], "bonus": []})", "more than 64 levels"},
     };
     for (const auto& c : cases) {
         const auto file = dir / "catalog.json";

@@ -188,12 +188,14 @@ TEST_F(GameplayScene, CameraAndHud) {
         EXPECT_GE(icon->node().childCount(), 2);
     }
     ASSERT_NE(gm->ui_dailyRewardPanel->parent(), nullptr);
-    // The panels' controls call GameManager operations that exist.
+    // The panels' controls call operations that exist on their targets.
     for (Node* panel : {gm->ui_levelFail.get(), gm->ui_exitPanel.get(), gm->ui_Store.get(),
                         gm->ui_NoInternetPanel.get()})
         for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>(true))
-            for (const auto& binding : b->onClick.bindings())
-                EXPECT_TRUE(gm->HasOperation(binding.operation)) << binding.operation;
+            for (const auto& binding : b->onClick.bindings()) {
+                ASSERT_TRUE(binding.target) << binding.operation;
+                EXPECT_TRUE(binding.target->HasOperation(binding.operation)) << binding.operation;
+            }
     // Every clip of the sound bank is there, under its own name.
     ASSERT_TRUE(SoundManager::Instance);
     for (size_t i = 0; i < SoundManager::kClipNames.size(); ++i) {

@@ -209,6 +209,127 @@ TEST(LevelLoader, RejectsBadFilesNamingFileItemAndField) {
     }
 }
 
+// Numbers that cannot be kept, files that would expand beyond what a scene can build, and sweeps
+// that leave the floor are refused like any other bad field.
+TEST(LevelLoader, RejectsNumbersAndExpansionsThatCannotBeBuilt) {
+    std::string manyRepeats;
+    for (int i = 0; i < 6; ++i)
+        manyRepeats += std::string(i ? ", " : "") +
+                       R"({"kind": "cash", "z": 20, "repeat": {"count": 200, "dz": 0.5}})";
+    std::string deep = "0";
+    for (int i = 0; i < 12; ++i) deep = "[" + deep + "]";
+    const struct {
+        std::string json;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        // Too large for a float: the copies would lie at infinity or at NaN.
+        {Level(R"({"kind": "cash", "z": 20, "repeat": {"count": 1, "dz": 1e39}})"),
+         {"broken.json", "item 1 (cash)", "field \"repeat.dz\"", "1e+39 is outside"}},
+        {Level(R"({"kind": "cash", "z": 20, "repeat": {"count": 3, "dx": -1e39}})"),
+         {"item 1 (cash)", "field \"repeat.dx\"", "outside"}},
+        {Level(R"({"kind": "cash", "z": 20, "x": 1e39})"),
+         {"item 1 (cash)", "field \"x\"", "outside"}},
+        // Too large for a double: the JSON reader itself refuses it.
+        {Level(R"({"kind": "cash", "z": 1e400})"),
+         {"broken.json", "item 1 (cash)", "field \"z\"", "number overflow"}},
+        {Level(R"({"kind": "donut", "z": 20, "repeat": {"count": 2, "dz": -1e400}})"),
+         {"broken.json", "item 1 (donut)", "field \"repeat.dz\"", "number overflow"}},
+        {R"({"length": 1e400, "items": []})", {"broken.json", "field \"length\"", "overflow"}},
+        {Level("1e999"), {"broken.json", "item 1", "overflow"}},
+        {Level(R"({"kind": "cash", "z": 20, "x": 1, "y": 1e400})"),
+         {"item 1 (cash)", "field \"y\"", "overflow"}},
+        // Whole numbers beyond any range.
+        {Level(R"({"kind": "cash", "z": 20, "repeat": {"count": 18446744073709551615}})"),
+         {"item 1 (cash)", "field \"repeat.count\"", "18446744073709551615 is outside 1 … 200"}},
+        {Level(R"({"kind": "donut", "z": 20, "shape": -9223372036854775807})"),
+         {"item 1 (donut)", "field \"shape\"", "-9223372036854775807 is outside"}},
+        {Level(R"({"kind": "cash", "z": 20, "repeat": {"count": 201}})"),
+         {"field \"repeat.count\"", "outside 1 … 200"}},
+        // Expansion, length, size, nesting.
+        {Level(manyRepeats), {"item 5 (cash)", "field \"repeat.count\"", "more than 1000 items"}},
+        {R"({"length": 2001, "items": []})", {"field \"length\"", "2001 is outside 80 … 2000"}},
+        {Level("", R"("comment": ")" + std::string(300 * 1024, 'x') + R"(", )"),
+         {"broken.json", "bytes", "262144"}},
+        {Level("", R"("comment": )" + deep + ", "), {"broken.json", "field \"comment\"", "nested"}},
+        // Sweeps and swings moved sideways by a repeat must stay on the floor (x -6 … 6).
+        {Level(R"({"kind": "knife", "moveFrom": -5, "moveTo": 5, "z": 20,
+                   "repeat": {"count": 3, "dx": 0.6, "dz": 10}})"),
+         {"item 1 (knife)", "field \"repeat\"", "copy 2", "moveTo 6.2 is off the floor (-6 … 6)"}},
+        {Level(R"({"kind": "cube", "moveFrom": 4, "moveTo": -4, "z": 20,
+                   "repeat": {"count": 2, "dx": -2.5}})"),
+         {"item 1 (cube)", "field \"repeat\"", "copy 1", "moveTo -6.5"}},
+        {Level(
+             R"({"kind": "swing", "posX": -6, "l": 11, "z": 20, "repeat": {"count": 2, "dx": 2}})"),
+         {"item 1 (swing)", "field \"repeat\"", "copy 1", "right end 7"}},
+    };
+    for (const auto& c : cases) {
+        const std::string message = ErrorOf(c.json);
+        ASSERT_FALSE(message.empty()) << "accepted: " << c.json.substr(0, 300);
+        for (const std::string& f : c.fragments)
+            EXPECT_NE(message.find(f), std::string::npos) << message << "\n  lacks: " << f;
+    }
+}
+
+// A value on a bound is inside, whatever rounding the bound went through.
+TEST(LevelLoader, BoundsIncludeTheirEnds) {
+    const std::string json = R"({"length": 200, "width": 34.28, "items": [
+        {"kind": "cash", "x": -17.14, "z": 0},
+        {"kind": "cash", "x": 17.14, "z": 200},
+        {"kind": "knife", "moveFrom": -17.14, "moveTo": 17.14, "z": 30},
+        {"kind": "swing", "posX": -17.14, "l": 34.28, "z": 40},
+        {"kind": "gate", "type": "plate", "width": 34.28, "z": 50},
+        {"kind": "cash", "x": -6, "z": 60, "repeat": {"count": 11, "dx": 1.2, "dz": 14}},
+        {"kind": "endline", "z": 100}, {"kind": "cake", "x": 5, "z": 120}]})";
+    LevelPlan s;
+    ASSERT_NO_THROW(s = ParseLevel(json, "bounds.json")) << ErrorOf(json);
+    EXPECT_FLOAT_EQ(s.items[0].x, -17.14f);
+    EXPECT_FLOAT_EQ(s.items[1].z, 200.f);
+    EXPECT_FLOAT_EQ(s.items[2].moveTo, 17.14f);
+    EXPECT_FLOAT_EQ(s.items[15].x, 6.f);    // -6 + 10 x 1.2
+    EXPECT_FLOAT_EQ(s.items[15].z, 200.f);  // 60 + 10 x 14
+    EXPECT_NO_THROW(ParseLevel(R"({"length": 80, "items": [{"kind": "endline", "z": 40},
+        {"kind": "cake", "z": 80}]})",
+                               "short.json"));
+    EXPECT_NO_THROW(ParseLevel(R"({"length": 2000, "items": [{"kind": "endline", "z": 40},
+        {"kind": "cake", "z": 80}]})",
+                               "long.json"));
+
+    // The limit on items is inclusive too: exactly 1000 items load.
+    std::string items = R"({"kind": "endline", "z": 150}, {"kind": "cake", "z": 165})";
+    for (int i = 0; i < 4; ++i)
+        items += R"(, {"kind": "cash", "z": 10, "repeat": {"count": 200, "dz": 0.5}})";
+    items += R"(, {"kind": "cash", "z": 120, "repeat": {"count": 198, "dz": 0.1}})";
+    EXPECT_EQ(ParseLevel(R"({"length": 200, "items": [)" + items + "]}", "full.json").items.size(),
+              1000u);
+}
+
+TEST(LevelLoader, RepeatMovesSweepsAndSwingsWithTheirCopies) {
+    LevelPlan s = ParseLevel(Level(R"(
+        {"kind": "knife", "moveFrom": -4, "moveTo": -1, "z": 20, "repeat": {"count": 2, "dx": 3, "dz": 10}},
+        {"kind": "swing", "item": "cash", "posX": -5, "l": 4, "z": 50, "repeat": {"count": 3, "dx": 2.5, "dz": 5}})"),
+                             "r.json");
+    ASSERT_EQ(s.items.size(), 8u);
+    EXPECT_FLOAT_EQ(s.items[2].moveFrom, -1);
+    EXPECT_FLOAT_EQ(s.items[2].moveTo, 2);
+    EXPECT_FLOAT_EQ(s.items[2].x, -1);
+    for (int k = 0; k < 3; ++k) {
+        const LevelItem& swing = s.items[static_cast<size_t>(3 + k)];
+        EXPECT_FLOAT_EQ(swing.posX, -5 + 2.5f * static_cast<float>(k)) << "copy " << k;
+        EXPECT_FLOAT_EQ(swing.x, swing.posX);
+    }
+}
+
+TEST(LevelLoader, OversizedOrEndlessFilesAreRefusedAfterTheirLimit) {
+    // A device that never ends is read only up to the limit.
+    try {
+        LoadLevelFile("/dev/zero");
+        FAIL() << "no error";
+    } catch (const LevelError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/zero"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("262144"), std::string::npos) << e.what();
+    }
+}
+
 TEST(LevelLoader, MaterialIndexFollowsTheScenesMaterialCount) {
     const std::string gate = Level(
         R"({"kind": "gate", "type": "juice", "layer": "bottom", "materialIndex": 5, "z": 20})");

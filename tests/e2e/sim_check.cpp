@@ -16,16 +16,27 @@
 //   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
 //                                             press and a snapshot after the top-juice gate
 //   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
+//   sim_check SIM player                      eight levels with the seeded player answering the
+//                                             screens: prize, store, boosts, adverts
+//   sim_check SIM fresh CONFIG MAGNET         boot 0 -> 1 -> 2, the SDK at 5 s, a magnet advert
+//   sim_check SIM services-fail MAGNET        a failed dependency check: no gated event at all
+//   sim_check SIM ads-off DOC                 a remote document switches adverts off by version
+//   sim_check SIM rewarded-retries SCRIPT MAGNET
+//                                             three failed rewarded loads, retried at 2, 4, 8 s
+//   sim_check SIM admob SCRIPT DOC MAGNET     "AdMob" revenue is not reported when switched off
+//   sim_check SIM analytics CONFIG KNIFE      every analytics row the built game sends, in order
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +196,113 @@ void ExpectFinish(const json& level, int before, const std::vector<std::pair<int
                  "multiplier of cashed-in donut " + std::to_string(i));
     }
     ExpectEq(level["money"]["after_finish"], after, "run money after the finish");
+}
+
+// The advert build configuration: the ad-unit ids the events must name.
+json AdsConfig(const std::string& file) {
+    std::ifstream in(file);
+    json j = json::parse(in, nullptr, false);
+    if (!j.is_object() || !j.contains("ad_units")) {
+        std::cerr << "cannot read the advert configuration " << file << '\n';
+        std::exit(2);
+    }
+    return j["ad_units"];
+}
+
+// An analytics stream without its numbering and times.
+std::vector<json> Stream(const Run& r, const std::string& name) {
+    std::vector<json> out;
+    for (json e : r.final["analytics"][name]) {
+        e.erase("seq");
+        e.erase("time");
+        out.push_back(e);
+    }
+    return out;
+}
+
+json Ea(const std::string& event, std::vector<std::pair<std::string, json>> params) {
+    json p = json::array();
+    for (auto& [k, v] : params) p.push_back({{"name", k}, {"value", v}});
+    return {{"event", event}, {"params", p}};
+}
+
+json Impression(const std::string& network, const std::string& unit, const std::string& format,
+                double revenue) {
+    return Ea("ad_impression", {{"ad_platform", "AppLovin"},
+                                {"ad_source", network},
+                                {"ad_unit_name", unit},
+                                {"ad_format", format},
+                                {"value", revenue},
+                                {"currency", "USD"}});
+}
+
+json Design(const std::string& name, std::optional<double> value = std::nullopt) {
+    json j = {{"kind", "design"}, {"name", name}};
+    if (value) j["value"] = *value;
+    return j;
+}
+
+json Progression(const std::string& status, const std::string& first,
+                 std::optional<std::string> second = std::nullopt) {
+    json j = {{"kind", "progression"}, {"status", status}, {"first", first}};
+    if (second) j["second"] = *second;
+    return j;
+}
+
+json AdEvent(const std::string& action, const std::string& type, const std::string& unit) {
+    return {{"kind", "ad"},
+            {"action", action},
+            {"ad_type", type},
+            {"sdk", "MaxAd"},
+            {"placement", unit}};
+}
+
+json GaImpression(const std::string& network, const std::string& unit, const std::string& format,
+                  double revenue) {
+    return {{"kind", "impression"},
+            {"network", network},
+            {"revenue", revenue},
+            {"ad_unit", unit},
+            {"format", format}};
+}
+
+void ExpectStream(const std::vector<json>& got, const std::vector<json>& want,
+                  const std::string& what) {
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        json g = i < got.size() ? got[i] : json("(missing)");
+        json w = i < want.size() ? want[i] : json("(nothing more)");
+        if (g != w) {
+            ++failures;
+            std::cerr << "FAIL: " << what << " row " << i + 1 << ": got " << g.dump()
+                      << ", expected " << w.dump() << '\n';
+        }
+    }
+}
+
+// The advert records of one kind ("call" or "event") with that name and format.
+std::vector<json> Adverts(const Run& r, const std::string& kind, const std::string& what,
+                          const std::string& format = "") {
+    std::vector<json> out;
+    for (const json& a : r.final["adverts"])
+        if (a.value(kind, "") == what && (format.empty() || a.value("format", "") == format))
+            out.push_back(a);
+    return out;
+}
+
+bool LogContains(const Run& r, const std::string& text) {
+    for (const json& l : r.final["services_log"])
+        if (l["text"].get<std::string>().find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Event-analytics events sent whatever the gate: revenue of full-screen adverts.
+bool Ungated(const json& e) {
+    if (e["event"] != "ad_impression") return false;
+    for (const json& p : e["params"])
+        if (p["name"] == "ad_format")
+            return p["value"] == "interstitial" || p["value"] == "rewarded" ||
+                   p["value"] == "app_open";
+    return false;
 }
 
 }  // namespace
@@ -377,7 +495,7 @@ int main(int argc, char** argv) {
         ExpectEq(r.final["preferences"]["Restart"], 1, "the failed level's index is saved");
         ExpectEq(r.final["preferences"]["Level"], 2, "the level number does not move on a fail");
     } else if (mode == "back") {
-        // The bot would finish level 1 in about 8 s of running; the back key 4 s after the
+        // The bot would finish level 1 in about 19 s of running; the back key 4 s after the
         // program starts (about 2 s into the run) brings up the exit panel, which holds the head.
         Run r = Sim(sim, {"--seed", "3", "--back-at", "4", "--max-seconds", "15"});
         ExpectEq(r.levels.size(), 1u, "levels played");
@@ -404,6 +522,201 @@ int main(int argc, char** argv) {
                      "coins are kept");
         }
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "fresh" && rest.size() == 2) {
+        const json units = AdsConfig(rest[0]);
+        Run r = Sim(sim, {"--level", rest[1], "--steer", "straight", "--seed", "1"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        const json& scenes = r.final["scenes"];
+        ExpectEq(scenes.size(), 3u, "scene loads");
+        if (scenes.size() == 3) {
+            for (int i = 0; i < 3; ++i) ExpectEq(scenes[i]["index"], i, "boot order");
+            Expect(scenes[2]["time"].get<double>() - scenes[1]["time"].get<double>() >= 2.0,
+                   "the splash bar takes at least 2 s");
+        }
+        std::vector<json> init = Adverts(r, "call", "initialize");
+        ExpectEq(init.size(), 1u, "the ad SDK is started once");
+        if (!init.empty()) {
+            double t = init[0]["time"].get<double>();
+            Expect(t >= 5.0 && t < 5.1,
+                   "the ad SDK starts 5 s after boot (" + init[0].dump() + ")");
+        }
+        // The magnet pick-up waits for a rewarded advert, which is watched and pays.
+        std::vector<json> shows = Adverts(r, "call", "show", "rewarded");
+        ExpectEq(shows.size(), 1u, "one rewarded advert shown");
+        ExpectEq(Adverts(r, "event", "reward_received", "rewarded").size(), 1u, "one reward");
+        ExpectEq(Adverts(r, "event", "hidden", "rewarded").size(), 1u, "the advert closes");
+        std::vector<json> ga = Stream(r, "game_analytics");
+        ExpectEq(std::count(ga.begin(), ga.end(),
+                            AdEvent("reward_received", "rewarded_video", units["rewarded"])),
+                 1, "the reward reaches game analytics");
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["outcome"], "finish", "the run goes on after the advert");
+            Expect(r.levels[0]["donuts"]["collected"].get<int>() >= 8,
+                   "the magnet pulls in the donuts beside the track");
+        }
+        ExpectEq(r.final["preferences"]["ShowMaxAds"], 1, "the remote document allows adverts");
+    } else if (mode == "services-fail" && rest.size() == 1) {
+        Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--services", "fail"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) ExpectEq(r.levels[0]["outcome"], "finish", "the game still plays");
+        int ungated = 0;
+        for (const json& e : r.final["analytics"]["event_analytics"]) {
+            Expect(Ungated(e), "no gated event while the services are not loaded: " + e.dump());
+            ungated += Ungated(e) ? 1 : 0;
+        }
+        Expect(ungated > 0, "the rewarded advert's revenue is reported all the same");
+        Expect(LogContains(r, "unavailable_other"), "the failed status is logged");
+        Expect(!LogContains(r, "Fetching data..."), "nothing is fetched");
+        ExpectEq(r.final["preferences"].contains("ShowMaxAds"), false,
+                 "the remote values are never stored");
+        std::vector<json> ga = Stream(r, "game_analytics");
+        ExpectEq(std::count(ga.begin(), ga.end(), Progression("start", "Level 1")), 1,
+                 "game analytics is sent regardless");
+    } else if (mode == "ads-off" && rest.size() == 1) {
+        Run r = Sim(sim, {"--levels", "2", "--seed", "1", "--app-version", "9.9.9",
+                          "--remote-config", rest[0]});
+        ExpectEq(r.levels.size(), 2u, "levels played");
+        ExpectEq(r.final["preferences"]["ShowMaxAds"], 0, "the version switch is stored");
+        // The game asks (the level loads want a banner and an MREC); the gate lets nothing by,
+        // and the network hears nothing.
+        int requests = 0;
+        for (const json& a : r.final["adverts"]) {
+            Expect(a.contains("request"), "nothing reaches the network: " + a.dump());
+            Expect(!a.value("passed", true), "no request passes the gate: " + a.dump());
+            requests += a.contains("request") ? 1 : 0;
+        }
+        Expect(requests > 0, "the game still asks for adverts");
+        for (const json& e : r.final["analytics"]["event_analytics"])
+            Expect(e["event"] != "Max_ads" && e["event"] != "ad_impression",
+                   "no advert event: " + e.dump());
+    } else if (mode == "rewarded-retries" && rest.size() == 2) {
+        Run r = Sim(sim,
+                    {"--level", rest[1], "--levels", "2", "--steer", "straight", "--ads", rest[0]});
+        std::vector<json> loads = Adverts(r, "call", "load", "rewarded");
+        ExpectEq(Adverts(r, "event", "load_failed", "rewarded").size(), 3u, "three failed loads");
+        Expect(loads.size() >= 4, "the loads go on after the failures");
+        if (loads.size() >= 4) {
+            // A delayed call runs in the first frame at or after its time.
+            const double want[] = {2, 4, 8};
+            for (int i = 0; i < 3; ++i) {
+                double gap = loads[i + 1]["time"].get<double>() - loads[i]["time"].get<double>();
+                Expect(gap >= want[i] - 1e-6 && gap < want[i] + 0.02,
+                       "retry " + std::to_string(i + 1) + " after " + std::to_string(want[i]) +
+                           " s (got " + std::to_string(gap) + ")");
+            }
+        }
+        ExpectEq(Adverts(r, "event", "loaded", "rewarded").size(), 2u,
+                 "the fourth load fills, and the one after the advert");
+        ExpectEq(r.levels.size(), 2u, "levels played");
+        if (r.levels.size() == 2) {
+            // No advert was ready at the first magnet: it worked at once. At the second one
+            // the advert had loaded.
+            ExpectEq(r.levels[0]["outcome"], "finish", "first run");
+            ExpectEq(r.levels[1]["outcome"], "finish", "second run");
+            std::vector<json> shows = Adverts(r, "call", "show", "rewarded");
+            ExpectEq(shows.size(), 1u, "one rewarded advert, in the second run");
+        }
+    } else if (mode == "admob" && rest.size() == 3) {
+        // The script: every advert paid by "AdMob Sandbox" except the rewarded one, paid by
+        // "Pier Network". Switched on (the default), every impression is reported; switched off,
+        // only the Pier one.
+        for (bool on : {true, false}) {
+            std::vector<std::string> args = {"--level",  rest[2], "--steer",
+                                             "straight", "--ads", rest[0]};
+            if (!on) args.insert(args.end(), {"--remote-config", rest[1]});
+            Run r = Sim(sim, args);
+            std::vector<std::string> paid, reported;
+            for (const json& a : Adverts(r, "event", "revenue_paid")) paid.push_back(a["network"]);
+            for (const json& e : r.final["analytics"]["event_analytics"])
+                if (e["event"] == "ad_impression") reported.push_back(e["params"][1]["value"]);
+            const std::string what = on ? "switched on" : "switched off";
+            Expect(std::count(paid.begin(), paid.end(), "AdMob Sandbox") > 0,
+                   what + ": AdMob pays for some adverts");
+            ExpectEq(std::count(paid.begin(), paid.end(), "Pier Network"), 1,
+                     what + ": Pier pays for the rewarded advert");
+            if (on)
+                ExpectEq(reported, paid, what + ": every impression is reported");
+            else
+                ExpectEq(reported, std::vector<std::string>{"Pier Network"},
+                         what + ": only the impression not paid by AdMob is reported");
+            ExpectEq(r.final["preferences"]["MaxAdmob_Impression"], on ? 1 : 0,
+                     what + ": the switch is stored");
+        }
+    } else if (mode == "analytics" && rest.size() == 2) {
+        const json units = AdsConfig(rest[0]);
+        const std::string banner = units["banner"], mrec = units["mrec"],
+                          rewarded = units["rewarded"];
+        {
+            // Level 4 from a fresh install: three boosts bought on the start screen (the speed
+            // and score boosts for coins, the first magnet free), the exit panel opened and
+            // answered "no" during the run, the level won (level 4: "Star_Player").
+            Run r = Sim(sim, {"--level-number", "4", "--seed", "1", "--tap", "IncreaseSpeed",
+                              "--tap", "IncreaseScore", "--tap", "MagnetButton", "--back-at", "5",
+                              "--tap", "No@5.5"});
+            ExpectEq(r.levels.size(), 1u, "levels played");
+            const std::string score =
+                "Score " + std::to_string(r.final["preferences"]["Coins"].get<int>());
+            ExpectStream(
+                Stream(r, "event_analytics"),
+                {Ea("Splash_Screen", {{"Splash_View", "Viewed"}}),
+                 Ea("Unlock_Speed", {{"Speed", "Unlocked"}}),
+                 Ea("Unlock_Score", {{"Score", "Unlocked"}}),
+                 Ea("Unlock_Magnet", {{"Magnet", "Unlocked"}}), Ea("Level_Start", {{"Level", 4}}),
+                 Ea("Game_Exit", {{"Exit", "Not Exited"}}), Ea("Level_End", {{"Level", 4}}),
+                 Ea("Max_ads", {{"Banner_Ad_Id", banner}}), Ea("Star_Player", {{"Level", 4}}),
+                 Impression("AdMob Sandbox", banner, "banner", 0.0087),
+                 Ea("Max_ads", {{"Mrec_Ad_Id", mrec}})},
+                "level 4, event analytics");
+            ExpectStream(
+                Stream(r, "game_analytics"),
+                {Design("Unlock_Speed: Speed: Unlocked"), Design("Unlock_Score: Score: Unlocked"),
+                 Design("Unlock_Magnet: Magnet: Unlocked"), Progression("start", "Level 4"),
+                 Design("Game_Exit: Exit: Not Exited"), Design("Star_Player: Level", 4),
+                 GaImpression("AdMob Sandbox", banner, "banner", 0.0087),
+                 Progression("complete", "Level 4", score)},
+                "level 4, game analytics");
+        }
+        {
+            // A bonus level whose run dies on a knife and is revived through a rewarded advert.
+            Run r = Sim(sim, {"--level", rest[1], "--bonus", "--steer", "straight", "--seed", "1",
+                              "--tap", "Revive"});
+            ExpectEq(r.levels.size(), 1u, "levels played");
+            if (!r.levels.empty()) ExpectEq(r.levels[0]["outcome"], "finish", "revived and won");
+            const std::string score =
+                "Score " + std::to_string(r.final["preferences"]["Coins"].get<int>());
+            ExpectStream(
+                Stream(r, "event_analytics"),
+                {Ea("Splash_Screen", {{"Splash_View", "Viewed"}}),
+                 Ea("Bonus_Level", {{"Level_Count", 1}}), Ea("Bonus_Start", {{"Bonus_Level", 1}}),
+                 Ea("Max_ads", {{"Rewarded_Ad_Id", rewarded}}),
+                 Impression("Orchard Bidding", rewarded, "rewarded", 0.0031),
+                 Ea("Level_Revive", {{"Level", 1}}), Ea("Level_End", {{"Level", 1}}),
+                 Ea("Max_ads", {{"Banner_Ad_Id", banner}}),
+                 Impression("AdMob Sandbox", banner, "banner", 0.0087),
+                 Ea("Max_ads", {{"Mrec_Ad_Id", mrec}})},
+                "bonus level with a revive, event analytics");
+            ExpectStream(Stream(r, "game_analytics"),
+                         {Design("Bonus_Level: LevelCount", 1),
+                          Progression("start", "Bonus_Level 1"), Progression("fail", "Level 1"),
+                          GaImpression("Orchard Bidding", rewarded, "rewarded", 0.0031),
+                          AdEvent("reward_received", "rewarded_video", rewarded),
+                          Design("Level_Revive:Level", 1), Design("MyAdEvent: AdWatched: Rewarded"),
+                          AdEvent("show", "rewarded_video", rewarded),
+                          GaImpression("AdMob Sandbox", banner, "banner", 0.0087),
+                          Progression("complete", "Bonus_Level 1", score)},
+                         "bonus level with a revive, game analytics");
+        }
+        {
+            // The exit panel answered "yes": the game quits.
+            Run r = Sim(sim, {"--seed", "3", "--back-at", "4", "--tap", "Yes@4.5"});
+            ExpectStream(Stream(r, "event_analytics"),
+                         {Ea("Splash_Screen", {{"Splash_View", "Viewed"}}),
+                          Ea("Level_Start", {{"Level", 1}}), Ea("Game_Exit", {{"Exit", "Exited"}})},
+                         "exit, event analytics");
+            ExpectStream(Stream(r, "game_analytics"),
+                         {Progression("start", "Level 1"), Design("Game_Exit: Exit: Exited")},
+                         "exit, game analytics");
+        }
     } else if (mode == "many-levels" && rest.size() == 1) {
         // The scene is built with a bounded number of copies, not a million.
         Run r = Sim(sim, {"--level", rest[0], "--levels", "1000000", "--steer", "straight",
@@ -451,6 +764,49 @@ int main(int argc, char** argv) {
         Expect(!after.final.contains("saving"), "saving works again without the limit");
         Expect(!AnythingSetAside(rest[0]), "nothing is set aside as damaged");
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "player") {
+        Run r = Sim(sim, {"--levels", "8", "--seed", "1", "--screens", "player"});
+        ExpectEq(r.levels.size(), 8u, "levels played");
+        int unlocks = 0, claims = 0;
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const json& l = r.levels[i];
+            const std::string what = "level " + std::to_string(i + 1);
+            ExpectEq(l["level_number"], static_cast<int>(i) + 1, what + ": level number");
+            ExpectFinishedWithDonuts(l, what);
+            const json& screens = l["screens"];
+            // Whatever the player did on the start screen happened before the run: the win
+            // screen alone moves the coins from there.
+            ExpectEq(screens["win_credited"], l["money"]["after_finish"],
+                     what + ": no advert is served, so the plain earnings are credited");
+            for (const json& a : screens["start"]) {
+                unlocks += a == "use" || a == "later";
+                claims += a == "prize" || a == "prize_double";
+            }
+            if (i > 0 && screens["start"].empty())
+                ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"],
+                         what + ": coins carry over");
+        }
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["coins"]["before"], 200,
+                     "the first day's prize of 100 is claimed");
+            ExpectEq(claims, 1, "one prize a day");
+        }
+        const json& prefs = r.final["preferences"];
+        ExpectEq(prefs["RewardDay"], 1, "prize days claimed");
+        auto unlocked = [&](const char* key) {
+            int n = 0;
+            const std::string list = prefs.value(key, std::string("000000"));
+            for (size_t k = 1; k < list.size(); ++k) n += list[k] == static_cast<char>('0' + k);
+            return n;
+        };
+        Expect(unlocks > 0, "the player unlocked something in the store");
+        ExpectEq(unlocked("Shapes") + unlocked("Hands"), unlocks,
+                 "every store unlock is saved, each answered once on the use-now panel");
+        if (prefs.contains("SelectedShape")) {
+            const int item = prefs["SelectedShape"].get<int>();
+            ExpectEq(prefs["Shape"], item == 0 ? 5 : item - 1, "the chain uses the selected shape");
+        }
+        ExpectEq(r.final["levels_played"], 8, "levels played in the final object");
     } else {
         std::cerr << "unknown check " << mode << '\n';
         return 2;

@@ -174,6 +174,89 @@ TEST(CoreActivation, AComponentAddedDisabledAwakesButStartsOnlyOnceEnabled) {
     EXPECT_EQ(c->starts, 1);
 }
 
+// The cached flag against the definition: a node's own flag and all its ancestors'.
+TEST(CoreActivation, ActiveInHierarchyAlwaysMatchesTheFlagsUpTheTree) {
+    World w;
+    std::vector<Node*> nodes;
+    Node* blueprint = w.CreateTemplate("blueprint");
+    w.CreateNode("part", blueprint)->SetActive(false);
+    w.CreateNode("other", blueprint);
+    uint32_t seed = 7;
+    auto roll = [&](size_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<size_t>(seed >> 8) % n;
+    };
+    auto walk = [](const Node* n) {
+        for (; n; n = n->parent())
+            if (!n->activeSelf()) return false;
+        return true;
+    };
+    for (int i = 0; i < 8; ++i)
+        nodes.push_back(w.CreateNode("n", i ? nodes[roll(nodes.size())] : nullptr));
+    for (int step = 0; step < 2000; ++step) {
+        Node* n = nodes[roll(nodes.size())];
+        switch (roll(6)) {
+            case 0:
+            case 1:
+                n->SetActive(!n->activeSelf());
+                break;
+            case 2: {
+                Node* parent = roll(4) == 0 ? nullptr : nodes[roll(nodes.size())];
+                if (!parent || !parent->IsChildOf(n)) n->SetParent(parent, roll(2) == 0);
+                break;
+            }
+            case 3:
+                if (nodes.size() < 60) nodes.push_back(w.CreateNode("n", roll(3) ? n : nullptr));
+                break;
+            case 4:
+                if (nodes.size() < 60) {
+                    Node* copy = w.Instantiate(roll(2) ? *blueprint : *n, roll(2) ? n : nullptr);
+                    nodes.push_back(copy);
+                    for (Node* c : copy->children()) nodes.push_back(c);
+                }
+                break;
+            case 5:
+                if (roll(8) == 0) n->DetachChildren();
+                break;
+        }
+        for (Node* x : nodes) ASSERT_EQ(x->activeInHierarchy(), walk(x)) << "step " << step;
+        for (Node* x : blueprint->children()) ASSERT_EQ(x->activeInHierarchy(), walk(x));
+    }
+}
+
+// A pass may skip a class that does not override its callback; a class that overrides it out of
+// sight (privately, or deriving further without Behaviour of its own) is still called.
+TEST(CoreActivation, EveryClassThatOverridesATickGetsIt) {
+    struct Quiet : Behaviour<Quiet> {
+        int late = 0;
+        void LateUpdate() override { ++late; }
+    };
+    struct Loud : Quiet {
+        int ticks = 0, paused = 0;
+        void Update() override { ++ticks; }
+        void OnApplicationPause(bool) override { ++paused; }
+    };
+    class Hidden : public Behaviour<Hidden> {
+      public:
+        int fixed = 0;
+
+      private:
+        void FixedUpdate() override { ++fixed; }
+    };
+    World w;
+    Node* n = w.CreateNode("n");
+    auto* quiet = n->AddComponent<Quiet>();
+    auto* loud = n->AddComponent<Loud>();
+    auto* hidden = n->AddComponent<Hidden>();
+    w.RunFrames(6, 0.02f);
+    w.BroadcastApplicationPause(true);
+    EXPECT_EQ(quiet->late, 6);
+    EXPECT_EQ(loud->ticks, 6);
+    EXPECT_EQ(loud->late, 6);
+    EXPECT_EQ(loud->paused, 1);
+    EXPECT_EQ(hidden->fixed, 6);
+}
+
 // ---------------------------------------------------------------- routines die with their owner
 
 namespace {

@@ -196,6 +196,57 @@ TEST(CoreLoop, OneFrameRunsItsPhasesInOrder) {
                  }));
 }
 
+namespace {
+
+// A subsystem of the test's own: hooks into every point of the frame and notes where it ran.
+struct HookRecorder {
+    static inline Trace* trace = nullptr;
+    World& world;
+    explicit HookRecorder(World& w) : world(w) {
+        w.loop().Add(LoopHook::PhysicsStep, this, Note<'p'>);
+        w.loop().Add(LoopHook::Tweens, this, Note<'t'>);
+        w.loop().Add(LoopHook::SceneLoad, this, Note<'s'>);
+        w.loop().Add(LoopHook::FrameEnd, this, Note<'f'>);
+        w.loop().Add(LoopHook::Commit, this, Note<'c'>);
+        w.loop().Add(LoopHook::Commit, this, Note<'C'>);
+    }
+    template <char What>
+    static void Note(void* self, float seconds) {
+        World& w = static_cast<HookRecorder*>(self)->world;
+        char line[64];
+        std::snprintf(line, sizeof line, "%llu %c %d %.3f",
+                      static_cast<unsigned long long>(w.frameCount()), What,
+                      static_cast<int>(w.phase()), seconds);
+        trace->push_back(line);
+    }
+};
+
+}  // namespace
+
+TEST(CoreLoop, ASubsystemMadeDuringAFrameHooksIntoItsRemainingPoints) {
+    World w;
+    Trace t;
+    HookRecorder::trace = &t;
+    struct Maker : Behaviour<Maker> {
+        void Update() override {
+            if (world().frameCount() == 1) world().Subsystem<HookRecorder>();
+        }
+    };
+    w.CreateNode("n")->AddComponent<Maker>();
+    w.timeScale = 0.5f;
+    w.Frame(0.06f);  // 0.03 s of game time: one physics step before the frame ticks
+    w.Frame(0.06f);  // two steps
+    auto at = [](LoopPhase p) { return " " + std::to_string(static_cast<int>(p)); };
+    const std::string tweens = at(LoopPhase::Tweens) + " 0.030",
+                      load = at(LoopPhase::SceneLoad) + " 0.030",
+                      step = at(LoopPhase::Physics) + " 0.020";
+    EXPECT_EQ(t, (Trace{"1 t" + tweens, "1 s" + load, "1 f" + load, "1 c" + load, "1 C" + load,
+                        "2 p" + step, "2 p" + step, "2 t" + tweens, "2 s" + load, "2 f" + load,
+                        "2 c" + load, "2 C" + load}));
+    EXPECT_EQ(&w.Subsystem<HookRecorder>(), &w.Subsystem<HookRecorder>()) << "one of each type";
+    HookRecorder::trace = nullptr;
+}
+
 // Inside one physics step: fixed ticks, routines waiting for the step, rigid-body integration,
 // then trigger contacts, which see the bodies where the step moved them.
 TEST(CoreLoop, APhysicsStepIntegratesAfterItsRoutinesAndReportsContactsLast) {
@@ -481,6 +532,42 @@ TEST(CoreRoutines, WaitRoutineResumesWhenTheOtherFinishes) {
     other->StopRoutine(id);
     w.RunFrames(2);
     EXPECT_EQ(r->marks.size(), 2u);
+}
+
+TEST(CoreRoutines, WaitersOfOneRoutineGoOnInStartOrderOnceEach) {
+    struct Waiters : Behaviour<Waiters> {
+        std::vector<std::string> log;
+        Routine Awaited(int frames) {
+            for (int i = 0; i < frames; ++i) co_await NextFrame{};
+            log.push_back("end " + std::to_string(world().frameCount()));
+        }
+        // Waits a few frames first, so that it starts waiting after routines started later.
+        Routine Waiter(std::string name, int delay, const RoutineId* target) {
+            for (int i = 0; i < delay; ++i) co_await NextFrame{};
+            co_await WaitRoutine{*target};
+            log.push_back(name + " " + std::to_string(world().frameCount()));
+        }
+    };
+    World w;
+    auto* c = w.CreateNode("n")->AddComponent<Waiters>();
+    w.RunFrames(1);
+    RoutineId target = 0, other = 0;
+    c->StartRoutine(c->Waiter("first", 3, &target));
+    RoutineId doomed = c->StartRoutine(c->Waiter("stopped", 1, &target));
+    target = c->StartRoutine(c->Awaited(6));
+    other = c->StartRoutine(c->Awaited(1000));
+    c->StartRoutine(c->Waiter("second", 0, &target));
+    c->StartRoutine(c->Waiter("elsewhere", 0, &other));
+    w.RunFrames(1);
+    // A stopped waiter's slot is reused by the next routine, which waits for the same target.
+    c->StopRoutine(doomed);
+    w.RunFrames(1);
+    c->StartRoutine(c->Waiter("reused", 0, &target));
+    w.RunFrames(10);
+    EXPECT_EQ(c->log, (std::vector<std::string>{"end 7", "first 7", "second 7", "reused 7"}));
+    EXPECT_TRUE(w.IsRoutineRunning(other));
+    EXPECT_FALSE(w.IsRoutineRunning(target));
+    EXPECT_EQ(w.RoutineCount(), 2u) << "the long routine and its waiter";
 }
 
 TEST(CoreRoutines, AFailingRoutineLogsAndEnds) {

@@ -1,6 +1,7 @@
 // Scene loads by build index: persistence, end-of-frame loads and asynchronous progress.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,42 @@ TEST(CoreScenes, AnUnknownIndexLogsAndChangesNothing) {
     EXPECT_TRUE(f.built.empty());
     EXPECT_TRUE(f.deaths.empty());
     EXPECT_EQ(f.w.scenes().activeIndex(), -1);
+}
+
+// Loading at once from inside a frame tick destroys the level in the middle of the pass: the
+// pass goes on with the survivors and never calls a destroyed component.
+TEST(CoreScenes, ALoadAtOnceDuringTheTicksLeavesThePassSafe) {
+    struct Ticker : Behaviour<Ticker> {
+        std::vector<std::string>* ticks = nullptr;
+        std::function<void()> onUpdate;
+        void Update() override {
+            ticks->push_back(node().name);
+            if (onUpdate) onUpdate();
+        }
+    };
+    World w;
+    std::vector<std::string> ticks;
+    w.scenes().Register(0, "Level", [&](World& world) {
+        world.CreateNode("fresh")->AddComponent<Ticker>()->ticks = &ticks;
+    });
+    auto make = [&](const std::string& name, bool keep) {
+        Node* n = w.CreateNode(name);
+        n->AddComponent<Ticker>()->ticks = &ticks;
+        if (keep) w.DontDestroyOnLoad(n);
+        return n->GetComponent<Ticker>();
+    };
+    Ticker* loader = make("loader", true);
+    for (int i = 0; i < 300; ++i) make("level" + std::to_string(i), false);
+    make("keeper", true);
+    w.Frame(kFrame);
+    ticks.clear();
+    loader->onUpdate = [&] {
+        loader->onUpdate = nullptr;
+        w.scenes().LoadNow(0);
+    };
+    w.Frame(kFrame);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"loader", "keeper"}));
+    ticks.clear();
+    w.Frame(kFrame);
+    EXPECT_EQ(ticks, (std::vector<std::string>{"loader", "keeper", "fresh"}));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -581,6 +582,232 @@ TEST(PhysicsBroadPhase, ContactsMatchAnEveryPairModel) {
         EXPECT_EQ(physics.volumeCount(), 0u);
         EXPECT_EQ(physics.bodyCount(), 0u);
     }
+}
+
+namespace {
+// A stretch of track in groups (some turned and scaled), statics of many lengths, a floor under
+// everything, bodies with volumes of their own or on children. Every step changes what the
+// broad phase keeps: still boxes move and settle again, groups move, turn and scale, nodes change
+// parent, volumes and nodes switch off and on, bodies come and go, centres and sizes change, nodes
+// are destroyed at the end of a frame or just before a step.
+struct ChangingTrack {
+    World w;
+    Lcg rng;
+    Lines log;
+    std::vector<NodeRef> groups, nodes;
+    std::vector<std::string> withdrawn;  // volumes that stopped taking part, if only for a moment
+    int created = 0;
+
+    explicit ChangingTrack(uint64_t seed) : rng{seed} {
+        for (int g = 0; g < 6; ++g) {
+            Node* group = w.CreateNode("g" + std::to_string(g));
+            group->SetPosition({0, 0, 20.f * static_cast<float>(g)});
+            if (g % 3 == 1) group->SetLocalEulerAngles({0, 90, 0});
+            if (g % 3 == 2) group->SetLocalScale({1, 1, 1.5f});
+            groups.emplace_back(group);
+        }
+        Node* floor = w.CreateNode("floor");
+        floor->SetPosition({0, -0.5f, 60});
+        floor->AddComponent<BoxVolume>()->size = {10, 1, 120};
+        floor->AddComponent<Ear>()->out = &log;
+        nodes.emplace_back(floor);
+        for (int i = 0; i < 320; ++i) Create();
+    }
+
+    Node* Pick(const std::vector<NodeRef>& from) {
+        return from[static_cast<size_t>(rng.Below(static_cast<int>(from.size())))].get();
+    }
+    void Create() {
+        const float lengths[] = {0.f, 0.5f, 1.f, 2.f, 6.f, 30.f};
+        int kind = rng.Below(10);  // 0-5 static, 6-7 kinematic, 8 dynamic, 9 a child of a body
+        Node* parent = kind < 4 ? Pick(groups) : nullptr;
+        if (kind == 9) {
+            parent = w.CreateNode("b" + std::to_string(created));
+            parent->SetPosition({rng.Grid(-3, 3), 0, rng.Grid(0, 120)});
+            parent->AddComponent<Rigidbody>()->isKinematic = true;
+        }
+        Node* n = w.CreateNode("n" + std::to_string(created++), parent);
+        n->SetLocalPosition(
+            {rng.Grid(-3, 3), rng.Grid(0, 1), parent ? rng.Grid(-8, 8) : rng.Grid(0, 120)});
+        if (kind >= 6 && kind <= 8) {
+            auto* rb = n->AddComponent<Rigidbody>();
+            rb->isKinematic = kind < 8;
+            rb->useGravity = false;
+            rb->velocity = {0, 0, rng.Grid(-2, 2)};
+        }
+        auto* v = n->AddComponent<BoxVolume>();
+        v->isTrigger = rng.Below(2) == 0;
+        v->size = {0.25f + rng.Grid(0, 2), 1, lengths[rng.Below(kind < 6 ? 6 : 4)]};
+        n->AddComponent<Ear>()->out = &log;
+        nodes.emplace_back(n);
+    }
+    // Volumes under n that take part now: they will have left, whatever happens next.
+    void Withdraw(Node* n) {
+        for (BoxVolume* v : n->GetComponentsInChildren<BoxVolume>())
+            if (v->enabled()) withdrawn.push_back(v->node().name);
+    }
+    void Mutate() {
+        for (NodeRef& h : nodes)
+            if (Node* n = h.get(); n && n->GetComponent<Rigidbody>() && rng.Below(3) == 0)
+                n->Translate({0, 0, rng.Grid(-0.75f, 0.75f)});
+        for (int k = 0; k < 12; ++k) {
+            Node* n = Pick(nodes);
+            if (!n) continue;
+            auto* v = n->GetComponent<BoxVolume>();
+            switch (rng.Below(12)) {
+                case 0:
+                    n->Translate({rng.Grid(-1, 1), 0, rng.Grid(-2, 2)});
+                    break;  // a still box moves
+                case 1:
+                    if (v->enabled() && n->activeInHierarchy()) withdrawn.push_back(n->name);
+                    v->SetEnabled(!v->enabled());
+                    break;
+                case 2:
+                    if (n->activeSelf()) Withdraw(n);
+                    n->SetActive(!n->activeSelf());
+                    break;
+                case 3:
+                    v->isTrigger = !v->isTrigger;
+                    break;
+                case 4: {  // a new parent: a group, a body, or none
+                    Node* to = rng.Below(3) == 0 ? nullptr
+                               : rng.Below(2)    ? Pick(groups)
+                                                 : Pick(nodes);
+                    if (to && (to->IsChildOf(n) || to->pendingDestroy())) break;
+                    bool wasActive = n->activeInHierarchy();
+                    if (wasActive && to && !to->activeInHierarchy()) Withdraw(n);
+                    n->SetParent(to, rng.Below(2) == 0);
+                    break;
+                }
+                case 5:  // a centre or size written; a volume without a body also has its node
+                         // touched
+                    v->center.z = rng.Grid(-1, 1);
+                    v->size.x = rng.Grid(0.25f, 2);
+                    if (!v->attachedRigidbody()) n->SetPosition(n->position());
+                    break;
+                case 6:  // a body goes, or one comes (it wakes only on an active node)
+                    if (auto* rb = n->GetComponent<Rigidbody>())
+                        w.Destroy(rb);
+                    else if (n->activeInHierarchy())
+                        n->AddComponent<Rigidbody>()->isKinematic = true;
+                    break;
+                case 7: {  // a group moves, turns or grows
+                    Node* g = Pick(groups);
+                    int how = rng.Below(3);
+                    if (how == 0) g->Translate({0, 0, rng.Grid(-1, 1)});
+                    if (how == 1) g->Rotate({0, 45, 0});
+                    if (how == 2) g->SetLocalScale({1, 1, rng.Grid(0.5f, 2)});
+                    break;
+                }
+                case 8:
+                    Withdraw(n);
+                    w.Destroy(n);
+                    break;
+                case 9:
+                    Create();
+                    break;
+                default:
+                    break;  // most nodes stay put, so that boxes settle
+            }
+        }
+    }
+};
+}  // namespace
+
+// The broad phase keeps records and lists between steps; on a scene where everything that can
+// change does, it finds the pairs a fresh test of every pair finds, records them, and reports
+// what the model of enter, exit and silent forgetting predicts, in pair order. Some steps run
+// with nodes waiting to be destroyed.
+TEST(PhysicsBroadPhase, RecordsFollowEveryChangeOfTheScene) {
+    using Named = std::vector<std::pair<std::string, std::string>>;
+    auto named = [](const std::vector<PhysicsWorld::VolumePair>& pairs) {
+        Named out;
+        for (auto& [a, b] : pairs) out.emplace_back(a->node().name, b->node().name);
+        return out;
+    };
+    // What one side hears: its node, then the node of its body if that is an ancestor.
+    auto side = [](Lines& out, BoxVolume* self, BoxVolume* other, const char* sign) {
+        out.push_back(self->node().name + sign + other->node().name);
+        Rigidbody* rb = self->attachedRigidbody();
+        if (rb && &rb->node() != &self->node() && rb->node().GetComponent<Ear>())
+            out.push_back(rb->node().name + sign + other->node().name);
+    };
+    for (uint64_t seed : {11u, 12u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ChangingTrack s(seed);
+        PhysicsWorld& physics = s.w.physics();
+        std::vector<PhysicsWorld::VolumePair> found, reference, recorded,
+            before;  // before: alive unless left
+        Named was;
+        size_t lines = 0, stillPairs = 0;
+        for (int step = 0; step < 160; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            s.withdrawn.clear();
+            s.Mutate();
+            s.w.Frame(0);         // no physics step; ends the frame, so destroyed nodes go
+            if (step % 4 == 3) {  // and these wait for the end of the next frame
+                for (int k = 0; k < 3; ++k)
+                    if (Node* n = s.Pick(s.nodes)) {
+                        s.Withdraw(n);
+                        s.w.Destroy(n);
+                    }
+            }
+            s.log.clear();
+            physics.Step(s.w.fixedDeltaTime());
+            physics.ComputePairs(found, true);
+            physics.ComputePairs(reference, false);
+            ASSERT_EQ(named(found), named(reference));
+            physics.TouchingPairs(recorded);
+            ASSERT_EQ(named(recorded), named(reference));
+
+            const Named now = named(reference);
+            const std::set<std::pair<std::string, std::string>> wasSet(was.begin(), was.end()),
+                nowSet(now.begin(), now.end());
+            const std::set<std::string> gone(s.withdrawn.begin(), s.withdrawn.end());
+            auto left = [&](const auto& p) { return gone.count(p.first) || gone.count(p.second); };
+            Lines expected;
+            for (size_t i = 0; i < was.size(); ++i)
+                if (!left(was[i]) && !nowSet.count(was[i])) {
+                    side(expected, before[i].first, before[i].second, "-");
+                    side(expected, before[i].second, before[i].first, "-");
+                }
+            for (size_t i = 0; i < now.size(); ++i)
+                if (left(now[i]) || !wasSet.count(now[i])) {
+                    side(expected, reference[i].first, reference[i].second, "+");
+                    side(expected, reference[i].second, reference[i].first, "+");
+                }
+            ASSERT_EQ(s.log, expected);
+            before = reference;
+            was = now;
+            lines += s.log.size();
+            for (auto& [a, b] : reference)
+                if (!a->attachedRigidbody() || !b->attachedRigidbody()) ++stillPairs;
+        }
+        EXPECT_GT(lines, 1000u) << "the scene should be busy";
+        EXPECT_GT(stillPairs, 1000u) << "bodies should meet volumes without one";
+    }
+}
+
+// Volumes without a body that have not moved for a while are kept still: a centre or size
+// written while the node stays put is taken up when the node is next written, or the volume is
+// enabled again. Volumes with a body are compared every step.
+TEST(PhysicsBroadPhase, AStillVolumeResizedInPlaceIsTakenUpWithItsNextMove) {
+    Scene s;
+    s.Box("A", {}, true, Body::Kinematic);
+    s.Box("B", {0, 0, 5}, false);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(s.Step(), Lines{});
+    s.V("B")->size = {1, 1, 12};
+    EXPECT_EQ(s.Step(), Lines{}) << "B keeps its old box";
+    s.N("B")->SetPosition(s.N("B")->position());
+    EXPECT_EQ(s.Step(), kEnter);
+    s.V("B")->size = Vector3::one();
+    s.V("B")->SetEnabled(false);
+    s.V("B")->SetEnabled(true);
+    EXPECT_EQ(s.Step(), Lines{}) << "enabled again: its box is read, it no longer reaches A";
+    s.V("A")->size = {1, 1, 12};
+    EXPECT_EQ(s.Step(), kEnter) << "A has a body: compared every step";
+    s.V("A")->center = {0, 0, -20};
+    EXPECT_EQ(s.Step(), kExit);
 }
 
 // ---------------------------------------------------------------- the tick allocates nothing

@@ -102,6 +102,23 @@ TEST_F(CanvasFixture, AResizedScreenKeepsAnchoredPositions) {
     ExpectRect(corner->ScreenRect(), {10, 1040}, {60, 1065});
 }
 
+TEST(UiLayout, WidgetsLaidOutBeforeTheCanvasWakesKeepTheirAnchorsOnAnotherScreen) {
+    World w;
+    w.input().SetScreenSize({720, 1600});  // not the reference's shape
+    Node* root = w.CreateNode("Canvas");
+    root->SetActive(false);  // a scene is built asleep and woken at the end
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->matchWidthOrHeight = 0;  // scale by width: the canvas is 1080 x 2400
+    RectPosition* corner =
+        AddWidget(w, root, "close", {{1, 1}, {1, 1}, {.5f, .5f}, {100, 100}, {-80, -80}});
+    root->SetActive(true);
+    EXPECT_NEAR(corner->anchoredPosition().x, -80, 1e-3f);
+    EXPECT_NEAR(corner->anchoredPosition().y, -80, 1e-3f);
+    // 2/3 of a pixel per unit: the button's centre 80 units in from the top-right corner.
+    ExpectRect(corner->ScreenRect(), {720 - 130 / 1.5f, 1600 - 130 / 1.5f},
+               {720 - 30 / 1.5f, 1600 - 30 / 1.5f});
+}
+
 TEST(UiLayout, WithoutAParentRectTheAnchoredPositionIsTheLocalPosition) {
     World w;
     Node* head = w.CreateNode("head");

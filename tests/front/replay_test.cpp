@@ -49,7 +49,7 @@ TEST(WindowReplayTest, AWindowGameReplaysInTheSimulatorToTheSameEnd) {
     ASSERT_EQ(
         RunCommand("LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS
                    ":print_suppressions=0 " SUGARLOOP_BIN
-                   " --autoplay --quit-after 18 --no-sound --seed 4 --save " +
+                   " --autoplay --quit-after 30 --no-sound --seed 4 --save " +
                        (dir / "window").string() + " --record-input " + script.string() + " 2>&1",
                    out),
         0)

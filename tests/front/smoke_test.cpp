@@ -5,10 +5,14 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display.hpp"
@@ -103,6 +107,77 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
     EXPECT_GT(background, total / 20) << "the camera's background shows";
     for (size_t d = 0; d < donuts.size(); ++d)
         EXPECT_GT(donutPixels[d], 30u) << "donut colour " << d << " shows";
+    fs::remove_all(dir);
+#endif
+}
+
+// A level file played in the window is played again when it changes on disk; a broken save
+// leaves the game running on the last good version.
+TEST(WindowSmokeTest, LevelFileIsReloadedWhenItChanges) {
+#ifndef SUGARLOOP_BIN
+    GTEST_SKIP() << "the sugarloop program is not built";
+#else
+    REQUIRE_DISPLAY();
+    fs::path dir = fs::temp_directory_path() / ("sl-reload-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path level = dir / "mine.json";
+    auto writeLevel = [&](const std::string& name, bool broken) {
+        fs::path tmp = dir / "next.json";
+        std::ofstream(tmp)
+            << "{\"name\": \"" << name << "\", \"length\": 200, \"items\": ["
+            << "{\"kind\": \"donut\", \"z\": 20}, {\"kind\": \"endline\", \"z\": 150},"
+            << (broken ? "{\"kind\": \"cake\", \"z\": 9999}" : "{\"kind\": \"cake\", \"z\": 165}")
+            << "]}";
+        fs::rename(tmp, level);  // a whole file at once, as editors save
+    };
+    writeLevel("First draft", false);
+
+    std::mutex mutex;
+    std::string output;
+    bool done = false;
+    std::thread program([&] {
+        std::string cmd = "LSAN_OPTIONS=suppressions=" SL_LSAN_SUPPRESSIONS
+                          ":print_suppressions=0 " SUGARLOOP_BIN " --level " +
+                          level.string() + " --quit-after 7 --no-sound --save " +
+                          (dir / "save").string() + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[512];
+        while (p && fgets(buf, sizeof buf, p)) {
+            std::lock_guard lock(mutex);
+            output += buf;
+        }
+        if (p) pclose(p);
+        std::lock_guard lock(mutex);
+        done = true;
+    });
+    auto waitFor = [&](const std::string& what, double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard lock(mutex);
+                if (output.find(what) != std::string::npos) return true;
+                if (done) return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    bool started = waitFor("Window 540x960", 60);
+    if (started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        writeLevel("Second draft", true);
+        waitFor("Level file not reloaded", 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        writeLevel("Final cut", false);
+        waitFor("Final cut", 5);
+    }
+    program.join();
+    EXPECT_TRUE(started) << output;
+    EXPECT_NE(output.find("Level file not reloaded"), std::string::npos) << output;
+    EXPECT_EQ(output.find("(Second draft)"), std::string::npos) << output;
+    EXPECT_NE(output.find("Level file reloaded: " + level.string() + " (Final cut)"),
+              std::string::npos)
+        << output;
     fs::remove_all(dir);
 #endif
 }

@@ -65,6 +65,40 @@ TEST(SynthTest, MusicIsASoftLoopOfWholeBars) {
     EXPECT_LT(std::fabs(pcm.back() - pcm.front()), 0.1f) << "the loop joins without a jump";
 }
 
+// Loudness of the part of a clip that sounds.
+float Loudness(const std::vector<float>& s) {
+    float m = Peak(s);
+    double sum = 0;
+    size_t n = 0;
+    for (float v : s)
+        if (std::fabs(v) > 0.02f * m) {
+            sum += static_cast<double>(v) * v;
+            ++n;
+        }
+    return n ? static_cast<float>(std::sqrt(sum / static_cast<double>(n))) : 0.f;
+}
+
+TEST(SynthTest, TheGamesClipsSitAtOneLevelAndMoneySoundsDiffer) {
+    const int rate = 22050;
+    const char* names[] = {"s_knifeCut", "s_stackAdd",     "s_levelComplete", "s_levelFail",
+                           "s_coinAdd",  "s_chewingSound", "s_crowdSound",    "s_pass",
+                           "s_fry",      "s_thief",        "s_special",       "s_reward",
+                           "s_addcash"};
+    float quietest = 1, loudest = 0;
+    std::string quiet, loud;
+    for (const char* name : names) {
+        float l = Loudness(front::SynthesizeClip(name, 0, rate));
+        if (l < quietest) quietest = l, quiet = name;
+        if (l > loudest) loudest = l, loud = name;
+    }
+    EXPECT_LT(loudest / quietest, 2.2f) << loud << " is much louder than " << quiet;
+    auto coin = front::SynthesizeClip("s_coinAdd", 0, rate);
+    EXPECT_NE(coin, front::SynthesizeClip("s_reward", 0, rate));
+    EXPECT_NE(coin, front::SynthesizeClip("s_addcash", 0, rate));
+    EXPECT_NE(front::SynthesizeClip("s_knifeCut", 0, rate),
+              front::SynthesizeClip("s_thief", 0, rate));
+}
+
 class MixerTest : public ::testing::Test {
   protected:
     std::vector<float> Mix(int frames) {

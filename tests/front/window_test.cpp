@@ -423,3 +423,78 @@ TEST_F(WindowTest, MeshOnAScreenCanvasShowsOverItsPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A donut built as the game's templates build them (a dough ring named "Dounut_…", its frame,
+// juice layers and toppings as children), seen from above.
+class DonutPictureTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        Node* camNode = camera->node().parent() ? nullptr : &camera->node();
+        ASSERT_NE(camNode, nullptr);
+        camNode->SetPosition({0, 6, 0});
+        camNode->SetEulerAngles({90, 0, 0});
+        // The sun straight above.
+        world.FindObjectOfType<Light>()->node().SetEulerAngles({90, 0, 0});
+        donut = world.CreateNode("Dounut_Classic");
+        donut->SetLocalScale({2, 2, 2});
+        donut->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Fried", fried));
+        Node* juice = world.CreateNode("Juice", donut);
+        top = world.CreateNode("TopJuice", juice);
+        top->SetLocalPosition({0, 0.22f, 0});
+        top->SetLocalScale({1, 0.2f, 1});
+        top->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Glaze", glaze));
+        top->SetActive(false);
+        sprinkles = world.CreateNode("Sprinkles", donut);
+        sprinkles->SetLocalPosition({0, 0.3f, 0});
+        sprinkles->SetLocalScale({0.9f, 0.03f, 0.9f});
+        sprinkles->AddComponent<MeshRenderer>(
+            PrimitiveType::Cylinder, Material::Create("Sprinkles", {0.98f, 0.98f, 0.4f, 1}));
+        sprinkles->SetActive(false);
+    }
+    // The pixel over a point of the donut's ring (world coordinates).
+    Rgb Over(Vector3 p) const {
+        Vector3 v = camera->WorldToViewportPoint(p);
+        return At(static_cast<int>(v.x * static_cast<float>(width)),
+                  static_cast<int>(v.y * static_cast<float>(height)));
+    }
+    // Distinct bright colours among the pixels over the ring.
+    int RingColours() const {
+        std::vector<Rgb> seen;
+        for (int k = 0; k < 64; ++k) {
+            float a = 6.2831853f * static_cast<float>(k) / 64.f;
+            for (float r : {0.55f, 0.66f, 0.77f}) {
+                Rgb p = Over({r * std::cos(a), 0.4f, r * std::sin(a)});
+                bool known = false;
+                for (const Rgb& q : seen) known = known || Near(p, q, 25);
+                if (!known) seen.push_back(p);
+            }
+        }
+        return static_cast<int>(seen.size());
+    }
+
+    const Color fried{0.72f, 0.45f, 0.18f, 1}, glaze{0.40f, 0.22f, 0.12f, 1};
+    Node* donut = nullptr;
+    Node* top = nullptr;
+    Node* sprinkles = nullptr;
+};
+
+TEST_F(DonutPictureTest, TopShowsTheGlazeOnceGlazedAndSprinklesInManyColours) {
+    const Vector3 ringTop{0.66f, 0.4f, 0};  // over the ring, right of the hole
+    Grab();
+    EXPECT_TRUE(LitNear(Over(ringTop), fried, 0.6f)) << "a fried donut shows its dough";
+    EXPECT_FALSE(LitNear(Over({0, 0, 0}), fried, 0.3f)) << "the hole is open";
+    top->SetActive(true);
+    Grab();
+    Rgb p = Over(ringTop);
+    EXPECT_TRUE(LitNear(p, glaze, 0.6f)) << p.r << "," << p.g << "," << p.b << ": the glaze on top";
+    const int plain = RingColours();
+    sprinkles->SetActive(true);
+    Grab();
+    EXPECT_GE(RingColours(), plain + 3) << "sprinkles add candy colours on the top";
+}
+
+}  // namespace

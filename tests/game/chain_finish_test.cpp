@@ -15,6 +15,15 @@ using engine::Vector3;
 
 namespace {
 
+// Stands in for the win screen: counts how often the controller hands it the run money.
+class WinScreenProbe : public engine::Behaviour<WinScreenProbe> {
+  public:
+    int takes = 0;
+    void DeclareOperations(engine::Operations& o) override {
+        o.Call("UpdateCoins", [this] { ++takes; });
+    }
+};
+
 struct Finish {
     ChainScene s;
     std::vector<std::shared_ptr<engine::Material>> colours;
@@ -25,6 +34,7 @@ struct Finish {
     Node* character = nullptr;
     engine::SkinnedMesh* skin = nullptr;
     dg_advancedCamFollow* follow = nullptr;
+    WinScreenProbe* winScreen = nullptr;
 
     Finish() {
         GameConstants::LevelStarted = true;
@@ -40,6 +50,11 @@ struct Finish {
         s.world.CreateNode("Line", end);
         s.world.CreateNode("Flicker", end)->SetActive(false);
         s.gm->m_currentLevel = 7;
+        // The win panel: ScoreMultiplier shows it and hands it the run money.
+        Node* win = s.world.CreateNode("WinPanel");
+        win->SetActive(false);
+        winScreen = win->AddComponent<WinScreenProbe>();
+        s.gm->ui_winMultiplier = win;
         Node* cam = s.world.CreateNode("Main Camera");
         follow = cam->AddComponent<dg_advancedCamFollow>();
         follow->SetEnabled(false);
@@ -100,7 +115,9 @@ struct Finish {
                 out.push_back(b->GetComponent<engine::MeshRenderer>()->material()->name);
         return out;
     }
-    bool WinScreenOpened() const { return static_cast<bool>(s.gm->IsInvoking("StartNextLevel")); }
+    bool WinScreenOpened() const {
+        return s.gm->ui_winMultiplier->activeSelf() && winScreen->takes == 1;
+    }
 };
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "flow_fixture.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/telemetry/saved_progress.hpp"
+#include "screens_fixture.hpp"
 
 using namespace sugarloop;
 using sugarloop::testing::FlowScene;
+using sugarloop::testing::ScreensScene;
 
 TEST(LevelChoice, FixedIndicesAndStoredReplay) {
     struct Case {
@@ -223,10 +225,11 @@ TEST(LevelOutcome, RunStartHidesTheStartScreen) {
 }
 
 TEST(LevelOutcome, WonLevelsFollowEachOtherInPlaceUpToLevel23) {
-    FlowScene s;
+    ScreensScene s;
     s.world.prefs().SetInt("Level", 22);
     s.Boot();
     GameManager& gm = *s.gm;
+    const int coins = s.Coins();
     gm.OnLevelStarted();
     SnakeController::m_cash = 40;
     gm.ScoreMultiplier();
@@ -235,21 +238,32 @@ TEST(LevelOutcome, WonLevelsFollowEachOtherInPlaceUpToLevel23) {
     EXPECT_FALSE(GameConstants::IsPlayerMoving);
     EXPECT_EQ(s.follow->targets[0], gm.cameraTarget);
     EXPECT_FALSE(s.follow->followTargetsCenter);
-    s.world.RunSeconds(2.1f);
+    // Win screen: collect; 2 s later the unlock screen; its skip completes the level.
+    auto playScreens = [&] {
+        s.world.Frame(1.f / 60.f);
+        s.win->GetCoins();
+        s.Seconds(2.1f);
+        EXPECT_TRUE(gm.ui_unlockShape->activeSelf());
+        s.Seconds(2.f);
+        s.unlock->StartNextLevel();
+        s.world.Frame(1.f / 60.f);
+    };
+    playScreens();
     EXPECT_EQ(gm.m_currentLevel, 23);
     EXPECT_EQ(s.ActiveLevel(), s.levels->GetChild(22));
     EXPECT_FALSE(gm.ui_winMultiplier->activeSelf());
-    EXPECT_EQ(s.world.prefs().GetInt("Coins", 0), 140);  // the run money was credited
+    EXPECT_FALSE(gm.ui_unlockShape->activeSelf());
+    EXPECT_EQ(s.Coins(), coins + 40);  // the run money was credited
     EXPECT_EQ(SnakeController::m_cash, 1);
     EXPECT_EQ(s.restartLoads, 0);
 
     // Completing level 23 sets 24 up in place; completing 24 goes through the restart scene.
     gm.ScoreMultiplier();
-    s.world.RunSeconds(2.1f);
+    playScreens();
     EXPECT_EQ(gm.m_currentLevel, 24);
     EXPECT_EQ(s.restartLoads, 0);
     gm.ScoreMultiplier();
-    s.world.RunSeconds(2.1f);
+    playScreens();
     EXPECT_EQ(s.restartLoads, 1);
     EXPECT_EQ(s.world.prefs().GetInt("Level", 0), 25);
 }
@@ -340,16 +354,6 @@ TEST(LevelOutcome, RewardScreensInTheSceneTakeOverTheHandOver) {
     EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
     s.world.RunSeconds(3.f);
     EXPECT_EQ(s.gm->m_currentLevel, 2);  // nothing moves on by itself
-}
-
-TEST(LevelOutcome, UnlockPanelWithoutItsScreenCompletesTheLevel) {
-    FlowScene s;
-    s.world.prefs().SetInt("Level", 2);
-    s.Boot();
-    s.gm->ShowUnlockPanel();
-    s.world.RunSeconds(1.1f);
-    EXPECT_EQ(s.gm->m_currentLevel, 3);
-    EXPECT_FALSE(s.gm->ui_unlockShape->activeSelf());
 }
 
 TEST(LevelSetUp, StartingDonutIsACopyOfTheChosenShapeAboveTheSpawnPoint) {

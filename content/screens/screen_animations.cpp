@@ -1,0 +1,122 @@
+#include "content/screens/screen_animations.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/anim/animation_clip.hpp"
+#include "game/screens/win_multiplier.hpp"
+
+namespace sugarloop::content {
+
+using engine::AnimationClip;
+using engine::AnimatorController;
+using engine::Vector3;
+using engine::When;
+using engine::WhenNot;
+namespace P = engine::AnimatedProperties;
+
+namespace {
+
+std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    c->length = length;
+    c->loop = loop;
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimatorController> WinPointerController(float fromX, float toX,
+                                                               float period) {
+    auto clip = Clip("Swing", period, true);
+    const float half = period * 0.5f;
+    clip->Key("", P::LocalPosition, 0.f, Vector3{fromX, 0, 0}, engine::AxisX)
+        .Key("", P::LocalPosition, half, Vector3{toX, 0, 0}, engine::AxisX)
+        .Key("", P::LocalPosition, period, Vector3{fromX, 0, 0}, engine::AxisX);
+    // Zone edges lie every 130 units from x = 450; an event fires where the pointer crosses one.
+    std::vector<std::pair<float, int>> events{{0.f, WinMultiplier::MultiplierAt(fromX)}};
+    for (float edge = 450.f - 130.f; edge > fromX; edge -= 130.f) {
+        if (edge >= toX) continue;
+        const float t = half * (edge - fromX) / (toX - fromX);
+        events.emplace_back(t, WinMultiplier::MultiplierAt(edge + 1.f));           // rightwards
+        events.emplace_back(period - t, WinMultiplier::MultiplierAt(edge - 1.f));  // leftwards
+    }
+    std::sort(events.begin(), events.end());
+    for (const auto& [t, m] : events) clip->Event(t, "Muptiplier", m);
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "WinPointer";
+    c->State("Swing", clip);
+    return c;
+}
+
+std::shared_ptr<const AnimatorController> SpinController() {
+    auto spin = Clip("Spin", 6.f, true);
+    spin->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
+        .Key("", P::LocalEulerAngles, 3.f, Vector3{0, 180, 0})
+        .Key("", P::LocalEulerAngles, 6.f, Vector3{0, 360, 0});
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "Spin";
+    c->State("Spin", spin);
+    return c;
+}
+
+std::shared_ptr<const AnimatorController> PulseController() {
+    auto pulse = Clip("Pulse", 0.9f, true);
+    pulse->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("", P::LocalScale, 0.45f, Vector3{1.08f, 1.08f, 1})
+        .Key("", P::LocalScale, 0.9f, Vector3{1, 1, 1});
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "Pulse";
+    c->State("Pulse", pulse);
+    return c;
+}
+
+std::shared_ptr<const AnimatorController> PrizeBoxController() {
+    auto wobble = Clip("Wobble", 1.2f, true);
+    wobble->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
+        .Key("", P::LocalEulerAngles, 0.3f, Vector3{0, 0, 6})
+        .Key("", P::LocalEulerAngles, 0.6f, Vector3{0, 0, 0})
+        .Key("", P::LocalEulerAngles, 0.9f, Vector3{0, 0, -6})
+        .Key("", P::LocalEulerAngles, 1.2f, Vector3{0, 0, 0});
+    auto open = Clip("Open", 0.3f, false);
+    open->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
+        .Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("", P::LocalScale, 0.3f, Vector3{1.2f, 1.2f, 1})
+        .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0})
+        .Key("Lid", P::LocalPosition, 0.3f, Vector3{0, 230, 0});
+    auto closed = Clip("Closed", 0.1f, false);
+    closed->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0});
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "PrizeBox";
+    c->Bool("BoxOpen").State("Wobble", wobble).State("Open", open).State("Closed", closed);
+    c->Transition("Wobble", "Open", {When("BoxOpen")});
+    c->Transition("Open", "Closed", {WhenNot("BoxOpen")});
+    c->Transition("Closed", "Wobble", {}, 1.f);
+    return c;
+}
+
+std::shared_ptr<const AnimatorController> TutorialHandController() {
+    auto atCash = Clip("AtCash", 0.8f, true);
+    atCash->Key("HandCash", P::Active, 0.f, 1.f)
+        .Key("HandClose", P::Active, 0.f, 0.f)
+        .Key("HandCash", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("HandCash", P::LocalScale, 0.4f, Vector3{0.85f, 0.85f, 1})
+        .Key("HandCash", P::LocalScale, 0.8f, Vector3{1, 1, 1});
+    auto atClose = Clip("AtClose", 0.8f, true);
+    atClose->Key("HandCash", P::Active, 0.f, 0.f)
+        .Key("HandClose", P::Active, 0.f, 1.f)
+        .Key("HandClose", P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key("HandClose", P::LocalScale, 0.4f, Vector3{0.85f, 0.85f, 1})
+        .Key("HandClose", P::LocalScale, 0.8f, Vector3{1, 1, 1});
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "TutorialHand";
+    c->Bool("HandOut").State("AtCash", atCash).State("AtClose", atClose);
+    c->Transition("AtCash", "AtClose", {When("HandOut")});
+    c->Transition("AtClose", "AtCash", {WhenNot("HandOut")});
+    return c;
+}
+
+}  // namespace sugarloop::content

@@ -1,0 +1,13 @@
+#pragma once
+// One entry of the daily prize list: day n shows entry n - 1.
+#include <string>
+
+namespace sugarloop {
+
+struct PrizeEntry {
+    std::string unit;
+    int reward = 0;  // coins
+    std::string sprite;
+};
+
+}  // namespace sugarloop

@@ -1,0 +1,371 @@
+#include "game/services/max_ads_manager.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/app/application.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/services/ads_configuration.hpp"
+#include "game/services/game_services.hpp"
+#include "game/telemetry/analytics_events.hpp"
+#include "game/telemetry/saved_progress.hpp"
+#include "sdk/common/log.hpp"
+
+namespace sugarloop {
+
+using sdk::ads::AdEvent;
+using sdk::ads::AdFormat;
+using sdk::game_analytics::AdAction;
+using sdk::game_analytics::AdType;
+
+namespace {
+
+// 2, 4, 8, 16, 32, 64, 64, … seconds after the n-th failure in a row.
+float RetryDelay(int failures) {
+    return static_cast<float>(std::pow(2.0, std::min(6, failures)));
+}
+
+}  // namespace
+
+MaxAdsManager::MaxAdsManager(const MaxAdsManager& o)
+    : GenericSingletonClass<MaxAdsManager, AdNetwork>(o),
+      maxAdmobImpression(o.maxAdmobImpression),
+      OnRewardRecieved(o.OnRewardRecieved),
+      InterstitialadUnitId(o.InterstitialadUnitId),
+      retryAttemptInterstitial(o.retryAttemptInterstitial),
+      bannerAdUnitId(o.bannerAdUnitId),
+      adUnitId(o.adUnitId),
+      retryAttempt(o.retryAttempt),
+      isMRecShowing(o.isMRecShowing),
+      isMRecReady(o.isMRecReady) {}
+
+void MaxAdsManager::Awake() {
+    GenericSingletonClass<MaxAdsManager, AdNetwork>::Awake();
+    if (Instance() == this) AdvertGate::network = this;
+    const sdk::ads::AdUnitIds& units = AdsConfiguration().adUnits;
+    InterstitialadUnitId = units.interstitial;
+    bannerAdUnitId = units.banner;
+    adUnitId = units.rewarded;
+    MRecAdUnitId = units.mrec;
+    AppOpenAdUnitId = units.appOpen;
+}
+
+void MaxAdsManager::DeclareOperations(engine::Operations& ops) {
+    ops.Call("InitializeMaxAds", [this] { InitializeMaxAds(); });
+    ops.Call("LoadInterstitial", [this] { LoadInterstitial(); });
+    ops.Call("LoadRewardedAd", [this] { LoadRewardedAd(); });
+    ops.Call("CanShowAppOpenAd", [this] { CanShowAppOpenAd(); });
+    ops.Call("StartShowingAppOpen", [this] { StartShowingAppOpen(); });
+    ops.Call("ShowBanner", [this] { ShowBanner(); });
+    ops.Call("HideBanner", [this] { HideBanner(); });
+    ops.Call("ShowMrec", [this] { ShowMrec(); });
+    ops.Call("HideMrec", [this] { HideMrec(); });
+    ops.Call("ToggleMRecVisibility", [this] { ToggleMRecVisibility(); });
+}
+
+TracedAdNetwork* MaxAdsManager::Ads() const {
+    GameServices* s = GameServices::Current();
+    return s ? &s->ads() : nullptr;
+}
+
+bool MaxAdsManager::IsSdkInitialized() const {
+    TracedAdNetwork* ads = Ads();
+    return ads && ads->IsInitialized();
+}
+
+void MaxAdsManager::InitAction() {
+    sdk::Logger()->info("Make sure functions are assigned");
+}
+
+// ---- Initialisation -----------------------------------------------------------------------
+
+void MaxAdsManager::InitializeMaxAds() {
+    // The lists keep the buttons that listen to them: a button created before this call still
+    // hears when a rewarded advert becomes ready. The log line comes first, once.
+    static sdk::Subscription initLoaded, initFailed;
+    initLoaded = OnAdsLoaded.Subscribe([] { InitAction(); });
+    initFailed = OnAdsLoadedFailed.Subscribe([] { InitAction(); });
+    GameConstants::AdsCounter = 1;
+
+    const int memory = world().app().systemMemorySize;
+    if (memory < GameConstants::memorySize) {
+        sdk::Logger()->info("The device has {} MB of memory, adverts need {} MB: no ad SDK", memory,
+                            static_cast<int>(GameConstants::memorySize));
+        return;
+    }
+    if (GameConstants::isMaxInitialized) return;
+    TracedAdNetwork* ads = Ads();
+    if (!ads) {
+        sdk::Logger()->warn("No ad network is attached: adverts are off");
+        return;
+    }
+    // One initialised handler, however often the start is asked for.
+    initialized_ = ads->initialized().Subscribe([this] { OnSdkInitialized(); });
+    ads->SetKey(AdsConfiguration().sdkKey);
+    ads->SetUserId("USER_ID");
+    ads->Initialize();
+}
+
+void MaxAdsManager::OnSdkInitialized() {
+    TracedAdNetwork* ads = Ads();
+    if (!ads) return;
+    GameConstants::isMaxInitialized = true;
+    // The network may report itself initialised more than once (another start after the boot
+    // reset): the handlers and the two views are made the first time only.
+    const bool first = !handlersSubscribed_;
+    if (first) SubscribeHandlers(*ads);
+    LoadInterstitial();
+    if (first)
+        ads->CreateView(AdFormat::Banner, bannerAdUnitId,
+                        {sdk::ads::ViewPosition::BottomCenter, {1.f, 0.92f, 0.016f, 1.f}});
+    LoadRewardedAd();
+    if (first) {
+        ads->CreateView(AdFormat::Mrec, MRecAdUnitId, {sdk::ads::ViewPosition::Centered, {}});
+        ads->StartAutoRefresh(AdFormat::Mrec, MRecAdUnitId);
+    }
+    ads->Load(AdFormat::AppOpen, AppOpenAdUnitId);
+    maxAdmobImpression = Saved::Get(Keys::MaxAdmob_Impression, 1);
+}
+
+void MaxAdsManager::SubscribeHandlers(TracedAdNetwork& ads) {
+    handlersSubscribed_ = true;
+    auto on = [&](sdk::Signal<const AdEvent&>& signal, std::function<void(const AdEvent&)> h) {
+        handlers_.push_back(signal.Subscribe(std::move(h)));
+    };
+
+    sdk::ads::FormatEvents& inter = ads.events(AdFormat::Interstitial);
+    on(inter.loaded, [](const AdEvent&) { GameConstants::isInterstitialAdReady = true; });
+    on(inter.loaded, [this](const AdEvent&) { retryAttemptInterstitial = 0; });
+    on(inter.loadFailed, [this](const AdEvent&) {
+        retryAttemptInterstitial += 1;
+        Invoke("LoadInterstitial", RetryDelay(retryAttemptInterstitial));
+    });
+    on(inter.displayed, [](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::Show, AdType::Interstitial, e.adUnitId);
+        Analytics::AdUnitShown("Interstitial_Ad_Id", e.adUnitId);
+    });
+    on(inter.clicked, [this](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::Clicked, AdType::Interstitial, e.adUnitId);
+        Invoke("CanShowAppOpenAd", 5.f);
+    });
+    on(inter.hidden, [this](const AdEvent&) {
+        Analytics::InterstitialWatched();
+        LoadInterstitial();
+    });
+    on(inter.displayFailed, [this](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::FailedShow, AdType::Interstitial, e.adUnitId);
+        LoadInterstitial();
+    });
+    on(inter.revenuePaid, [this](const AdEvent& e) { RevenueReport(e); });
+
+    sdk::ads::FormatEvents& banner = ads.events(AdFormat::Banner);
+    on(banner.revenuePaid, [this](const AdEvent& e) {
+        if (Analytics::ServicesLoaded()) RevenueReport(e);
+    });
+    on(banner.clicked,
+       [](const AdEvent& e) { Analytics::AdEvent(AdAction::Clicked, AdType::Banner, e.adUnitId); });
+    on(banner.loadFailed, [](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::FailedShow, AdType::Banner, e.adUnitId);
+    });
+
+    sdk::ads::FormatEvents& rewarded = ads.events(AdFormat::Rewarded);
+    on(rewarded.loaded, [this](const AdEvent&) {
+        GameConstants::isRewardedAdReady = true;
+        OnAdsLoaded.Raise();
+        retryAttempt = 0;
+    });
+    on(rewarded.loadFailed, [this](const AdEvent&) {
+        OnAdsLoadedFailed.Raise();
+        retryAttempt += 1;
+        GameConstants::isRewardedAdReady = false;
+        Invoke("LoadRewardedAd", RetryDelay(retryAttempt));
+    });
+    on(rewarded.displayed,
+       [](const AdEvent& e) { Analytics::AdUnitShown("Rewarded_Ad_Id", e.adUnitId); });
+    on(rewarded.displayFailed, [this](const AdEvent& e) { OnRewardedDisplayFailed(e); });
+    on(rewarded.rewardReceived, [this](const AdEvent& e) { OnRewardedReward(e); });
+    on(rewarded.hidden, [this](const AdEvent& e) { OnRewardedHidden(e); });
+    on(rewarded.revenuePaid, [this](const AdEvent& e) { RevenueReport(e); });
+
+    sdk::ads::FormatEvents& mrec = ads.events(AdFormat::Mrec);
+    on(mrec.loaded, [this](const AdEvent&) {
+        isMRecReady = true;
+        sdk::Logger()->info("MRec ad loaded");
+    });
+    on(mrec.loadFailed, [this](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::FailedShow, AdType::OfferWall, e.adUnitId);
+        isMRecReady = false;
+    });
+    on(mrec.clicked, [](const AdEvent& e) {
+        Analytics::AdEvent(AdAction::Clicked, AdType::OfferWall, e.adUnitId);
+    });
+    on(mrec.revenuePaid, [this](const AdEvent& e) {
+        if (Analytics::ServicesLoaded()) RevenueReport(e);
+    });
+
+    sdk::ads::FormatEvents& appOpen = ads.events(AdFormat::AppOpen);
+    on(appOpen.hidden, [](const AdEvent&) {
+        if (GameServices* s = GameServices::Current())
+            s->ads().Load(AdFormat::AppOpen, AppOpenAdUnitId);
+    });
+    on(appOpen.revenuePaid, [this](const AdEvent& e) { RevenueReport(e); });
+}
+
+void MaxAdsManager::RevenueReport(const AdEvent& e) {
+    if (e.info.networkName.find("AdMob") != std::string::npos && maxAdmobImpression != 1) return;
+    sdk::Logger()->info("Network {}", e.info.networkName);
+    // Banner and MREC reports reach here only through the gate; the others are never gated.
+    Analytics::AdImpression(e.info, false);
+}
+
+// ---- Interstitial -------------------------------------------------------------------------
+
+bool MaxAdsManager::Is_InterstitialReady() const {
+    TracedAdNetwork* ads = Ads();
+    return ads && ads->IsInitialized() &&
+           ads->IsReady(AdFormat::Interstitial, InterstitialadUnitId);
+}
+
+void MaxAdsManager::ShowInterstitial() {
+    if (!Is_InterstitialReady()) return;
+    GameConstants::canShowAd = false;
+    Ads()->Show(AdFormat::Interstitial, InterstitialadUnitId);
+}
+
+void MaxAdsManager::LoadInterstitial() {
+    if (TracedAdNetwork* ads = Ads()) ads->Load(AdFormat::Interstitial, InterstitialadUnitId);
+}
+
+// ---- Rewarded -----------------------------------------------------------------------------
+
+bool MaxAdsManager::Is_RewardedReady() const {
+    TracedAdNetwork* ads = Ads();
+    return ads && ads->IsInitialized() && ads->IsReady(AdFormat::Rewarded, adUnitId);
+}
+
+bool MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
+    if (!Is_RewardedReady()) return false;
+    OnRewardRecieved = std::move(m_RewardRecieved);
+    GameConstants::canShowAd = false;
+    if (!Ads()->Show(AdFormat::Rewarded, adUnitId)) return false;
+    rewarded_ = RewardedShowing{};
+    return true;
+}
+
+void MaxAdsManager::LoadRewardedAd() {
+    if (TracedAdNetwork* ads = Ads()) ads->Load(AdFormat::Rewarded, adUnitId);
+}
+
+void MaxAdsManager::OnRewardedReward(const AdEvent& e) {
+    if (!rewarded_ || rewarded_->paid) {
+        sdk::Logger()->warn("Rewarded user: {} {} ignored: {}", e.reward.amount, e.reward.label,
+                            rewarded_ ? "the advert on screen has paid already"
+                                      : "no rewarded advert is on screen");
+        return;
+    }
+    rewarded_->paid = true;
+    Analytics::AdEvent(AdAction::RewardReceived, AdType::RewardedVideo, e.adUnitId);
+    GameConstants::magnetAd = false;
+    GameConstants::revive = false;
+    if (OnRewardRecieved) OnRewardRecieved();
+    sdk::Logger()->info("Rewarded user: {} {}", e.reward.amount, e.reward.label);
+    Invoke("CanShowAppOpenAd", 5.f);
+}
+
+void MaxAdsManager::OnRewardedHidden(const AdEvent& e) {
+    if (!rewarded_) {
+        sdk::Logger()->warn("A rewarded advert closed while none was on screen: ignored");
+        return;
+    }
+    const bool paid = rewarded_->paid;
+    rewarded_.reset();
+    Analytics::RewardedWatched();
+    Analytics::AdEvent(AdAction::Show, AdType::RewardedVideo, e.adUnitId);
+    Invoke("CanShowAppOpenAd", 5.f);
+    if (!paid) NoReward();
+    LoadRewardedAd();
+}
+
+void MaxAdsManager::OnRewardedDisplayFailed(const AdEvent& e) {
+    Analytics::AdEvent(AdAction::FailedShow, AdType::RewardedVideo, e.adUnitId);
+    // A show the network refused at once was never on screen: its caller carried on already.
+    if (rewarded_ && !rewarded_->paid) {
+        rewarded_.reset();
+        NoReward();
+    }
+    LoadRewardedAd();
+}
+
+void MaxAdsManager::NoReward() {
+    if (GameConstants::revive) {
+        GameConstants::revive = false;
+        if (GameManager* gm = GameManager::inst.get()) gm->LevelFail();
+    } else if (GameConstants::magnetAd) {
+        // Used up here, so a later advert closed early does not set a run moving.
+        GameConstants::magnetAd = false;
+        GameConstants::IsPlayerMoving = true;
+    }
+}
+
+// ---- Banner and MREC ----------------------------------------------------------------------
+
+void MaxAdsManager::ShowBanner() {
+    if (!IsSdkInitialized()) return;
+    Ads()->ShowView(AdFormat::Banner, bannerAdUnitId);
+    Analytics::AdUnitShown("Banner_Ad_Id", bannerAdUnitId);
+}
+
+void MaxAdsManager::HideBanner() {
+    if (TracedAdNetwork* ads = Ads()) ads->HideView(AdFormat::Banner, bannerAdUnitId);
+}
+
+void MaxAdsManager::ShowMrec() {
+    if (isMRecShowing || !GameConstants::isMaxInitialized) return;
+    TracedAdNetwork* ads = Ads();
+    if (!ads) return;
+    sdk::Logger()->info("Showing mRec");
+    ads->ShowView(AdFormat::Mrec, MRecAdUnitId);
+    isMRecShowing = true;
+    Analytics::AdUnitShown("Mrec_Ad_Id", MRecAdUnitId);
+}
+
+void MaxAdsManager::HideMrec() {
+    if (!isMRecShowing) return;
+    if (TracedAdNetwork* ads = Ads()) ads->HideView(AdFormat::Mrec, MRecAdUnitId);
+    isMRecShowing = false;
+}
+
+void MaxAdsManager::ToggleMRecVisibility() {
+    TracedAdNetwork* ads = Ads();
+    if (ads) {
+        if (isMRecShowing)
+            ads->HideView(AdFormat::Mrec, MRecAdUnitId);
+        else
+            ads->ShowView(AdFormat::Mrec, MRecAdUnitId);
+    }
+    isMRecShowing = !isMRecShowing;
+}
+
+// ---- App-open -----------------------------------------------------------------------------
+
+void MaxAdsManager::ShowAdIfReady() {
+    GameServices* s = GameServices::Current();
+    if (!s) return;
+    TracedAdNetwork& ads = s->ads();
+    if (ads.IsReady(AdFormat::AppOpen, AppOpenAdUnitId) && GameConstants::isMaxInitialized)
+        ads.Show(AdFormat::AppOpen, AppOpenAdUnitId);
+    else
+        ads.Load(AdFormat::AppOpen, AppOpenAdUnitId);
+}
+
+void MaxAdsManager::CanShowAppOpenAd() {
+    GameConstants::canShowAd = true;
+}
+
+void MaxAdsManager::StartShowingAppOpen() {
+    Invoke("CanShowAppOpenAd", 5.f);
+}
+
+}  // namespace sugarloop

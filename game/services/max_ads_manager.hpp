@@ -1,0 +1,103 @@
+#pragma once
+// The game's only door to the ad mediation SDK: starts it, keeps one interstitial, rewarded,
+// banner, MREC and app-open advert loaded (failed interstitial and rewarded loads are retried
+// after 2, 4, 8 … 64 s), shows them when asked, pays rewards through a callback, publishes
+// readiness in the shared game state and reports advert events and revenue to analytics.
+//
+// A rewarded advert pays at most once: the reward of the advert on screen is paid on its first
+// reward event, and any further reward event of that showing (or one with no rewarded advert
+// showing) is logged and ignored. An advert that ends without paying (closed early, or failed to
+// display once shown) gives the run back as a close would: a revive offer returns to the fail
+// panel, a magnet offer lets the run move on.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/flow/generic_singleton.hpp"
+#include "game/services/advert_gate.hpp"
+#include "sdk/ads/ad_types.hpp"
+#include "sdk/common/signal.hpp"
+
+namespace sugarloop {
+
+class TracedAdNetwork;
+
+// It stands behind the AdvertGate, which every advert request of the game passes first.
+class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
+  public:
+    static constexpr const char* kNodeName = "MaxAdsManager";
+
+    MaxAdsManager() = default;
+    // A copy takes the settings, not the subscriptions or an advert under way.
+    MaxAdsManager(const MaxAdsManager& o);
+
+    // Raised when a rewarded advert has loaded, and when loading one failed.
+    static inline sdk::Signal<> OnAdsLoaded;
+    static inline sdk::Signal<> OnAdsLoadedFailed;
+    // 1: revenue of every network is reported; otherwise not that of networks named "AdMob…".
+    int maxAdmobImpression = 1;
+    static inline std::string MRecAdUnitId;
+    static inline std::string AppOpenAdUnitId;
+
+    void Awake() override;
+    void DeclareOperations(engine::Operations& ops) override;
+
+    void InitializeMaxAds();
+    // Whether the SDK reports itself initialised (false without an ad network attached).
+    bool IsSdkInitialized() const;
+
+    void ShowInterstitial() override;
+    bool Is_InterstitialReady() const;
+    void LoadInterstitial();
+    // Shows a rewarded advert when one is ready; `m_RewardRecieved` runs once if and when its
+    // reward is granted. False when nothing was shown (the callback is dropped).
+    bool ShowRewardedAd(std::function<void()> m_RewardRecieved) override;
+    bool Is_RewardedReady() const;
+    void LoadRewardedAd();
+    void ShowBanner() override;
+    void HideBanner() override;
+    void ShowMrec() override;
+    void HideMrec() override;
+    void ToggleMRecVisibility();
+    bool Is_MRecReady() const { return isMRecReady; }
+    // The app-open advert when one is ready and the SDK is initialised, else a load of one.
+    static void ShowAdIfReady();
+    void CanShowAppOpenAd();
+    void StartShowingAppOpen();
+    static void InitAction();
+
+    // A rewarded advert shown by ShowRewardedAd is on screen (until its hidden event).
+    bool rewardedShowing() const { return rewarded_.has_value(); }
+
+  private:
+    struct RewardedShowing {
+        bool paid = false;
+    };
+
+    TracedAdNetwork* Ads() const;
+    void OnSdkInitialized();
+    void SubscribeHandlers(TracedAdNetwork& ads);
+    void RevenueReport(const sdk::ads::AdEvent& e);
+    void OnRewardedReward(const sdk::ads::AdEvent& e);
+    void OnRewardedHidden(const sdk::ads::AdEvent& e);
+    void OnRewardedDisplayFailed(const sdk::ads::AdEvent& e);
+    // The run after a rewarded advert that paid nothing.
+    void NoReward();
+
+    std::function<void()> OnRewardRecieved;
+    std::string InterstitialadUnitId;
+    int retryAttemptInterstitial = 0;
+    std::string bannerAdUnitId;
+    std::string adUnitId;
+    int retryAttempt = 0;
+    bool isMRecShowing = false;
+    bool isMRecReady = false;
+
+    std::optional<RewardedShowing> rewarded_;
+    bool handlersSubscribed_ = false;
+    sdk::Subscription initialized_;
+    std::vector<sdk::Subscription> handlers_;
+};
+
+}  // namespace sugarloop

@@ -1,0 +1,67 @@
+// The wall clock the game dates things by, and its round-trip date-time text.
+#include "engine/app/wall_clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/app/application.hpp"
+#include "engine/core/world.hpp"
+
+using namespace std::chrono;
+using engine::WallClock;
+
+namespace {
+
+WallClock::TimePoint At(int y, unsigned m, unsigned d, int h, int mi, int s, int64_t ticks = 0) {
+    return sys_days{year{y} / month{m} / day{d}} + hours{h} + minutes{mi} + seconds{s} +
+           duration_cast<WallClock::TimePoint::duration>(
+               duration<int64_t, std::ratio<1, 10'000'000>>{ticks});
+}
+
+}  // namespace
+
+TEST(WallClock, RoundTripTextHasSevenFractionalDigitsAndTheOffset) {
+    EXPECT_EQ(engine::FormatRoundTrip(At(2024, 3, 1, 8, 30, 0)),
+              "2024-03-01T08:30:00.0000000+00:00");
+    EXPECT_EQ(engine::FormatRoundTrip(At(1999, 12, 31, 23, 59, 59, 1234567)),
+              "1999-12-31T23:59:59.1234567+00:00");
+    const auto t = At(2031, 7, 9, 0, 0, 1, 5);
+    EXPECT_EQ(engine::ParseRoundTrip(engine::FormatRoundTrip(t)), t);
+}
+
+TEST(WallClock, ParsingTakesOffsetsAndRefusesWhatIsNotADate) {
+    struct Case {
+        const char* text;
+        std::optional<WallClock::TimePoint> at;
+    } cases[] = {
+        {"2024-03-01T08:30:00.0000000+00:00", At(2024, 3, 1, 8, 30, 0)},
+        {"2024-03-01T10:30:00.5+02:00", At(2024, 3, 1, 8, 30, 0, 5'000'000)},
+        {"2024-03-01T03:00:00-05:30", At(2024, 3, 1, 8, 30, 0)},
+        {"2024-03-01T08:30:00Z", At(2024, 3, 1, 8, 30, 0)},
+        {"2024-03-01T08:30:00", At(2024, 3, 1, 8, 30, 0)},
+        {"2024-03-01T08:30:00.123456789Z", At(2024, 3, 1, 8, 30, 0, 1234567)},
+        {"", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"2024-02-30T08:30:00Z", std::nullopt},
+        {"2024-03-01T24:00:00Z", std::nullopt},
+        {"2024-03-01T08:30:00.Z", std::nullopt},
+        {"2024-03-01T08:30:00+0200", std::nullopt},
+        {"2024-03-01T08:30:00Z trailing", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::ParseRoundTrip(c.text), c.at) << c.text;
+}
+
+TEST(WallClock, TheApplicationReadsTheClockItIsGiven) {
+    engine::World world;
+    const auto before = system_clock::now();
+    const auto real = world.app().wallClock().Now();
+    EXPECT_GE(real, before) << "the system clock by default";
+    auto manual = std::make_shared<engine::ManualWallClock>(At(2024, 1, 1, 0, 0, 0));
+    world.app().SetWallClock(manual);
+    manual->Advance(hours{25});
+    manual->AdvanceSeconds(1.5);
+    EXPECT_EQ(world.app().wallClock().Now(), At(2024, 1, 2, 1, 0, 1, 5'000'000));
+    world.app().SetWallClock(nullptr);
+    EXPECT_GE(world.app().wallClock().Now(), before);
+}

@@ -1,0 +1,186 @@
+// The win multiplier screen: the zones, the preview, the plain and advert collect paths, the
+// hand-over to the unlock screen and the interstitial cadence.
+#include <gtest/gtest.h>
+
+#include "game/chain/snake_controller.hpp"
+#include "screens_fixture.hpp"
+
+using namespace sugarloop;
+using sugarloop::testing::ScreensScene;
+
+namespace {
+
+struct Win : ::testing::Test {
+    ScreensScene s;
+    Win() {
+        s.world.prefs().SetInt("Level", 2);
+        s.Boot();
+    }
+    WinPointerCurved& Pointer() { return *s.pointer->GetComponent<WinPointerCurved>(); }
+    void PointerAt(float x, int zoneMultiplier) {
+        s.win->_imgPos->SetAnchoredX(x);
+        Pointer().Muptiplier(zoneMultiplier);
+        s.world.Frame(1.f / 60.f);
+    }
+};
+
+}  // namespace
+
+TEST(WinMultiplierRules, ZoneOfThePointer) {
+    struct Case {
+        float x;
+        int multiplier;
+    } cases[] = {
+        {450, 2},  {321, 2},  {320, 3},   {191, 3},  {190, 4},  {61, 4},   {60, 5},
+        {-5, 5},   {-69, 5},  {-70, 4},   {-199, 4}, {-200, 3}, {-329, 3}, {-330, 2},
+        {-459, 2}, {-460, 2}, {-1e4f, 2}, {580, 3},  {1500, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WinMultiplier::MultiplierAt(c.x), c.multiplier) << c.x;
+}
+
+TEST(WinMultiplierRules, TextColourOfAZone) {
+    struct Case {
+        int a;
+        engine::Color colour;
+    } cases[] = {{2, {0, 0.5f, 1, 1}}, {3, {0, 1, 0, 1}}, {4, {1, 0.75f, 0, 1}},
+                 {5, {1, 0, 0, 1}},    {1, {1, 1, 1, 1}}, {6, {1, 1, 1, 1}}};
+    for (const Case& c : cases) EXPECT_EQ(WinPointerCurved::ZoneColor(c.a), c.colour) << c.a;
+}
+
+TEST(WinMultiplierRules, InterstitialOnEverySecondScreenBeforeLevelFour) {
+    struct Case {
+        int counter, level;
+        bool due;
+    } cases[] = {{1, 1, false}, {2, 2, true}, {3, 3, false}, {4, 3, true},
+                 {1, 4, true},  {3, 9, true}, {5, 2, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WinMultiplier::InterstitialDue(c.counter, c.level), c.due)
+            << c.counter << " at level " << c.level;
+}
+
+TEST_F(Win, EveryShowingCountsTowardsTheInterstitialCadence) {
+    GameConstants::AdsCounter = 1;
+    for (int i = 0; i < 3; ++i) {
+        s.gm->ui_winMultiplier->SetActive(true);
+        s.gm->ui_winMultiplier->SetActive(false);
+    }
+    EXPECT_EQ(GameConstants::AdsCounter, 4);
+}
+
+TEST_F(Win, PreviewShowsTheEarningsTimesTheZoneUnderThePointer) {
+    s.Win(150);
+    EXPECT_EQ(s.win->currentCoins, 150);
+    EXPECT_EQ(s.win->currentCoinsText->text, "150");
+    PointerAt(-5, 5);
+    EXPECT_EQ(s.win->watchAdsCoins, 750);
+    EXPECT_EQ(s.win->multiplyCoinsText->text, "750");
+    EXPECT_EQ(s.win->multiplyCoinsText->color, WinPointerCurved::ZoneColor(5));
+    EXPECT_TRUE(s.pointer->GetComponent<engine::Animator>()->enabled());
+    s.win->WatchVideo(true);
+    s.world.Frame(1.f / 60.f);
+    EXPECT_FALSE(s.pointer->GetComponent<engine::Animator>()->enabled()) << "the pointer freezes";
+}
+
+TEST_F(Win, PlainCollectFliesThreeIconsAndCreditsTheEarningsOnce) {
+    const int before = s.Coins();
+    s.Win(150);
+    PointerAt(-5, 5);
+    s.win->GetCoins();
+    s.win->GetCoins();  // a second quick tap
+    s.Seconds(1.0f);
+    EXPECT_EQ(s.win->cashParticles.size(), 3u);
+    EXPECT_EQ(s.Coins(), before) << "credited when the cash lands";
+    s.Seconds(0.8f);
+    EXPECT_EQ(s.Coins(), before + 150);
+    EXPECT_TRUE(s.win->cashParticles.empty());
+    s.Seconds(0.3f);
+    EXPECT_FALSE(s.gm->ui_winMultiplier->activeSelf());
+    EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf()) << "the unlock screen takes over after 2 s";
+    s.Seconds(3.f);
+    EXPECT_EQ(s.Coins(), before + 150);
+}
+
+TEST_F(Win, AdvertRewardFliesOneIconPerMultiplierAndCreditsTheMultipliedAmountOnce) {
+    const int before = s.Coins();
+    s.Win(150);
+    PointerAt(-5, 5);
+    s.win->WatchVideo(true);
+    EXPECT_EQ(s.win->buttonName, "AfterMultiply");
+    s.win->GetRewardedCoins();  // the advert grants its reward
+    s.win->GetRewardedCoins();  // a second grant pays nothing
+    s.win->GetCoins();          // nor does a tap on the plain button now
+    s.Seconds(1.2f);
+    EXPECT_EQ(s.win->cashParticles.size(), 5u);
+    s.Seconds(0.75f);
+    EXPECT_EQ(s.Coins(), before + 750);
+    s.Seconds(3.f);
+    EXPECT_EQ(s.Coins(), before + 750);
+}
+
+TEST_F(Win, RefusedAdvertStillLeavesThePlainCollect) {
+    const int before = s.Coins();
+    s.Win(80);
+    PointerAt(200, 4);
+    s.win->WatchVideo(true);  // no advert is ready: nothing is shown
+    EXPECT_TRUE(s.win->m_stop);
+    s.Seconds(3.f);
+    EXPECT_EQ(s.Coins(), before);
+    EXPECT_TRUE(s.gm->ui_winMultiplier->activeSelf()) << "the screen waits for the player";
+    s.win->GetCoins();
+    s.Seconds(2.1f);
+    EXPECT_EQ(s.Coins(), before + 80);
+    EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
+}
+
+TEST_F(Win, UnlockAdvertRewardCreditsNothingButThePlainCollectWorks) {
+    const int before = s.Coins();
+    s.Win(60);
+    s.win->WatchVideo(false);
+    s.win->GetRewardedCoins();
+    s.Seconds(2.5f);
+    EXPECT_EQ(s.Coins(), before);
+    s.win->GetCoins();
+    s.Seconds(2.1f);
+    EXPECT_EQ(s.Coins(), before + 60);
+}
+
+TEST_F(Win, StopPointerCreditsThePreviewAtOnceAndResumesAfterARefusedAdvert) {
+    const int before = s.Coins();
+    s.Win(100);
+    PointerAt(250, 3);
+    // Stopped by an advert that never came: the pointer swings again and nothing is lost.
+    s.win->WatchVideo(true);
+    s.win->StopPointer();
+    EXPECT_FALSE(s.win->m_stop);
+    EXPECT_FALSE(s.win->once);
+    s.world.Frame(1.f / 60.f);
+    s.win->StopPointer();
+    s.win->StopPointer();
+    EXPECT_EQ(s.Coins(), before + 300);
+    s.Seconds(2.1f);
+    EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
+    EXPECT_EQ(s.Coins(), before + 300);
+}
+
+TEST_F(Win, HandOverBeforeTheCashLandsStillCreditsItOnce) {
+    const int before = s.Coins();
+    s.Win(120);
+    s.win->GetCoins();
+    s.Seconds(0.8f);
+    s.gm->ShowUnlockPanel();  // the panel closes under the flying cash
+    EXPECT_EQ(s.Coins(), before + 120);
+    EXPECT_TRUE(s.win->cashParticles.empty());
+    s.Seconds(3.f);
+    EXPECT_EQ(s.Coins(), before + 120);
+}
+
+TEST_F(Win, EveryShowingStartsSwingingAgain) {
+    s.Win(50);
+    s.win->GetCoins();
+    s.Seconds(2.1f);
+    s.gm->ui_unlockShape->SetActive(false);
+    s.Win(70);
+    EXPECT_FALSE(s.win->m_stop);
+    EXPECT_FALSE(s.win->once);
+    EXPECT_EQ(s.win->currentCoins, 70);
+}
