@@ -39,8 +39,8 @@ void Steering::StartRun(engine::World& w) {
     finger_.Press(w, {0.5f, 0.4f});
 }
 
-void Steering::SteerTowards(engine::World& w, SnakeController& head, float x) {
-    x = std::clamp(x, -kHalfTrack, kHalfTrack);
+void Steering::SteerTowards(engine::World& w, SnakeController& head, float x, bool keepOnTrack) {
+    if (keepOnTrack) x = std::clamp(x, -kHalfTrack, kHalfTrack);
     const float at = head.node().position().x;
     const float step = std::clamp(x - at, -kLateralSpeed * kFrame, kLateralSpeed * kFrame);
     if (std::fabs(step) < 1e-4f) return;

@@ -31,8 +31,10 @@ class Steering {
     virtual void EndRun(engine::World& w) { finger_.Lift(w); }
 
   protected:
-    // Moves the head towards x at a finger's pace.
-    void SteerTowards(engine::World& w, sugarloop::SnakeController& head, float x);
+    // Moves the head towards x at a finger's pace; x is kept on the track unless told not to
+    // (a script's target: the game does the clamping).
+    void SteerTowards(engine::World& w, sugarloop::SnakeController& head, float x,
+                      bool keepOnTrack = true);
     Finger finger_;
 };
 

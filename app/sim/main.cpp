@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
         cli.add_option("--save", o.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
     cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")
         ->excludes(save);
-    cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
-        ->type_name("bot|straight|FILE")
-        ->capture_default_str();
+    auto* seedOpt = cli.get_option("--seed");
+    auto* steerOpt =
+        cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
+            ->type_name("bot|straight|FILE")
+            ->capture_default_str();
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
         ->check(kFinite)
@@ -73,6 +75,22 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS")
         ->check(kFinite)
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--script", o.script,
+                   "Play the player's actions in FILE (see app/sim/README.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--record", o.record,
+                   "Write every observable change as JSON lines to FILE (- for stdout)")
+        ->type_name("FILE");
+    cli.add_option("--snapshot-at", o.snapshotAt,
+                   "Print the state of the game at this time (repeatable)")
+        ->type_name("SECONDS")
+        ->check(kFinite)
+        ->check(CLI::NonNegativeNumber)
+        ->take_all();
+    cli.add_option("--result", o.result,
+                   "Write the end state (chain, money, saved progress) to FILE")
+        ->type_name("FILE");
     std::string screens = "plain", clock;
     cli.add_option("--screens", screens,
                    "plain: collect, leave and skip every offer; player: a seeded player who "
@@ -106,6 +124,8 @@ int main(int argc, char** argv) {
         ->type_name("INDEX");
     cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    o.seedGiven = seedOpt->count() > 0;
+    o.steerGiven = steerOpt->count() > 0;
     o.screens = sim::ParseScreenPolicy(screens);
     if (!clock.empty()) {
         auto start = engine::ParseRoundTrip(clock);

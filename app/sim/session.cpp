@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -12,7 +12,9 @@
 #include <string>
 
 #include "app/autoplay/bot.hpp"
+#include "app/autoplay/game_report.hpp"
 #include "app/autoplay/screen_player.hpp"
+#include "app/autoplay/script.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/app/application.hpp"
@@ -28,6 +30,8 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "recorder.hpp"
+#include "script_player.hpp"
 #include "services_setup.hpp"
 #include "summary.hpp"
 #include "taps.hpp"
@@ -95,6 +99,14 @@ struct Moment {
     }
 };
 
+// Leaves the finger to the script.
+class IdleSteering : public Steering {
+  public:
+    void StartRun(World&) override {}
+    void Steer(World&, SnakeController&, double) override {}
+    void EndRun(World&) override {}
+};
+
 enum class Phase { WaitStart, Running, FailPanel, Reviving, Finishing, AfterWin, Retry, Done };
 
 std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionOptions& o) {
@@ -106,9 +118,33 @@ std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionO
 }  // namespace
 
 int RunSession(const SessionOptions& o, std::ostream& out) {
-    World world(engine::WorldConfig{.seed = o.seed});
+    std::optional<Script> script;
+    if (o.script) script = LoadScript(*o.script);
+    uint64_t seed = o.seed;
+    if (script && script->seed && !o.seedGiven) seed = *script->seed;
+    const bool botPlays = !script || o.steerGiven;
+    double scriptEnd = 0;
+    if (script && !script->lines.empty()) scriptEnd = script->lines.back().time;
+    for (double t : o.snapshotAt) scriptEnd = std::max(scriptEnd, t);
+
+    World world(engine::WorldConfig{.seed = seed});
+    std::unique_ptr<Recorder> recorder;
+    if (o.record) {
+        recorder = std::make_unique<Recorder>(*o.record, world);
+        world.SetObserver(recorder.get());
+    }
+    // The world outlives the recorder: it must stop reporting first.
+    struct Unobserve {
+        World& w;
+        ~Unobserve() { w.SetObserver(nullptr); }
+    } unobserve{world};
+    std::unique_ptr<ScriptPlayer> scriptPlayer;
+    if (script || !o.snapshotAt.empty())
+        scriptPlayer = std::make_unique<ScriptPlayer>(script ? std::move(*script) : Script{},
+                                                      o.snapshotAt, out);
     Prepare(world, o);
     auto clock = StartClock(world, o);
+    if (scriptPlayer) scriptPlayer->UseClock(clock);
     std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
 
     nlohmann::json scenes = nlohmann::json::array();
@@ -128,8 +164,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     });
     world.scenes().LoadNow(sugarloop::content::kBootScene);
 
-    std::unique_ptr<Steering> steering = MakeSteering(o.steer);
-    ScreenPlayer player(o.screens, o.seed);
+    std::unique_ptr<Steering> steering =
+        botPlays ? MakeSteering(o.steer) : std::make_unique<IdleSteering>();
+    ScreenPlayer player(o.screens, seed);
     ChainWatch watch;
     watch.trace = o.trace;
     FinishWatch finish;
@@ -139,7 +176,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
     int coinsAtWin = 0;
-    const double giveUp = (o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0;
+    const double giveUp =
+        std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
 
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
@@ -153,7 +191,22 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     for (const std::string& t : o.taps) tapList.push_back(ParseTap(t));
     Taps taps(std::move(tapList));
 
-    while (phase != Phase::Done) {
+    // With a script the session lasts until its last line, whatever the level count.
+    while (phase != Phase::Done || (scriptPlayer && world.unscaledTime() < scriptEnd)) {
+        // The script's lines first: what it does this frame wins over the bot.
+        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world);
+        const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
+        // The seeded player answers the screens only when the bot plays, and not in a frame
+        // the script acted in.
+        const bool answers = botPlays && !scripted;
+        if (!go) {
+            if (phase == Phase::Running || phase == Phase::Finishing) {
+                report.outcome = "quit";
+                report.coinsAfter = coins();
+                emit();
+            }
+            break;
+        }
         GameManager* gm = GameManager::inst.get();
         SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
         const bool gameplay =
@@ -161,7 +214,14 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
         // What the player does before this frame.
         if (gameplay) {
-            if (phase == Phase::FailPanel) {
+            if (phase == Phase::FailPanel && !botPlays) {
+                // The script answers the fail panel: the run is over.
+                report.outcome = "obstacle";
+                report.coinsAfter = coins();
+                emit();
+                phase = played < o.levels ? Phase::Retry : Phase::Done;
+                phaseStart = world.time();
+            } else if (phase == Phase::FailPanel && answers) {
                 switch (player.AnswerFail(world, *gm)) {
                     case ScreenPlayer::FailChoice::Revive:
                         ++report.revives;
@@ -179,15 +239,19 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                         break;
                 }
             } else if (phase == Phase::Retry) {
-                if (player.TapRetry(world, *gm)) {
+                if (!botPlays) {
+                    player.NewStartScreen();
+                    phase = Phase::WaitStart;
+                } else if (answers && player.TapRetry(world, *gm)) {
                     player.NewStartScreen();
                     phase = Phase::WaitStart;
                 }
-            } else if ((phase == Phase::WaitStart || phase == Phase::AfterWin) &&
+            } else if ((phase == Phase::WaitStart || phase == Phase::AfterWin) && botPlays &&
                        player.Busy(*gm)) {
-                player.Answer(world, *gm);
+                if (answers) player.Answer(world, *gm);
             } else if (phase == Phase::WaitStart && snake->IsWaitingForStart() &&
-                       Shown(gm->ui_swipe) && player.PrepareStart(world, *gm)) {
+                       Shown(gm->ui_swipe) &&
+                       (!botPlays || (answers && player.PrepareStart(world, *gm)))) {
                 report = {};
                 report.startActions = player.TakeActions();
                 report.levelNumber = gm->m_currentLevel;
@@ -205,10 +269,10 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     steps->snake = snake;
                     steps->Arm();
                 }
-                steering->StartRun(world);
+                if (!scripted) steering->StartRun(world);
                 player.NewRun();
                 phase = Phase::Running;
-            } else if (phase == Phase::Running || phase == Phase::Reviving) {
+            } else if ((phase == Phase::Running || phase == Phase::Reviving) && !scripted) {
                 steering->Steer(world, *snake, world.time() - runStart);
             }
         }
@@ -218,8 +282,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         taps.Press(world);
 
         services->Pump();
-        world.Frame(kFrame);
-        clock->AdvanceSeconds(kFrame);
+        const float frameSeconds = scriptPlayer ? scriptPlayer->frameSeconds() : kFrame;
+        world.Frame(frameSeconds);
+        clock->AdvanceSeconds(frameSeconds);
         ++frames;
         if (world.app().quitRequested()) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
@@ -330,10 +395,16 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         }
     }
 
+    if (scriptPlayer) scriptPlayer->Finish(world);
     nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
     AddServices(final, *services);
     final["scenes"] = std::move(scenes);
     out << Dump(final) << '\n';
+    if (o.result) {
+        std::ofstream file(*o.result);
+        file << JsonLine(ResultJson(world)) << '\n';
+        if (!file) throw std::runtime_error(*o.result + ": cannot be written");
+    }
     return 0;
 }
 

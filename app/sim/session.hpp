@@ -30,6 +30,13 @@ struct SessionOptions {
     // Simulated seconds (since the start) at which the player presses the back key, or the app
     // goes to the background and comes back.
     std::optional<double> backAt, pauseAt, resumeAt;
+    // A script of the player's actions (app/sim/README.md); without one, or with an explicit
+    // steering next to it, the bot plays and the script's own actions win.
+    std::optional<std::string> script;
+    bool seedGiven = false, steerGiven = false;
+    std::optional<std::string> record;  // a JSON line per observable change; "-" is stdout
+    std::vector<double> snapshotAt;
+    std::optional<std::string> result;  // the end state a replay is compared by
     // How the screens between the runs are answered.
     ScreenPolicy screens = ScreenPolicy::Plain;
     // Where the device's clock starts; it then runs with the simulated time.

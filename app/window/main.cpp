@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/autoplay/autoplayer.hpp"
+#include "app/autoplay/input_recorder.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/core/log.hpp"
@@ -40,6 +41,7 @@ struct Args {
     bool demo = false;
     bool sound = true;
     bool vsync = true;
+    std::optional<std::string> recordInput;
     std::optional<std::string> adsScript;
     std::optional<std::string> remoteConfig;
 };
@@ -143,6 +145,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", args.demo, "Show the engine demo scene");
     cli.add_flag("!--no-sound", args.sound, "Play no sound");
     cli.add_flag("!--no-vsync", args.vsync, "Do not wait for the display between frames");
+    cli.add_option("--record-input", args.recordInput,
+                   "Save the game as played to FILE, a script sugarloop-sim --script replays")
+        ->type_name("FILE");
     cli.add_option("--ads", args.adsScript, "The ad network's script (see sdk/ads/README.md)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
@@ -161,6 +166,21 @@ int main(int argc, char** argv) {
         engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
     }
 
+    std::unique_ptr<sim::InputRecorder> recorder;
+    try {
+        if (args.recordInput) {
+            recorder = std::make_unique<sim::InputRecorder>(*args.recordInput, args.seed, world);
+            world.SetObserver(recorder.get());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sugarloop: %s\n", e.what());
+        return 2;
+    }
+    // The world stops reporting before the recorder goes.
+    struct Unobserve {
+        engine::World& w;
+        ~Unobserve() { w.SetObserver(nullptr); }
+    } unobserve{world};
     std::unique_ptr<sugarloop::GameServices> services;
     std::unique_ptr<window::AdPresenter> adverts;
     if (!args.demo) {
@@ -195,7 +215,9 @@ int main(int argc, char** argv) {
     try {
         front::WindowApp app(world, run);
         BuildScenes(world, args);
-        return app.Run();
+        const int status = app.Run();
+        if (recorder) recorder->Finish(world);
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sugarloop: %s\n", e.what());
         return 2;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -92,7 +93,12 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type, const
 
 void Animator::SetBool(std::string_view name, bool value) {
     int i = Parameter(name, AnimatorParameterType::Bool, "SetBool");
-    if (i >= 0) values_[static_cast<size_t>(i)] = value;
+    if (i < 0) return;
+    const bool changed = values_[static_cast<size_t>(i)] != value;
+    values_[static_cast<size_t>(i)] = value;
+    if (changed)
+        if (Observer* o = world().observer())
+            o->Report("anim.bool", &node(), {{"name", std::string(name)}, {"value", value}});
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -102,7 +108,10 @@ bool Animator::GetBool(std::string_view name) const {
 
 void Animator::SetTrigger(std::string_view name) {
     int i = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)] = true;
+    if (i < 0) return;
+    values_[static_cast<size_t>(i)] = true;
+    if (Observer* o = world().observer())
+        o->Report("anim.trigger", &node(), {{"name", std::string(name)}});
 }
 
 void Animator::ResetTrigger(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "engine/app/application.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -11,12 +12,15 @@ Application& World::app() {
 
 void Application::Quit() {
     if (!quitRequested_) Log::Info("application quit requested");
+    if (!quitRequested_)
+        if (Observer* o = world_.observer()) o->Report("app.quit", nullptr, {});
     quitRequested_ = true;
 }
 
 void Application::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (Observer* o = world_.observer()) o->Report("app.pause", nullptr, {{"paused", paused}});
     world_.BroadcastApplicationPause(paused);
 }
 

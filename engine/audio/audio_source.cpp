@@ -6,6 +6,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -121,6 +122,9 @@ void AudioSource::Play() {
     }
     main_ = {clip_, Now(), 0, true};
     backend().Play(id(), *clip_, params_);
+    if (Observer* o = world().observer())
+        o->Report("audio.play", &node(),
+                  {{"clip", clip_->name}, {"loop", params_.loop}, {"oneShot", false}});
 }
 
 void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
@@ -136,6 +140,8 @@ void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
     p.volume = std::clamp(params_.volume * volumeScale, 0.f, 1.f);
     p.loop = false;
     backend().PlayOneShot(id(), *clip, p);
+    if (Observer* o = world().observer())
+        o->Report("audio.play", &node(), {{"clip", clip->name}, {"loop", false}, {"oneShot", true}});
 }
 
 void AudioSource::Stop() {
@@ -144,6 +150,9 @@ void AudioSource::Stop() {
     shots_.clear();
     paused_ = false;
     if (sounding) backend().Stop(id());
+    if (sounding)
+        if (Observer* o = world().observer())
+            o->Report("audio.stop", &node(), {{"clip", clip_ ? clip_->name : std::string()}});
 }
 
 void AudioSource::Pause() {

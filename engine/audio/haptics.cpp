@@ -1,5 +1,6 @@
 #include "engine/audio/haptics.hpp"
 
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -43,6 +44,8 @@ Haptics::~Haptics() = default;
 bool Haptics::Play(HapticKind kind) {
     if (!enabled_) return false;
     backend_->Play(kind);
+    if (Observer* o = world_.observer())
+        o->Report("haptic", nullptr, {{"type", std::string(HapticKindName(kind))}});
     return true;
 }
 

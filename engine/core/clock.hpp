@@ -10,6 +10,7 @@ struct Clock {
     double unscaledTime = 0;  // the same without the time scale
     double accumulator = 0;   // scaled time not yet covered by physics steps
     float frameDelta = 0;     // this frame's scaled duration
+    float frameSeconds = 0;   // the same before the time scale
     float fixedStep = 0.02f;
     uint64_t frame = 0, steps = 0;
     bool inPhysics = false;

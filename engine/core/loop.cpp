@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/main_thread_queue.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/world.hpp"
@@ -45,6 +46,7 @@ void Loop::PhysicsStep() {
 
 void Loop::Frame(float frameSeconds, float timeScale) {
     ++clock_.frame;
+    clock_.frameSeconds = frameSeconds;
     clock_.frameDelta = frameSeconds * timeScale;
     clock_.time += clock_.frameDelta;
     clock_.unscaledTime += frameSeconds;
@@ -87,6 +89,7 @@ void Loop::Frame(float frameSeconds, float timeScale) {
     scheduler_.Sweep();
     Run(LoopHook::Commit, clock_.frameDelta);
     phase_ = LoopPhase::Idle;
+    if (Observer* o = world_.observer()) o->EndOfFrame(world_);
 }
 
 }  // namespace engine

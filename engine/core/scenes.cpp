@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -32,6 +33,8 @@ void SceneManager::LoadScene(int buildIndex) {
         return;
     }
     pending_ = buildIndex;
+    if (Observer* o = world_.observer())
+        o->Report("scene.requested", nullptr, {{"index", int64_t{buildIndex}}, {"async", false}});
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
@@ -42,6 +45,8 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
         return load;
     }
     async_ = load;
+    if (Observer* o = world_.observer())
+        o->Report("scene.requested", nullptr, {{"index", int64_t{buildIndex}}, {"async", true}});
     return load;
 }
 
@@ -73,6 +78,8 @@ void SceneManager::LoadNow(int buildIndex) {
     world_.tree().DestroyAllNonPersistent();
     active_ = buildIndex;
     it->second.builder(world_);
+    if (Observer* o = world_.observer())
+        o->Report("scene.activated", nullptr, {{"index", int64_t{buildIndex}}});
     auto listeners = onLoaded;
     for (auto& fn : listeners) fn(buildIndex);
 }

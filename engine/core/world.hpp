@@ -35,6 +35,7 @@ class Application;
 class Preferences;
 class AudioSystem;
 class Haptics;
+class Observer;
 
 struct WorldConfig {
     uint64_t seed = 1;
@@ -93,6 +94,8 @@ public:
     uint64_t frameCount() const { return clock_.frame; }
     uint64_t physicsStepCount() const { return clock_.steps; }
     double unscaledTime() const { return clock_.unscaledTime; }
+    // The seconds the last frame was given, before the time scale.
+    float unscaledFrameDuration() const { return clock_.frameSeconds; }
 
     Random& random() { return random_; }
     // The seed the world was made with; other random sequences (shakes) derive from it.
@@ -120,6 +123,10 @@ public:
     MainThreadQueue& mainThread() { return mainThread_; }
     // The state the game keeps for this world's lifetime.
     UserState& userState() { return userState_; }
+
+    // Hears every change a player could notice; null (the default) costs nothing.
+    Observer* observer() const { return observer_; }
+    void SetObserver(Observer* observer);
 
     // Tells every active component that the application was paused or resumed.
     void BroadcastApplicationPause(bool paused);
@@ -156,6 +163,7 @@ private:
     Loop loop_{*this, clock_, tree_, scheduler_, mainThread_, config_.maxPhysicsStepsPerFrame};
     Subsystems subsystems_;
     UserState userState_;  // destroyed first: the game's state may hold handles
+    Observer* observer_ = nullptr;
 };
 
 template <class T>

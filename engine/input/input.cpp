@@ -1,10 +1,11 @@
 #include "engine/input/input.hpp"
 
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
 
-Input::Input(World& world) {
+Input::Input(World& world) : world_(&world) {
     world.loop().Add(LoopHook::FrameEnd, this,
                      [](void* self, float) { static_cast<Input*>(self)->EndFrame(); });
 }
@@ -13,9 +14,23 @@ Input& World::input() {
     return Subsystem<Input>();
 }
 
+void Input::Report(const char* action, Vector2 p) const {
+    if (Observer* o = world_->observer())
+        o->Report("input.pointer", nullptr,
+                  {{"action", std::string(action)}, {"x", double{p.x}}, {"y", double{p.y}}});
+}
+
+void Input::SetScreenSize(Vector2 pixels) {
+    if (pixels.x == screen_.x && pixels.y == screen_.y) return;
+    screen_ = pixels;
+    if (Observer* o = world_->observer())
+        o->Report("input.screen", nullptr, {{"w", double{pixels.x}}, {"h", double{pixels.y}}});
+}
+
 void Input::PointerDown(Vector2 p) {
+    Report("down", p);
     if (held_) {
-        PointerMove(p);
+        MoveTo(p);
         return;
     }
     // The pointer jumps to where it went down: that is not motion.
@@ -25,6 +40,11 @@ void Input::PointerDown(Vector2 p) {
 }
 
 void Input::PointerMove(Vector2 p) {
+    Report("move", p);
+    MoveTo(p);
+}
+
+void Input::MoveTo(Vector2 p) {
     Vector2 d = p - pointer_;
     delta_ = delta_ + d;
     if (held_) drag_ = drag_ + d;
@@ -32,19 +52,24 @@ void Input::PointerMove(Vector2 p) {
 }
 
 void Input::PointerUp(Vector2 p) {
-    PointerMove(p);
+    Report("up", p);
+    MoveTo(p);
     if (!held_) return;
     held_ = false;
     up_ = true;
 }
 
 void Input::KeyDown(Key k) {
+    if (Observer* o = world_->observer())
+        o->Report("input.key", nullptr, {{"key", int64_t{static_cast<int>(k)}}, {"down", true}});
     KeyState& s = keys_[Index(k)];
     if (!s.held) s.down = true;
     s.held = true;
 }
 
 void Input::KeyUp(Key k) {
+    if (Observer* o = world_->observer())
+        o->Report("input.key", nullptr, {{"key", int64_t{static_cast<int>(k)}}, {"down", false}});
     KeyState& s = keys_[Index(k)];
     if (s.held) s.up = true;
     s.held = false;

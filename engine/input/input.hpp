@@ -68,7 +68,7 @@ class Input {
     explicit Input(World& world);
 
     Vector2 screenSize() const { return screen_; }
-    void SetScreenSize(Vector2 pixels) { screen_ = pixels; }
+    void SetScreenSize(Vector2 pixels);
 
     // Feeding the pointer. A down while held and an up or move while not held only move it.
     void PointerDown(Vector2 p);
@@ -104,11 +104,14 @@ class Input {
     void EndFrame();
 
   private:
+    void MoveTo(Vector2 p);
+    void Report(const char* action, Vector2 p) const;
     struct KeyState {
         bool held = false, down = false, up = false;
     };
     static size_t Index(Key k) { return static_cast<size_t>(k); }
 
+    World* world_;
     Vector2 screen_{1080, 1920};
     Vector2 pointer_{}, delta_{}, drag_{};
     bool held_ = false, down_ = false, up_ = false;

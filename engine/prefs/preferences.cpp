@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/sqlite_backend.hpp"
 
@@ -198,6 +199,29 @@ std::vector<PrefEntry> Preferences::Entries() const {
     return out;
 }
 
+namespace {
+
+void ReportBatch(Observer& o, const PrefBatch& batch) {
+    if (batch.clearAll) o.Report("pref.clear", nullptr, {});
+    for (const auto& change : batch.changes) {
+        if (!change.value) {
+            o.Report("pref.delete", nullptr, {{"key", change.key}});
+            continue;
+        }
+        ObservedValue v = std::visit(
+            [](const auto& x) -> ObservedValue {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, int>) return int64_t{x};
+                else if constexpr (std::is_same_v<T, float>) return double{x};
+                else return std::string(x);
+            },
+            *change.value);
+        o.Report("pref.set", nullptr, {{"key", change.key}, {"value", std::move(v)}});
+    }
+}
+
+}  // namespace
+
 void Preferences::Commit() {
     Save(false);
 }
@@ -231,6 +255,7 @@ void Preferences::Save(bool now) {
     if (failing_) Log::Info("Preferences: saving works again; all progress is saved");
     failing_ = false;
     resendAll_ = false;
+    if (observer) ReportBatch(*observer, batch);
     pending_.clear();
     clearPending_ = false;
 }
@@ -286,6 +311,12 @@ void World::AttachPreferences(std::unique_ptr<Preferences> prefs) {
     auto& held = Subsystem<WorldPreferences>();
     held.store->Commit();
     held.store = std::move(prefs);
+    held.store->observer = observer();
+}
+
+void World::SetObserver(Observer* observer) {
+    observer_ = observer;
+    prefs().observer = observer;
 }
 
 }  // namespace engine

@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class Observer;
+
 struct PrefEntry {
     std::string key;
     PrefValue value;
@@ -71,6 +73,8 @@ class Preferences {
     // nothing changed. If the backend refuses, the changes stay pending; the next attempt comes
     // kRetryEveryCommits calls later and carries the whole store (the destructor tries at once).
     void Commit();
+    // Hears each change as it is committed (the world sets it).
+    Observer* observer = nullptr;
     bool HasPendingChanges() const { return clearPending_ || !pending_.empty(); }
 
     // Whether progress is being saved, for a notice on screen.

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/observer.hpp"
+#include "engine/core/world.hpp"
 
 namespace engine {
 
@@ -30,6 +32,7 @@ void ClickEvent::Invoke() const {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    if (Observer* o = world().observer()) o->Report("press", &node(), {{"button", node().name}});
     onClick.Invoke();
     return true;
 }

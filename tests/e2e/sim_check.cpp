@@ -13,6 +13,9 @@
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
 //   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
 //                                             its progress and leaves the store as it was
+//   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
+//                                             press and a snapshot after the top-juice gate
+//   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
 //   sim_check SIM player                      eight levels with the seeded player answering the
 //                                             screens: prize, store, boosts, adverts
 //   sim_check SIM fresh CONFIG MAGNET         boot 0 -> 1 -> 2, the SDK at 5 s, a magnet advert
@@ -24,6 +27,7 @@
 //   sim_check SIM analytics CONFIG KNIFE      every analytics row the built game sends, in order
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,13 +73,35 @@ struct Run {
     std::string text;
     std::vector<json> levels;
     json final;
+    std::vector<json> snapshots;
+    std::string err;  // stderr, when asked for
     int status = 0;
 };
 
-// Runs the simulator with a limit on the size of the files it writes; 0 for none.
-Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+// Runs the simulator with a limit on the size of the files it writes (0 for none), keeping its
+// stderr when asked.
+Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
+        bool keepStderr = false) {
     std::string cmd = Quote(sim);
     for (const auto& a : args) cmd += " " + Quote(a);
+    const std::filesystem::path errFile =
+        std::filesystem::temp_directory_path() / ("sim_check_err_" + std::to_string(getpid()));
+    if (keepStderr) cmd += " 2>" + Quote(errFile.string());
     Run r;
     rlimit before{};
     getrlimit(RLIMIT_FSIZE, &before);
@@ -97,6 +123,10 @@ Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fil
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.text.append(buf, n);
     r.status = pclose(p);
+    if (keepStderr) {
+        r.err = ReadFile(errFile);
+        std::filesystem::remove(errFile);
+    }
     std::istringstream lines(r.text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -110,6 +140,7 @@ Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fil
         }
         if (j.value("type", "") == "level") r.levels.push_back(j);
         if (j.value("type", "") == "final") r.final = j;
+        if (j.value("type", "") == "snapshot") r.snapshots.push_back(j);
     }
     Expect(r.status == 0, "the simulator exits with 0 (" + cmd + ")");
     Expect(r.final.is_object(), "the simulator prints a final object");
@@ -307,6 +338,65 @@ int main(int argc, char** argv) {
                 ExpectEq(r.final["preferences"]["BonuslvlPlayed"], 1,
                          "bonus levels played are saved");
         }
+    } else if (mode == "script" && rest.size() == 2) {
+        Run r = Sim(sim, {"--level", rest[0], "--script", rest[1]}, 0, true);
+        Expect(r.err.find(":3: press refused at 3.100 s: button \"Retry\" is hidden "
+                          "(\"HUD/LevelFail\" is inactive)") != std::string::npos,
+               "the press on the hidden Retry button is refused, naming it and why: " + r.err);
+        ExpectEq(r.snapshots.size(), 1u, "snapshots");
+        if (!r.snapshots.empty()) {
+            const json& s = r.snapshots[0];
+            // 4 s after the start press at 18-20 units a second: past the top-juice gate (z 75),
+            // short of the cream gate (z 90).
+            const float z = s["head"]["position"][2].get<float>();
+            Expect(z > 75 && z < 90,
+                   "the head is between the top-juice and cream gates: " + std::to_string(z));
+            ExpectEq(s["segments"].size(), 2u, "segments");
+            for (const json& seg : s["segments"]) {
+                ExpectEq(seg["price"], 9, "price after bottom juice, fry and top juice");
+                ExpectEq(seg["decorations"], std::vector<std::string>{"bottomJuice", "topJuice"},
+                         "decorations");
+                ExpectEq(seg["baked"], true, "fried");
+            }
+            ExpectEq(s["runMoney"], 21, "run money");
+            ExpectEq(s["coins"], 100, "coins before the finish");
+            ExpectEq(s["sharedState"]["IsPlayerMoving"], true, "the run is under way");
+            Expect(s["preferences"].is_object() && !s["preferences"].empty(),
+                   "the preference store is shown");
+            bool hud = false;
+            for (const json& p : s["panels"]) hud |= p["panel"] == "HUD/LevelMenu";
+            Expect(hud, "the level menu panel is visible");
+        }
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) ExpectEq(r.levels[0]["outcome"], "finish", "the script finishes");
+    } else if (mode == "record" && rest.size() == 1) {
+        std::filesystem::create_directories(rest[0]);
+        const std::string file = (std::filesystem::path(rest[0]) / "boot.jsonl").string();
+        const std::vector<std::string> args = {"--level-number", "1", "--seed", "2"};
+        std::vector<std::string> recorded = args;
+        recorded.insert(recorded.end(), {"--record", file});
+        Run plain = Sim(sim, args), traced = Sim(sim, recorded);
+        Expect(plain.text == traced.text, "the summary is the same with --record");
+        std::vector<int> activated, requested;
+        std::vector<double> bar;
+        bool percent = false;
+        uint64_t lastFrame = 0;
+        for (const json& l : JsonLines(ReadFile(file))) {
+            const std::string kind = l["kind"];
+            Expect(l["frame"].get<uint64_t>() >= lastFrame, "lines in frame order");
+            lastFrame = l["frame"];
+            if (kind == "scene.activated") activated.push_back(l["index"]);
+            if (kind == "scene.requested") requested.push_back(l["index"]);
+            if (kind == "ui.slider" && l["node"] == "LoadingCanvas/ProgressBar")
+                bar.push_back(l["value"]);
+            if (kind == "ui.text" && l["node"] == "LoadingCanvas/Percent" && l["text"] == "50%")
+                percent = true;
+        }
+        ExpectEq(activated, std::vector<int>{0, 1, 2}, "scenes activated");
+        ExpectEq(requested, std::vector<int>{1, 2}, "scenes requested");
+        Expect(bar.size() > 10 && bar.front() == 0, "the splash bar starts empty and moves");
+        for (size_t i = 1; i < bar.size(); ++i) Expect(bar[i] >= bar[i - 1], "the bar only rises");
+        Expect(percent, "the splash shows its percentage");
     } else if (mode == "same") {
         Run a = Sim(sim, rest), b = Sim(sim, rest);
         Expect(!a.levels.empty(), "at least one level played");

@@ -1,0 +1,108 @@
+#include "recorder.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/autoplay/game_report.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/world.hpp"
+#include "game/camera/dg_advanced_cam_follow.hpp"
+#include "game/flow/game_constants.hpp"
+
+namespace sim {
+
+using nlohmann::json;
+
+Recorder::Recorder(const std::string& path, const engine::World& world) : world_(world) {
+    if (path == "-") {
+        file_ = stdout;
+        return;
+    }
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_)
+        throw std::runtime_error(path + ": cannot be written (" + std::strerror(errno) + ")");
+    ownsFile_ = true;
+}
+
+Recorder::~Recorder() {
+    if (ownsFile_)
+        std::fclose(file_);
+    else
+        std::fflush(file_);
+}
+
+void Recorder::Write(json line) {
+    const std::string text = JsonLine(line);
+    std::fprintf(file_, "%s\n", text.c_str());
+}
+
+void Recorder::Report(std::string_view kind, const engine::Node* node,
+                      std::initializer_list<engine::ObservedField> fields) {
+    // The player's own pointer and keys are input, not something the game shows.
+    if (kind.starts_with("input.")) return;
+    json line = {{"t", std::round(world_.time() * 10000.0) / 10000.0},
+                 {"frame", world_.frameCount()},
+                 {"kind", kind}};
+    if (node) line["node"] = engine::NodePath(*node);
+    for (const auto& f : fields)
+        std::visit([&](const auto& v) { line[std::string(f.key)] = v; }, f.value);
+    Write(std::move(line));
+}
+
+void Recorder::CompareGame() {
+    json camera = nullptr;
+    if (auto* cam = sugarloop::dg_advancedCamFollow::Instance.get()) {
+        json targets = json::array();
+        for (const auto& t : cam->targets) targets.push_back(t ? json(t->name) : json(nullptr));
+        const engine::Vector3 o = cam->generalOffset;
+        camera = {{"targets", targets},
+                  {"offset", json::array({o.x, o.y, o.z})},
+                  {"distance", std::round(cam->framingSize() * 100.f) / 100.f},
+                  {"endView", cam->endView}};
+    }
+    if (camera != camera_) {
+        json line = {{"t", std::round(world_.time() * 10000.0) / 10000.0},
+                     {"frame", world_.frameCount()},
+                     {"kind", "camera"}};
+        if (!camera.is_null()) line.update(camera);
+        Write(std::move(line));
+        camera_ = std::move(camera);
+    }
+
+    const sugarloop::RunState& s = sugarloop::RunState::Current();
+    const json state = {{"IsPlayerMoving", s.IsPlayerMoving},
+                        {"LevelStarted", s.LevelStarted},
+                        {"LevelLoaded", s.LevelLoaded},
+                        {"LevelFailed", s.LevelFailed},
+                        {"bonusLevel", s.bonusLevel},
+                        {"revive", s.revive},
+                        {"canShowAd", s.canShowAd},
+                        {"isRewardedAdReady", s.isRewardedAdReady},
+                        {"isInterstitialAdReady", s.isInterstitialAdReady},
+                        {"AdsRemoved", s.AdsRemoved},
+                        {"magnetAd", s.magnetAd},
+                        {"magnetRecieved", s.magnetRecieved},
+                        {"shieldRecieved", s.shieldRecieved},
+                        {"Haptic", s.Haptic},
+                        {"Sound", s.Sound},
+                        {"Music", s.Music}};
+    for (auto it = state.begin(); it != state.end(); ++it) {
+        if (state_.is_object() && state_.contains(it.key()) && state_[it.key()] == it.value())
+            continue;
+        Write({{"t", std::round(world_.time() * 10000.0) / 10000.0},
+               {"frame", world_.frameCount()},
+               {"kind", "state"},
+               {"flag", it.key()},
+               {"value", it.value()}});
+    }
+    state_ = state;
+}
+
+void Recorder::EndOfFrame(const engine::World& world) {
+    ui_.Compare(world, *this);
+    CompareGame();
+}
+
+}  // namespace sim
