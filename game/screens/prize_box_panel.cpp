@@ -12,6 +12,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/screens/prize_calendar.hpp"
 #include "game/screens/prize_day_view.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -231,6 +232,9 @@ void PrizeBoxPanel::Claim(bool doubled) {
     if (!readyToClaim || crediting_) return;
     ShowClaimButtons(false);
     doubleAdvert_.Cancel();
+    // The doubled claim's own row goes out here, after the guard, so that a reward arriving for
+    // a prize already claimed reports nothing.
+    if (doubled) Analytics::DailyPrizeDoubled();
     dayCounter = dayCounter <= 6 ? dayCounter + 1 : 8;
     Saved::Set(Keys::RewardDay, dayCounter);
     if (PrizeCalendar* c = calendar.get()) c->ClaimPrize(dayCounter);

@@ -5,6 +5,7 @@
 #include "engine/app/application.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -40,6 +41,7 @@ PrizeCalendar::Duration PrizeCalendar::Remaining() const {
 }
 
 void PrizeCalendar::ClaimPrize(int day) {
+    Analytics::DailyPrizeClaimed();
     onClaimPrize.Raise(day);
     Saved::Set(Keys::LastReward, day);
     Saved::Set(Keys::LastRewardTime, engine::FormatRoundTrip(Now() + debugTime));

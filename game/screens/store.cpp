@@ -11,6 +11,7 @@
 #include "engine/ui/text.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {
 
@@ -292,6 +293,7 @@ void Store::RaiseTier() {
 }
 
 void Store::UnlockDounut() {
+    Analytics::StoreUnlock(adWatched);
     adWatched = false;
     if (ui_Image3D) {
         const int count = ui_Image3D->childCount();

@@ -13,6 +13,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/store.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
@@ -283,6 +284,7 @@ void UnlockShape::WatchVideo() {
 
 void UnlockShape::GetReward() {
     if (leaving_) return;
+    Analytics::ShapeUnlockClaimed(Analytics::ShapeClaim::Percent);
     if (renderImage && renderImage->fillAmount() > 0.f) {
         SetFill(renderValue);
         Saved::Set(Keys::Render, renderValue);
@@ -301,6 +303,7 @@ void UnlockShape::ClaimReward() {
 
 void UnlockShape::GetUnlockReward() {
     if (leaving_) return;
+    Analytics::ShapeUnlockClaimed(Analytics::ShapeClaim::Shape);
     const int k = VariantOfSprite(renderImage ? renderImage->sprite : std::string{});
     const int item = k < 5 ? k + 1 : 0;
     const bool hand = unlockingHand == 1;

@@ -12,6 +12,7 @@
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {
 
@@ -131,6 +132,7 @@ void WinMultiplier::WatchVideo(bool val) {
 void WinMultiplier::GetRewardedCoins() {
     if (buttonName != "AfterMultiply" || once) return;
     once = true;
+    Analytics::WinScoreDoubled();
     StartRoutine(RewardedCoinsWatchVideo(CalculateMultiplier()), "RewardedCoinsWatchVideo");
     Invoke("ShowUnlockPanel", kHandOverSeconds);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics_rows.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "services_fixture.hpp"
 
@@ -17,30 +18,6 @@ using sdk::game_analytics::AdType;
 using sdk::services::Parameter;
 
 namespace {
-
-// An event-analytics event as "Name(param=value, ...)", a game-analytics one as its JSON.
-std::string Describe(const sdk::services::AnalyticsEvent& e) {
-    std::string s = e.name + "(";
-    for (size_t i = 0; i < e.parameters.size(); ++i) {
-        if (i) s += ", ";
-        s += e.parameters[i].name + "=";
-        std::visit(
-            [&](const auto& v) {
-                using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::string>)
-                    s += "\"" + v + "\"";
-                else
-                    s += std::to_string(v);
-            },
-            e.parameters[i].value);
-    }
-    return s + ")";
-}
-
-std::string Describe(const sdk::game_analytics::Event& e) {
-    nlohmann::ordered_json j = sdk::game_analytics::ToJson(e);
-    return j.dump();
-}
 
 struct Row {
     const char* name;
@@ -174,11 +151,9 @@ TEST_P(AnalyticsRow, SendsItsEventsByTheGate) {
         s.services->eventAnalytics().SetCollectionEnabled(true);
         s.data->servicesLoaded = open;
         row.send();
-        std::vector<std::string> gated, game;
-        for (const auto& e : s.services->eventAnalytics().Events()) gated.push_back(Describe(e));
-        for (const auto& e : s.services->gameAnalytics().Events()) game.push_back(Describe(e));
-        EXPECT_EQ(gated, open ? row.gated : std::vector<std::string>{}) << row.name << open;
-        EXPECT_EQ(game, open || !row.gameGated ? row.game : std::vector<std::string>{})
+        const AnalyticsRows got = RowsReceived(*s.services);
+        EXPECT_EQ(got.events, open ? row.gated : std::vector<std::string>{}) << row.name << open;
+        EXPECT_EQ(got.game, open || !row.gameGated ? row.game : std::vector<std::string>{})
             << row.name << open;
     }
 }
