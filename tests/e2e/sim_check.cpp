@@ -25,11 +25,19 @@
 //                                             three failed rewarded loads, retried at 2, 4, 8 s
 //   sim_check SIM admob SCRIPT DOC MAGNET     "AdMob" revenue is not reported when switched off
 //   sim_check SIM analytics CONFIG KNIFE      every analytics row the built game sends, in order
+//   sim_check SIM revive KNIFE GRANTED CLOSED CLOSED_ADS
+//                                             a revive watched, and one closed early: retry
+//   sim_check SIM bonus-offer LEVEL ACCEPT SKIP ADS
+//                                             the bonus offer after four runs, taken and skipped
+//   sim_check SIM store-shape DIR SCRIPT      unlocks with coins and an advert; the next run's
+//   shape sim_check SIM daily-prize SCRIPT          claimed, doubled, missed for 49 h, brought
+//   forward
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +311,41 @@ bool Ungated(const json& e) {
             return p["value"] == "interstitial" || p["value"] == "rewarded" ||
                    p["value"] == "app_open";
     return false;
+}
+
+// The snapshot taken at that time (an empty object when there is none).
+json SnapshotAt(const Run& r, double time) {
+    for (const json& s : r.snapshots)
+        if (std::abs(s.value("time", -1.0) - time) < 0.02) return s;
+    ++failures;
+    std::cerr << "FAIL: no snapshot at " << time << " s\n";
+    return json::object();
+}
+
+bool PanelShown(const json& snapshot, const std::string& panel) {
+    for (const json& p : snapshot.value("panels", json::array()))
+        if (p["panel"] == panel) return true;
+    return false;
+}
+
+// How many event-analytics rows of that event, with that first parameter value if given.
+int EventCount(const Run& r, const std::string& event, const json& value = nullptr) {
+    int n = 0;
+    for (const json& e : r.final["analytics"]["event_analytics"])
+        if (e["event"] == event && (value.is_null() || e["params"][0]["value"] == value)) ++n;
+    return n;
+}
+
+json Pref(const json& snapshot, const std::string& key) {
+    return snapshot.value("preferences", json::object()).value(key, json());
+}
+
+// The script's presses all went through.
+void ExpectNoRefusal(const Run& r, const std::string& what) {
+    const size_t at = r.err.find("press refused");
+    Expect(at == std::string::npos,
+           what + ": every press of the script lands: " +
+               (at == std::string::npos ? "" : r.err.substr(at, r.err.find('\n', at) - at)));
 }
 
 }  // namespace
@@ -722,6 +765,162 @@ int main(int argc, char** argv) {
                          {Progression("start", "Level 1"), Design("Game_Exit: Exit: Exited")},
                          "exit, game analytics");
         }
+    } else if (mode == "revive" && rest.size() == 4) {
+        // The late knife, straight ahead. Run money 1 + the starting donut 5 + the donuts at
+        // z 20 and 60 (5 each) = 16; the knife at z 170 cuts all three (-15) = 1 and opens the
+        // fail panel at about 12.6 s.
+        {
+            // Revived: the advert is watched (5 s), the reward puts the head 4 units on and a
+            // new starting donut on it (1 + 2 visible children, made once: 3), so 1 + 3 = 4 at
+            // 20 s. The donut at z 220 (+5) = 9 at the end line; the face eats the front donut
+            // first: 5 x 10 + 3 x 11 = 83, so the win screen shows 92 and collecting credits it:
+            // 100 + 92 = 192 coins, "Level" 2, "Restart" deleted by the completion.
+            Run r = Sim(sim, {"--level", rest[0], "--script", rest[1], "--seed", "1"}, 0, true);
+            ExpectNoRefusal(r, "revived");
+            const json running = SnapshotAt(r, 20);
+            ExpectEq(running.value("runMoney", -1), 4, "revived: run money after the revive");
+            ExpectEq(running.value("segments", json::array()).size(), 1u,
+                     "revived: the new starting donut is the chain");
+            ExpectEq(running.value("coins", -1), 100, "revived: nothing credited yet");
+            const json after = SnapshotAt(r, 40);
+            ExpectEq(after.value("coins", -1), 192, "revived: coins after the win screen");
+            ExpectEq(Pref(after, "Level"), 2, "revived: the next level is saved");
+            ExpectEq(Pref(after, "Restart"), nullptr, "revived: the completion deletes Restart");
+            Expect(PanelShown(after, "HUD/Swipe"), "revived: level 2 waits on the start screen");
+            ExpectEq(EventCount(r, "Level_Revive", 1), 1, "revived: Level_Revive once");
+            ExpectEq(Adverts(r, "event", "reward_received", "rewarded").size(), 1u,
+                     "revived: one reward");
+        }
+        {
+            // Closed after 2 s: no reward, no revive; the hidden event fails the level again,
+            // which brings the fail panel back (two progression fails), and Retry goes through
+            // the restart scene to level 1 with the coins untouched.
+            Run r =
+                Sim(sim, {"--level", rest[0], "--script", rest[2], "--ads", rest[3], "--seed", "1"},
+                    0, true);
+            ExpectNoRefusal(r, "closed early");
+            const json back = SnapshotAt(r, 16);
+            Expect(PanelShown(back, "HUD/LevelFail"), "closed early: the fail panel is back");
+            ExpectEq(back.value("coins", -1), 100, "closed early: coins");
+            ExpectEq(Pref(back, "Restart"), 0, "closed early: the failed level's index is saved");
+            const json again = SnapshotAt(r, 24);
+            Expect(PanelShown(again, "HUD/Swipe"),
+                   "closed early: level 1 waits on the start screen");
+            ExpectEq(again.value("coins", -1), 100, "closed early: coins after the retry");
+            ExpectEq(Pref(again, "Level"), nullptr, "closed early: the level number does not move");
+            ExpectEq(EventCount(r, "Level_Revive"), 0, "closed early: no Level_Revive");
+            ExpectEq(Adverts(r, "event", "reward_received", "rewarded").size(), 0u,
+                     "closed early: no reward");
+            std::vector<json> ga = Stream(r, "game_analytics");
+            ExpectEq(std::count(ga.begin(), ga.end(), Progression("fail", "Level 1")), 2,
+                     "closed early: the knife and the closed advert each fail the level");
+            std::vector<int> scenes;
+            for (const json& sc : r.final["scenes"]) scenes.push_back(sc["index"]);
+            ExpectEq(scenes, std::vector<int>{0, 1, 2, 3, 2}, "closed early: Retry reloads");
+        }
+    } else if (mode == "bonus-offer" && rest.size() == 4) {
+        // Each short run: money 1 + the starting donut 5 + the donut 5 = 11; the face eats both
+        // at 10x and 11x: 50 + 55 = 105, so 116 a level and 100 + 4 x 116 = 564 coins after four.
+        // The bonus cadence counts run starts from 1: after the fourth it is 5, and the level
+        // load that follows shows the offer.
+        for (bool accept : {true, false}) {
+            const std::string what = accept ? "accepted" : "skipped";
+            Run r = Sim(sim,
+                        {"--level", rest[0], "--levels", "6", "--script", rest[accept ? 1 : 2],
+                         "--ads", rest[3], "--seed", "1"},
+                        0, true);
+            ExpectNoRefusal(r, what);  // the offer's button was there to press
+            const json s = SnapshotAt(r, accept ? 52.1 : 47.1);
+            ExpectEq(s.value("coins", -1), 564, what + ": coins after four levels");
+            ExpectEq(Pref(s, "Level"), 5, what + ": level 5 is next");
+            Expect(!PanelShown(s, "HUD/BonusPlay"), what + ": the offer is gone");
+            Expect(PanelShown(s, "HUD/Swipe"), what + ": a level waits on the start screen");
+            ExpectEq(Pref(s, "BonuslvlPlayed"), accept ? json(1) : json(),
+                     what + ": bonus levels played");
+            ExpectEq(EventCount(r, "Bonus_Level", 1), accept ? 1 : 0, what + ": Bonus_Level");
+            ExpectEq(Adverts(r, "call", "show", "rewarded").size(), accept ? 1u : 0u,
+                     what + ": rewarded adverts shown");
+        }
+    } else if (mode == "store-shape" && rest.size() == 2) {
+        // A store from a short first run, then given 1600 coins and level 3 (the store button
+        // shows from level 3).
+        std::filesystem::remove_all(rest[0]);
+        Sim(sim, {"--save", rest[0], "--max-seconds", "1", "--seed", "1"});
+        const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+        Sql(store,
+            "INSERT OR REPLACE INTO prefs VALUES('Coins', 1600);"
+            "INSERT OR REPLACE INTO prefs VALUES('Level', 3)");
+        Run r = Sim(sim, {"--save", rest[0], "--script", rest[1], "--seed", "1"}, 0, true);
+        ExpectNoRefusal(r, "store");
+        const json s = SnapshotAt(r, 16.5);
+        // Tier 1 costs 1500: 1600 - 1500 = 100. The paid unlock moves the tier to 2 and the
+        // advert one to 3.
+        ExpectEq(s.value("coins", -1), 100, "coins after the paid unlock");
+        ExpectEq(Pref(s, "ShapePrice"), 3, "one tier for each unlock");
+        const std::string shapes =
+            Pref(s, "Shapes").is_string() ? Pref(s, "Shapes").get<std::string>() : "";
+        int unlocked = 0;
+        for (size_t k = 1; k < shapes.size(); ++k)
+            unlocked += shapes[k] == static_cast<char>('0' + k);
+        ExpectEq(shapes.size(), 6u, "the shapes list is saved: " + shapes);
+        ExpectEq(unlocked, 2, "two shapes unlocked: " + shapes);
+        // The advert's item was used last: it is selected, the chain's shape is its variant
+        // (item k is variant k - 1) and the run's donuts are made from that template.
+        const int item =
+            Pref(s, "SelectedShape").is_number() ? Pref(s, "SelectedShape").get<int>() : -1;
+        Expect(item >= 1 && item <= 5 && shapes[static_cast<size_t>(item)] == '0' + item,
+               "an unlocked shape is selected");
+        ExpectEq(Pref(s, "Shape"), item - 1, "the chain's shape is the selected item's variant");
+        static const char* kTemplates[] = {"Dounut_Heart", "Dounut_Star", "Dounut_Octa",
+                                           "Dounut_Square", "Dounut_Ring"};
+        const json segments = s.value("segments", json::array());
+        Expect(!segments.empty(), "the run has collected donuts");
+        if (item >= 1 && item <= 5)
+            for (const json& seg : segments)
+                ExpectEq(seg["name"], kTemplates[item - 1], "the donuts of the next run");
+        ExpectEq(Pref(s, "CanShowTutorial"), 0, "using an unlocked item ends the store tutorial");
+        ExpectEq(EventCount(r, "Shape_Unlock", "WithCash"), 1, "one unlock with coins");
+        ExpectEq(EventCount(r, "Shape_Unlock", "WithAd"), 1, "one unlock with an advert");
+        std::filesystem::remove_all(rest[0]);
+    } else if (mode == "daily-prize" && rest.size() == 1) {
+        // Prize list 100, 150, 200, 300, ...; the box pays the entry at the last claim's day.
+        // The device clock starts at 2024-01-15T09:00:00Z and runs with the simulation.
+        Run r = Sim(sim, {"--script", rest[0], "--seed", "1"}, 0, true);
+        ExpectNoRefusal(r, "daily prize");
+        struct Step {
+            double at;
+            int coins, day, last, offset;
+            const char* time;  // "LastRewardTime" to the second
+            const char* what;
+        } steps[] = {
+            // First run: due at once, day 1, entry 0: 100 + 100 = 200.
+            {6.5, 200, 1, 1, 0, "2024-01-15T09:00:03", "claimed"},
+            // 24 h later: entry 1 doubled by the advert, claimed 5 s after the press:
+            // 200 + 2 x 150 = 500.
+            {19, 500, 2, 2, 0, "2024-01-16T09:00:14", "doubled"},
+            // 49 h on the prize has been due for more than a day: the counter restarts, the box
+            // pays entry 2 (the last claim's day): 500 + 200 = 700, and day 1 is saved.
+            {24.5, 700, 1, 1, 0, "2024-01-18T10:00:21", "missed for 49 hours"},
+            // Not due (24 h to go); the get-now advert moves the clock a day on for good: the
+            // claim pays entry 1, 700 + 150 = 850, and is dated a day ahead.
+            {40, 850, 2, 2, 24, "2024-01-19T10:00:32", "brought forward"},
+        };
+        for (const Step& k : steps) {
+            const json s = SnapshotAt(r, k.at);
+            ExpectEq(s.value("coins", -1), k.coins, std::string(k.what) + ": coins");
+            ExpectEq(Pref(s, "RewardDay"), k.day, std::string(k.what) + ": RewardDay");
+            ExpectEq(Pref(s, "LastReward"), k.last, std::string(k.what) + ": LastReward");
+            ExpectEq(Pref(s, "DebugTime"), k.offset, std::string(k.what) + ": DebugTime");
+            const std::string time = Pref(s, "LastRewardTime").is_string()
+                                         ? Pref(s, "LastRewardTime").get<std::string>()
+                                         : "";
+            Expect(time.rfind(k.time, 0) == 0 && time.ends_with("+00:00"),
+                   std::string(k.what) + ": LastRewardTime " + time);
+        }
+        ExpectEq(EventCount(r, "Daily_Prize", "Prize"), 4, "every claim reports the prize");
+        ExpectEq(EventCount(r, "Daily_Prize", "Double_Prize"), 1, "the doubled claim once");
+        ExpectEq(Adverts(r, "call", "show", "rewarded").size(), 2u,
+                 "the double and get-now adverts");
     } else if (mode == "many-levels" && rest.size() == 1) {
         // The scene is built with a bounded number of copies, not a million.
         Run r = Sim(sim, {"--level", rest[0], "--levels", "1000000", "--steer", "straight",
