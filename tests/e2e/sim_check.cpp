@@ -921,6 +921,69 @@ int main(int argc, char** argv) {
         ExpectEq(EventCount(r, "Daily_Prize", "Double_Prize"), 1, "the doubled claim once");
         ExpectEq(Adverts(r, "call", "show", "rewarded").size(), 2u,
                  "the double and get-now adverts");
+    } else if (mode == "player-long" && rest.size() == 2) {
+        const int count = std::stoi(rest[0]), first = std::stoi(rest[1]);
+        Run r = Sim(sim, {"--levels", rest[0], "--level-number", rest[1], "--seed", "3",
+                          "--screens", "player", "--memory"});
+        ExpectEq(r.levels.size(), static_cast<size_t>(count), "levels played");
+        int storeUnlocks = 0, reloads = 0;
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const json& l = r.levels[i];
+            const int number = first + static_cast<int>(i);
+            const std::string what = "level " + std::to_string(number);
+            ExpectEq(l["level_number"], number, what + ": level number");
+            ExpectEq(l["outcome"], "finish", what + ": finished");
+            const int before = l["coins"]["before"], after = l["coins"]["after"];
+            Expect(before >= 0 && after >= 0, what + ": coins never fall below 0");
+            // The run's sales and the win screen are all that move the coins during a level,
+            // and the win screen pays at least the run money.
+            ExpectEq(after - before, l["screens"]["win_credited"].get<int>(),
+                     what + ": the win screen credits what the coins gained");
+            Expect(l["screens"]["win_credited"].get<int>() >= l["money"]["after_finish"].get<int>(),
+                   what + ": the win screen pays at least the run money");
+            if (i > 0 && l["screens"]["start"].empty())
+                ExpectEq(before, r.levels[i - 1]["coins"]["after"].get<int>(),
+                         what + ": coins carry over");
+            // The cash button is pressed only while it can pay; an advert unlock pays even when
+            // the store was closed under the advert.
+            for (const json& a : l["screens"]["start"])
+                storeUnlocks += a == "store_cash" || a == "store_advert";
+            // Past the catalog's 23 in-place levels and after a bonus level the game goes
+            // through the restart scene.
+            reloads += number > 23 || l["bonus"].get<bool>();
+        }
+        const json& prefs = r.final["preferences"];
+        if (!r.levels.empty())
+            ExpectEq(prefs["Coins"], r.levels.back()["coins"]["after"], "saved coins");
+        ExpectEq(prefs["Level"], first + count, "saved level number");
+        Expect(!prefs.contains("Restart"), "a completed level deletes Restart");
+        const double render = prefs.value("Render", 1.0);
+        Expect(render > 0 && render <= 1, "the unlock bar is within 0 ... 100 %");
+        int unlocked = 0;
+        for (const char* key : {"Shapes", "Hands"}) {
+            const std::string list = prefs.value(key, std::string("000000"));
+            ExpectEq(list.size(), 6u, std::string(key) + " holds six digits");
+            for (size_t k = 0; k < list.size(); ++k) {
+                Expect(list[k] == '0' || list[k] == static_cast<char>('0' + k),
+                       std::string(key) + ": item " + std::to_string(k) + " is 0 or itself");
+                unlocked += k > 0 && list[k] != '0';
+            }
+        }
+        // Every store unlock raises the tier by one from 1, up to 12; the unlock screen's claims
+        // unlock more without raising it.
+        ExpectEq(prefs.value("ShapePrice", 1), std::min(1 + storeUnlocks, 12), "price tier");
+        Expect(unlocked >= storeUnlocks, "every store unlock is saved");
+        for (auto [selected, key] :
+             {std::pair{"SelectedShape", "Shape"}, {"SelectedHand", "Hand"}}) {
+            const int item = prefs.value(selected, 0);
+            ExpectEq(prefs.value(key, 5), item == 0 ? 5 : item - 1,
+                     std::string(key) + " is the selected item's variant");
+        }
+        const int day = prefs.value("RewardDay", 0);
+        Expect(day >= 1 && day <= 8, "prize days claimed: " + std::to_string(day));
+        int restartScenes = 0;
+        for (const json& sc : r.final["scenes"]) restartScenes += sc["index"] == 3;
+        ExpectEq(restartScenes, reloads, "levels that go through the restart scene");
     } else if (mode == "many-levels" && rest.size() == 1) {
         // The scene is built with a bounded number of copies, not a million.
         Run r = Sim(sim, {"--level", rest[0], "--levels", "1000000", "--steer", "straight",
