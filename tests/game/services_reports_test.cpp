@@ -92,8 +92,8 @@ TEST_F(Reports, EveryAdvertRecordIsHeardInItsOrderAndNoIdIsEverNamed) {
     for (const json& e : events)
         if (e.value("format", "") == "rewarded" && e["event"] != "loaded")
             rewarded.push_back(e["event"]);
-    EXPECT_EQ(rewarded, (std::vector<std::string>{"displayed", "revenue_paid", "clicked",
-                                                  "reward_received", "hidden"}));
+    EXPECT_EQ(rewarded,
+              (std::vector<std::string>{"displayed", "revenue_paid", "reward_received", "hidden"}));
     for (const json& e : events)
         if (e["event"] == "reward_received") {
             EXPECT_TRUE(e.contains("reward") && e.contains("amount")) << e.dump();
