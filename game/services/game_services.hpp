@@ -12,17 +12,18 @@
 //
 // While the world has an observer (engine/core/observer.hpp), the services report to it, through
 // ReportFields, each change as it happens (an observer only listens: nothing else changes):
-//   advert.request [request, passed]   a request of the game at the advert gate, and whether the
-//                                      gate handed it on
+//   advert.request [request, passed]
+//       a request of the game at the advert gate, and whether the gate handed it on
 //   advert.call [call, format, message]
-//                                      a call into the ad network (message: why a show was refused)
+//       a call into the ad network (message: why a show was refused)
 //   advert.event [event, format, network, revenue, code, message, reward, amount]
-//                                      an event the network delivered ("initialized", "loaded",
-//                                      ...)
+//       an event the network delivered ("initialized", "loaded", "hidden", ...)
 //   event_analytics [seq, event, params]
-//                                      an event the event-analytics service accepted
-//   game_analytics [seq, type, ...]    one the game-analytics service accepted, with its fields
-//                                      (type: "progression", "design", "ad", "impression")
+//       an event the event-analytics service accepted
+//   game_analytics [seq, type, ...]
+//       one the game-analytics service accepted, with its fields (type: "progression",
+//       "design", "ad", "impression")
+// A report comes on the thread that made the record (the main thread, as the game stands).
 // No report carries an ad-unit id, a network unit id or the SDK key: a value holding one reads
 // "<rewarded ad unit>", "<banner_high network unit>" or "<redacted>" there (redaction()).
 #include <cstdint>
