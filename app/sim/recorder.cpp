@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "app/autoplay/game_report.hpp"
 #include "engine/core/node.hpp"
@@ -40,14 +41,40 @@ void Recorder::Write(json line) {
 
 void Recorder::Report(std::string_view kind, const engine::Node* node,
                       std::initializer_list<engine::ObservedField> fields) {
+    ReportFields(kind, node, std::span(fields.begin(), fields.size()));
+}
+
+void Recorder::ReportFields(std::string_view kind, const engine::Node* node,
+                            std::span<const engine::ObservedField> fields) {
     // The player's own pointer and keys are input, not something the game shows.
     if (kind.starts_with("input.")) return;
     json line = {{"t", std::round(world_.time() * 10000.0) / 10000.0},
                  {"frame", world_.frameCount()},
                  {"kind", kind}};
     if (node) line["node"] = engine::NodePath(*node);
-    for (const auto& f : fields)
-        std::visit([&](const auto& v) { line[std::string(f.key)] = v; }, f.value);
+    auto text = [this](const std::string& s) { return redaction_.empty() ? s : redaction_(s); };
+    auto scalar = [&](const engine::ObservedScalar& v) {
+        if (const auto* s = std::get_if<std::string>(&v)) return json(text(*s));
+        return std::visit([](const auto& x) { return json(x); }, v);
+    };
+    for (const auto& f : fields) {
+        json& out = line[std::string(f.key)];
+        if (const auto* list = std::get_if<engine::ObservedList>(&f.value)) {
+            out = json::array();
+            for (const engine::ObservedPair& p : *list)
+                out.push_back({{"name", text(p.name)}, {"value", scalar(p.value)}});
+        } else {
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, std::string>)
+                        out = text(v);
+                    else if constexpr (!std::is_same_v<V, engine::ObservedList>)
+                        out = v;
+                },
+                f.value);
+        }
+    }
     Write(std::move(line));
 }
 

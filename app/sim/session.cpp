@@ -146,6 +146,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     auto clock = StartClock(world, o);
     if (scriptPlayer) scriptPlayer->UseClock(clock);
     std::unique_ptr<sugarloop::GameServices> services = MakeServices(world, o);
+    if (recorder) recorder->Redact(services->redaction());
 
     nlohmann::json scenes = nlohmann::json::array();
     world.scenes().onLoaded.push_back([&](int index) {

@@ -14,18 +14,32 @@
 //   input.pointer [action, x, y]   input.key [key, down]   input.screen [w, h]
 //   app.pause [paused]        app.quit
 // UI state (panels, texts, fills, sliders) is compared once per frame: see engine/ui/ui_watch.hpp.
+// The services (adverts, both analytics streams) report through ReportFields, where they are
+// wired to the world: their fields are known only when the event is, and an analytics event
+// carries a list of named parameters.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
 class Node;
 class World;
 
-using ObservedValue = std::variant<bool, int64_t, double, std::string>;
+using ObservedScalar = std::variant<bool, int64_t, double, std::string>;
+
+// A named value in a list, in order (an analytics event's parameters).
+struct ObservedPair {
+    std::string name;
+    ObservedScalar value;
+};
+using ObservedList = std::vector<ObservedPair>;
+
+using ObservedValue = std::variant<bool, int64_t, double, std::string, ObservedList>;
 
 struct ObservedField {
     std::string_view key;
@@ -37,6 +51,10 @@ class Observer {
     virtual ~Observer() = default;
     virtual void Report(std::string_view kind, const Node* node,
                         std::initializer_list<ObservedField> fields) = 0;
+    // The same, for fields gathered at run time. An observer that records only the engine's
+    // kinds may ignore these.
+    virtual void ReportFields(std::string_view /*kind*/, const Node* /*node*/,
+                              std::span<const ObservedField> /*fields*/) {}
     // At the very end of each frame, after scene loads and the preference commit.
     virtual void EndOfFrame(const World&) {}
 };

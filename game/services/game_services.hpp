@@ -9,10 +9,28 @@
 // whenever the worker gets to it (the window). With Release::WhenReleased it completes at a
 // chosen simulated time: the Pump() that reaches that time releases the worker and waits for its
 // continuation, so a simulator stays deterministic.
+//
+// While the world has an observer (engine/core/observer.hpp), the services report to it, through
+// ReportFields, each change as it happens (an observer only listens: nothing else changes):
+//   advert.request [request, passed]
+//       a request of the game at the advert gate, and whether the gate handed it on
+//   advert.call [call, format, message]
+//       a call into the ad network (message: why a show was refused)
+//   advert.event [event, format, network, revenue, code, message, reward, amount]
+//       an event the network delivered ("initialized", "loaded", "hidden", ...)
+//   event_analytics [seq, event, params]
+//       an event the event-analytics service accepted
+//   game_analytics [seq, type, ...]
+//       one the game-analytics service accepted, with its fields (type: "progression",
+//       "design", "ad", "impression")
+// A report comes on the thread that made the record (the main thread, as the game stands).
+// No report carries an ad-unit id, a network unit id or the SDK key: a value holding one reads
+// "<rewarded ad unit>", "<banner_high network unit>" or "<redacted>" there (redaction()).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/services/main_thread_queue.hpp"
@@ -73,6 +91,8 @@ class GameServices {
     sdk::services::CrashReporting& crashReporting() { return crashes_; }
     sdk::game_analytics::Tracker& gameAnalytics() { return *tracker_; }
     const sdk::ads::AdsConfig& adsConfig() const { return config_; }
+    // What the reports say in place of the configuration's ids and key.
+    const sdk::ads::IdRedaction& redaction() const { return redaction_; }
     ServiceLog& log() { return log_; }
     const GameServicesOptions& options() const { return options_; }
 
@@ -87,6 +107,10 @@ class GameServices {
     int Pump();
 
   private:
+    void ReportAdvert(const AdRecord& record);
+    template <class Event>
+    void ReportAnalytics(std::string_view kind, const Event& event);
+
     engine::World& world_;
     GameServicesOptions options_;
     sdk::ads::AdsConfig config_;
@@ -99,6 +123,7 @@ class GameServices {
     std::unique_ptr<sdk::ads::Network> network_;
     std::unique_ptr<TracedAdNetwork> traced_;
     std::vector<double> heldChecks_;  // due times of checks waiting for release
+    sdk::ads::IdRedaction redaction_;
     // Last, so it goes first: its worker may still use everything above.
     std::unique_ptr<sdk::services::Platform> platform_;
 };

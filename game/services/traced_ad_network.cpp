@@ -39,6 +39,7 @@ TracedAdNetwork::TracedAdNetwork(sdk::ads::Network& network, sdk::Clock clock, s
 
 void TracedAdNetwork::Keep(AdRecord record) {
     ++recorded_;
+    if (listener_) listener_(record);
     if (limit_ == 0) return;
     if (records_.size() >= limit_) records_.pop_front();
     records_.push_back(std::move(record));

@@ -6,6 +6,7 @@
 // initialised) are not kept. Records name formats and networks, never ad-unit ids or the key.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ class TracedAdNetwork {
     sdk::ads::FormatEvents& events(sdk::ads::AdFormat format) { return network_.events(format); }
     sdk::ads::Network& network() { return network_; }
 
+    // Hears every record as it is made, whatever the limit. Null: nobody listens.
+    void SetListener(std::function<void(const AdRecord&)> listener) {
+        listener_ = std::move(listener);
+    }
+
     // Oldest first.
     std::vector<AdRecord> records() const { return {records_.begin(), records_.end()}; }
     uint64_t recorded() const { return recorded_; }
@@ -77,6 +83,7 @@ class TracedAdNetwork {
     size_t limit_;
     std::deque<AdRecord> records_;
     uint64_t recorded_ = 0;
+    std::function<void(const AdRecord&)> listener_;
     sdk::Subscription initializedSub_, eventsSub_;
 };
 

@@ -1,5 +1,6 @@
 #include "sdk/ads/ads_config.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -86,6 +87,38 @@ void ReadObject(const json& root, const char* section, const std::vector<Field>&
 
 std::ostream& operator<<(std::ostream& out, const SdkKey&) {
     return out << "<redacted>";
+}
+
+IdRedaction::IdRedaction(const AdsConfig& c) {
+    const AdUnitIds& a = c.adUnits;
+    const NetworkUnitIds& n = c.networkUnits;
+    secrets_ = {{c.sdkKey.Reveal(), "<redacted>"},
+                {a.interstitial, "<interstitial ad unit>"},
+                {a.rewarded, "<rewarded ad unit>"},
+                {a.banner, "<banner ad unit>"},
+                {a.mrec, "<mrec ad unit>"},
+                {a.appOpen, "<app_open ad unit>"},
+                {n.bannerHigh, "<banner_high network unit>"},
+                {n.bannerMed, "<banner_med network unit>"},
+                {n.bannerLow, "<banner_low network unit>"},
+                {n.interstitialHigh, "<interstitial_high network unit>"},
+                {n.interstitialMed, "<interstitial_med network unit>"},
+                {n.interstitialLow, "<interstitial_low network unit>"},
+                {n.rewardedHigh, "<rewarded_high network unit>"},
+                {n.rewardedMed, "<rewarded_med network unit>"},
+                {n.rewardedLow, "<rewarded_low network unit>"}};
+    std::erase_if(secrets_, [](const auto& s) { return s.first.empty(); });
+    // An id that holds another is replaced whole.
+    std::stable_sort(secrets_.begin(), secrets_.end(),
+                     [](const auto& x, const auto& y) { return x.first.size() > y.first.size(); });
+}
+
+std::string IdRedaction::operator()(std::string text) const {
+    for (const auto& [secret, instead] : secrets_)
+        for (size_t at = text.find(secret); at != std::string::npos;
+             at = text.find(secret, at + instead.size()))
+            text.replace(at, secret.size(), instead);
+    return text;
 }
 
 std::string AdsConfig::Describe() const {

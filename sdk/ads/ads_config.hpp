@@ -9,6 +9,8 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sdk::ads {
 
@@ -45,6 +47,19 @@ struct AdsConfig {
     std::string Describe() const;
 };
 std::ostream& operator<<(std::ostream& out, const AdsConfig& config);
+
+// Replaces, anywhere in a text, the SDK key with "<redacted>" and each id of the configuration
+// with what it is: "<rewarded ad unit>", "<banner_high network unit>".
+class IdRedaction {
+  public:
+    IdRedaction() = default;
+    explicit IdRedaction(const AdsConfig& config);
+    std::string operator()(std::string text) const;
+    bool empty() const { return secrets_.empty(); }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> secrets_;  // longest first
+};
 
 // "FILE: reason". The message never contains the SDK key.
 class ConfigError : public std::runtime_error {

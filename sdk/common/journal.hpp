@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -40,11 +41,20 @@ class Journal {
                 fileName);
     }
 
+    // Hears every event as kept, in order, on the thread that records it (under the journal's
+    // lock: it must not record again). Null: nobody listens.
+    using Listener = std::function<void(const T&)>;
+    void SetListener(Listener listener) {
+        std::lock_guard lock(mutex_);
+        listener_ = std::move(listener);
+    }
+
     // Numbers and stamps the event, keeps and writes it; returns it as kept.
     T Record(T event) {
         std::lock_guard lock(mutex_);
         event.seq = ++accepted_;
         event.time = options_.clock ? options_.clock() : 0.0;
+        if (listener_) listener_(event);
         if (options_.memoryLimit > 0) {
             if (recent_.size() >= options_.memoryLimit) recent_.pop_front();
             recent_.push_back(event);
@@ -84,6 +94,7 @@ class Journal {
     JsonLinesFile file_;
     std::deque<T> recent_;
     uint64_t accepted_ = 0;
+    Listener listener_;
 };
 
 }  // namespace sdk

@@ -69,6 +69,10 @@ class Tracker {
     void AdEvent(AdAction action, AdType type, std::string_view sdkName,
                  std::string_view placement);
 
+    // Hears each accepted event as kept (see Journal::SetListener).
+    void SetListener(Journal<Event>::Listener listener) {
+        journal_.SetListener(std::move(listener));
+    }
     std::vector<Event> Events() const { return journal_.Events(); }
     void ClearEvents() { journal_.Clear(); }
     uint64_t accepted() const { return journal_.accepted(); }

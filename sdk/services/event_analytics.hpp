@@ -49,6 +49,11 @@ class EventAnalytics {
     void SetCollectionEnabled(bool enabled);
     bool collectionEnabled() const { return collection_.load(); }
 
+    // Hears each accepted event as kept, on the thread that logged it (see Journal::SetListener).
+    void SetListener(Journal<AnalyticsEvent>::Listener listener) {
+        journal_.SetListener(std::move(listener));
+    }
+
     // The latest accepted events, oldest first.
     std::vector<AnalyticsEvent> Events() const { return journal_.Events(); }
     void ClearEvents() { journal_.Clear(); }

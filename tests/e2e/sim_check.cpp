@@ -16,6 +16,10 @@
 //   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
 //                                             press and a snapshot after the top-juice gate
 //   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
+//   sim_check SIM record-advert CONFIG KNIFE DIR
+//                                             the record of a run revived by a rewarded advert:
+//                                             every advert record and analytics row, in order,
+//                                             never an ad-unit id; --record changes nothing
 //   sim_check SIM player                      eight levels with the seeded player answering the
 //                                             screens: prize, store, boosts, adverts
 //   sim_check SIM fresh CONFIG MAGNET         boot 0 -> 1 -> 2, the SDK at 5 s, a magnet advert
@@ -348,6 +352,42 @@ void ExpectNoRefusal(const Run& r, const std::string& what) {
                (at == std::string::npos ? "" : r.err.substr(at, r.err.find('\n', at) - at)));
 }
 
+// What the record says in place of each ad-unit id, network unit id and the SDK key.
+std::vector<std::pair<std::string, std::string>> Secrets(const std::string& configFile) {
+    std::ifstream in(configFile);
+    const json j = json::parse(in, nullptr, false);
+    std::vector<std::pair<std::string, std::string>> out = {{j["sdk_key"], "<redacted>"}};
+    for (const auto& [format, id] : j["ad_units"].items())
+        out.push_back({id, "<" + format + " ad unit>"});
+    for (const auto& [unit, id] : j["network_units"].items())
+        out.push_back({id, "<" + unit + " network unit>"});
+    return out;
+}
+
+// A summary row as the record shows it: its ids replaced.
+json Redact(json j, const std::vector<std::pair<std::string, std::string>>& secrets) {
+    if (j.is_string()) {
+        for (const auto& [id, instead] : secrets)
+            if (j == id) return instead;
+        return j;
+    }
+    if (j.is_structured())
+        for (auto& v : j) v = Redact(v, secrets);
+    return j;
+}
+
+// Index of the first record line at or after `from` with that kind and these fields.
+size_t Find(const std::vector<json>& lines, size_t from, const std::string& kind,
+            const json& fields) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i]["kind"] != kind) continue;
+        bool all = true;
+        for (const auto& [k, v] : fields.items()) all = all && lines[i].value(k, json()) == v;
+        if (all) return i;
+    }
+    return lines.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,6 +480,146 @@ int main(int argc, char** argv) {
         Expect(bar.size() > 10 && bar.front() == 0, "the splash bar starts empty and moves");
         for (size_t i = 1; i < bar.size(); ++i) Expect(bar[i] >= bar[i - 1], "the bar only rises");
         Expect(percent, "the splash shows its percentage");
+    } else if (mode == "record-advert" && rest.size() == 3) {
+        // The late-knife fixture, straight ahead: the run dies on the knife and is revived
+        // through a rewarded advert, then wins.
+        std::filesystem::create_directories(rest[2]);
+        const std::string file = (std::filesystem::path(rest[2]) / "revive.jsonl").string();
+        const std::vector<std::string> args = {"--level", rest[1], "--bonus", "--steer", "straight",
+                                               "--seed",  "1",     "--tap",   "Revive"};
+        std::vector<std::string> toFile = args, toStdout = args;
+        toFile.insert(toFile.end(), {"--record", file});
+        toStdout.insert(toStdout.end(), {"--record", "-"});
+        Run plain = Sim(sim, args), traced = Sim(sim, toFile), mixed = Sim(sim, toStdout);
+        Expect(plain.text == traced.text, "the summary is the same with --record FILE");
+        const std::string text = ReadFile(file);
+        std::string summaries, recorded;
+        for (const json& l : JsonLines(mixed.text))
+            (l.contains("kind") ? recorded : summaries) += l.dump() + '\n';
+        std::string plainLines;
+        for (const json& l : JsonLines(plain.text)) plainLines += l.dump() + '\n';
+        Expect(summaries == plainLines, "the summaries are the same with --record -");
+        std::string fileLines;
+        for (const json& l : JsonLines(text)) fileLines += l.dump() + '\n';
+        Expect(recorded == fileLines, "--record - writes the same lines as --record FILE");
+
+        const auto secrets = Secrets(rest[0]);
+        for (const auto& [id, instead] : secrets)
+            Expect(text.find(id) == std::string::npos, "the record never holds " + instead);
+        ExpectEq(plain.levels.size(), 1u, "levels played");
+        if (!plain.levels.empty()) ExpectEq(plain.levels[0]["outcome"], "finish", "revived, won");
+
+        const std::vector<json> lines = JsonLines(text);
+        std::vector<json> adverts, ea, ga;
+        double lastT = 0;
+        uint64_t lastFrame = 0;
+        for (const json& l : lines) {
+            Expect(l["frame"].get<uint64_t>() >= lastFrame && l["t"].get<double>() >= lastT,
+                   "lines in time order: " + l.dump());
+            lastFrame = l["frame"];
+            lastT = l["t"];
+            const std::string kind = l["kind"];
+            if (kind.starts_with("advert.")) adverts.push_back(l);
+            if (kind == "event_analytics") ea.push_back(l);
+            if (kind == "game_analytics") ga.push_back(l);
+        }
+
+        // Every advert record of the summary, in its order, at the time it was kept or (an
+        // event) in the first frame that delivered it.
+        const json& want = plain.final["adverts"];
+        ExpectEq(adverts.size(), want.size(), "advert lines, one per advert record");
+        for (size_t i = 0; i < std::min(adverts.size(), want.size()); ++i) {
+            json got = adverts[i], row = Redact(want[i], secrets);
+            const double t = got["t"], time = row["time"];
+            Expect(t >= time - 0.001 && t < time + 0.02, "advert line " + std::to_string(i) +
+                                                             " at its time: " + got.dump() +
+                                                             " for " + row.dump());
+            const std::string kind = got["kind"];
+            for (const char* k : {"t", "frame", "kind"}) got.erase(k);
+            row.erase("time");
+            if (row.contains("reward")) {
+                row["amount"] = row["reward"]["amount"];
+                row["reward"] = row["reward"]["label"];
+            }
+            const std::string rowKind = row.contains("request") ? "advert.request"
+                                        : row.contains("call")  ? "advert.call"
+                                                                : "advert.event";
+            ExpectEq(kind, rowKind, "advert line " + std::to_string(i) + " kind");
+            ExpectEq(got, row, "advert line " + std::to_string(i));
+        }
+
+        // Both analytics streams, row for row, with their numbers and times.
+        auto sameStream = [&](const std::vector<json>& got, const std::string& name) {
+            const json& rows = plain.final["analytics"][name];
+            ExpectEq(got.size(), rows.size(), name + " lines, one per accepted event");
+            for (size_t i = 0; i < std::min(got.size(), rows.size()); ++i) {
+                json g = got[i], row = Redact(rows[i], secrets);
+                const double t = g["t"], time = row["time"];
+                Expect(std::abs(t - time) < 0.001, name + " line " + std::to_string(i) + " time");
+                for (const char* k : {"t", "frame", "kind"}) g.erase(k);
+                row.erase("time");
+                if (row.contains("kind")) {
+                    row["type"] = row["kind"];
+                    row.erase("kind");
+                }
+                ExpectEq(g, row, name + " line " + std::to_string(i));
+            }
+        };
+        sameStream(ea, "event_analytics");
+        sameStream(ga, "game_analytics");
+
+        // The revive, in the order it happened: the show the gate let through, the network's
+        // events, the impression and the reward as both streams took them, and the close.
+        const json rewarded = "rewarded";
+        const size_t show = Find(lines, 0, "advert.call", {{"call", "show"}, {"format", rewarded}});
+        const size_t request =
+            Find(lines, 0, "advert.request", {{"request", "ShowRewardedAds"}, {"passed", true}});
+        const size_t displayed =
+            Find(lines, show, "advert.event", {{"event", "displayed"}, {"format", rewarded}});
+        const size_t paid =
+            Find(lines, displayed, "advert.event",
+                 {{"event", "revenue_paid"}, {"format", rewarded}, {"network", "Orchard Bidding"}});
+        const size_t eaImpression =
+            Find(lines, paid, "event_analytics", {{"event", "ad_impression"}});
+        const size_t gaImpression =
+            Find(lines, paid, "game_analytics",
+                 {{"type", "impression"}, {"ad_unit", "<rewarded ad unit>"}, {"format", rewarded}});
+        const size_t reward =
+            Find(lines, paid, "advert.event", {{"event", "reward_received"}, {"format", rewarded}});
+        const size_t gaReward = Find(
+            lines, reward, "game_analytics",
+            {{"type", "ad"}, {"action", "reward_received"}, {"placement", "<rewarded ad unit>"}});
+        const size_t revived = Find(lines, reward, "event_analytics", {{"event", "Level_Revive"}});
+        const size_t hidden =
+            Find(lines, reward, "advert.event", {{"event", "hidden"}, {"format", rewarded}});
+        const std::vector<std::pair<const char*, size_t>> order = {
+            {"show call", show},         {"gate request", request},
+            {"displayed", displayed},    {"revenue paid", paid},
+            {"reward received", reward}, {"game-analytics reward", gaReward},
+            {"Level_Revive", revived},   {"hidden", hidden}};
+        for (const auto& [what, at] : order)
+            Expect(at < lines.size(), std::string("the record has the ") + what);
+        if (show < lines.size() && request < lines.size()) {
+            // The gate knows a rewarded request passed once the network took the show.
+            ExpectEq(lines[request]["frame"], lines[show]["frame"],
+                     "the gate request in the frame of the show");
+            Expect(request == show + 1, "the gate request right after the show call");
+        }
+        for (size_t i = 2; i < order.size(); ++i)
+            Expect(order[i - 1].second < order[i].second || order[i].second == lines.size(),
+                   std::string(order[i - 1].first) + " before " + order[i].first);
+        // Each stream takes the impression from the network's revenue event, before the reward.
+        Expect(eaImpression > paid && eaImpression < reward && paid < lines.size(),
+               "the event-analytics impression follows the revenue event");
+        Expect(gaImpression > paid && gaImpression < reward && paid < lines.size(),
+               "the game-analytics impression follows the revenue event");
+        if (displayed < lines.size() && hidden < lines.size())
+            Expect(lines[hidden]["t"].get<double>() > lines[displayed]["t"].get<double>(),
+                   "the advert stays on screen a while");
+        if (reward < lines.size()) {
+            Expect(lines[reward].contains("reward") && lines[reward].contains("amount"),
+                   "the reward's label and amount: " + lines[reward].dump());
+        }
     } else if (mode == "same") {
         Run a = Sim(sim, rest), b = Sim(sim, rest);
         Expect(!a.levels.empty(), "at least one level played");
