@@ -25,7 +25,13 @@ const std::function<engine::Routine()>* Operations::FindRoutine(std::string_view
 
 Component::~Component() = default;
 
-World& Component::world() const { return node_->world(); }
+Node& Component::node() const {
+    if (!node_) throw DeadHandleError(typeName() + " is not on a node");
+    if (!node_->IsAlive()) throw DeadHandleError(typeName() + " is on a destroyed node");
+    return *node_;
+}
+
+World& Component::world() const { return node().world(); }
 
 std::string Component::typeName() const {
     const char* raw = typeid(*this).name();

@@ -47,7 +47,9 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
-    Node& node() const { return *node_; }
+    // The node it sits on. Checked like a handle: a component without a live node (never
+    // attached, or its node already destroyed) throws DeadHandleError.
+    Node& node() const;
     World& world() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

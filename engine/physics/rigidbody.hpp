@@ -51,6 +51,7 @@ private:
     bool sleeping_ = false;
     PhysicsWorld* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
+    Node* registeredNode_ = nullptr;  // its node while registered; unregistering may outlive it
 };
 
 }  // namespace engine
