@@ -37,3 +37,12 @@ void Chain::Start() {
         n->SetActive(false);  // expect-finding n
     }(Find("Lambda")));
 }
+
+engine::Routine Chain::ClimbAndWait() {
+    for (Node* n = &node(); n; n = n->parent()) {  // expect-finding n
+        co_await engine::NextFrame{};
+    }
+    Node *a = Find("a"), *b = Find("b");
+    co_await engine::NextFrame{};
+    b->SetActive(false);  // expect-finding b
+}

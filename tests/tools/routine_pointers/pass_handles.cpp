@@ -28,6 +28,8 @@ engine::Routine Chain::Pulse(NodeRef target, int times) {
         if (cap) cap->SetActive(false);
         co_await engine::NextFrame{};
     }
+    for (Node* n = target.get(); n; n = n->parent()) n->SetActive(true);
+    co_await engine::NextFrame{};
     int x = a * b;
     x = x * 2;
 }
