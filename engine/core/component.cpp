@@ -25,10 +25,14 @@ const std::function<engine::Routine()>* Operations::FindRoutine(std::string_view
 
 Component::~Component() = default;
 
-Node& Component::node() const {
+void Component::SetNode(Node* node) {
+    node_ = node;
+    nodeLife_ = node ? node->lifetime().get() : nullptr;
+}
+
+void Component::ThrowNoNode() const {
     if (!node_) throw DeadHandleError(typeName() + " is not on a node");
-    if (!node_->IsAlive()) throw DeadHandleError(typeName() + " is on a destroyed node");
-    return *node_;
+    throw DeadHandleError(typeName() + " is on a destroyed node");
 }
 
 World& Component::world() const { return node().world(); }

@@ -49,7 +49,10 @@ public:
 
     // The node it sits on. Checked like a handle: a component without a live node (never
     // attached, or its node already destroyed) throws DeadHandleError.
-    Node& node() const;
+    Node& node() const {
+        if (!node_ || !nodeLife_->alive) ThrowNoNode();
+        return *node_;
+    }
     World& world() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -104,8 +107,11 @@ private:
     friend class SceneTree;
     friend class PassLists;
     Operations& operations();
+    [[noreturn]] void ThrowNoNode() const;
+    void SetNode(Node* node);
 
     Node* node_ = nullptr;
+    const Lifetime* nodeLife_ = nullptr;  // node_'s lifetime token, which lives as long as node_
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
