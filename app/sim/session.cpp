@@ -326,7 +326,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
-                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail)) {
+                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail.get())) {
                     steering->EndRun(world);
                     phase = Phase::FailPanel;
                     phaseStart = world.time();

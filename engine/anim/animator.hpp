@@ -1,4 +1,8 @@
 #pragma once
+// anim/: animators with their controllers and clips. Controllers and clips are content data
+// shared by every animator that uses them; an animator keeps its node's state, and clip events
+// call the node's named operations, so content drives game code without knowing its classes.
+//
 // The animator: runs a controller on its node. Every frame tick it takes the transitions whose
 // conditions hold, advances the current state's clip, fires the clip's events whose time it
 // passed (once per pass, in time order, also on every loop) and writes the keyed properties.

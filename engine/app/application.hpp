@@ -1,4 +1,7 @@
 #pragma once
+// app/: what the engine knows about the running application and the device, and the injectable
+// wall clock, so that the game reads the same facts in the window, the simulator and the tests.
+//
 // Facts about the running application and the device, set by the front-end, a test or the
 // simulator, and read by the game.
 #include <memory>

@@ -1,4 +1,7 @@
 #pragma once
+// audio/: audio clips, audio sources and haptics, all speaking to a backend: a recording one
+// headless and in tests, a real one in the window, so the game plays sound the same way in both.
+//
 // The world's audio: the backend that audio sources speak to, and haptics.
 #include <memory>
 

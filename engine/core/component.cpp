@@ -25,7 +25,17 @@ const std::function<engine::Routine()>* Operations::FindRoutine(std::string_view
 
 Component::~Component() = default;
 
-World& Component::world() const { return node_->world(); }
+void Component::SetNode(Node* node) {
+    node_ = node;
+    nodeLife_ = node ? node->lifetime().get() : nullptr;
+}
+
+void Component::ThrowNoNode() const {
+    if (!node_) throw DeadHandleError(typeName() + " is not on a node");
+    throw DeadHandleError(typeName() + " is on a destroyed node");
+}
+
+World& Component::world() const { return node().world(); }
 
 std::string Component::typeName() const {
     const char* raw = typeid(*this).name();

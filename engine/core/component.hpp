@@ -47,7 +47,12 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
-    Node& node() const { return *node_; }
+    // The node it sits on. Checked like a handle: a component without a live node (never
+    // attached, or its node already destroyed) throws DeadHandleError.
+    Node& node() const {
+        if (!node_ || !nodeLife_->alive) ThrowNoNode();
+        return *node_;
+    }
     World& world() const;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -102,8 +107,11 @@ private:
     friend class SceneTree;
     friend class PassLists;
     Operations& operations();
+    [[noreturn]] void ThrowNoNode() const;
+    void SetNode(Node* node);
 
     Node* node_ = nullptr;
+    const Lifetime* nodeLife_ = nullptr;  // node_'s lifetime token, which lives as long as node_
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Handles: the only way to keep a node or component across frames. A handle to a destroyed
-// object compares equal to null; using it through -> is a checked error (DeadHandleError).
+// object compares equal to null; using it through -> or * is a checked error (DeadHandleError).
+// There is no implicit conversion to a raw pointer: get() says so where one is wanted.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -78,7 +79,6 @@ public:
     }
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return alive(); }
-    operator T*() const { return get(); }
 
     template <class U>
     Handle<U> As() const {

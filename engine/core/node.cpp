@@ -133,7 +133,7 @@ void Node::LookAt(Vector3 target, Vector3 up) {
 
 Component* Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
-    raw->node_ = this;
+    raw->SetNode(this);
     components_.push_back(std::move(c));
     if (!template_) {
         world_->tree().RegisterComponent(*raw);

@@ -80,7 +80,7 @@ Node* SceneTree::CopySubtree(const Node& src, Node* parent) {
     for (auto& c : src.components_) {
         std::unique_ptr<Component> clone = c->Clone();
         CloneSession::current->Map(c.get(), clone.get());
-        clone->node_ = copy;
+        clone->SetNode(copy);
         RegisterComponent(*clone);
         copy->components_.push_back(std::move(clone));
     }

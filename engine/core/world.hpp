@@ -1,4 +1,8 @@
 #pragma once
+// core/: what every other engine folder stands on: nodes, components and handles, the world and
+// its parts, timed routines, the observer, logging, maths and the seeded random source. Core
+// includes no subsystem; each subsystem includes core and hooks itself into the world.
+//
 // The world: the one object game code talks to. It is a thin front over the parts that do the
 // work: the clock and the random source, the scene tree (nodes, lookups, activation,
 // destruction: scene_tree.hpp), the scheduler (routines and delayed calls: scheduler.hpp), the

@@ -1,4 +1,8 @@
 #pragma once
+// input/: the pointer and keys as the front-ends and tests feed them, and the drag translator
+// that turns sideways drags into steering. Input is filled between frames, so a frame reads one
+// consistent state.
+//
 // Input as the front-ends and tests drive it: one pointer (the mouse or the first finger) and
 // keys. Events arrive between frames; "went down" and "went up" flags and the frame's motion
 // hold for the next frame and are cleared at its end.

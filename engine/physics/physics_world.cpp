@@ -161,13 +161,15 @@ void PhysicsWorld::Register(Rigidbody& b) {
     ++bodyCount_;
     ++bodiesVersion_;
     Node& n = b.node();
+    b.registeredNode_ = &n;
     if (bodiesByNode_.Find(&n) == NodeTable::kNone) bodiesByNode_.Set(&n, b.slot_);
     MarkSubtree(n);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b, bool nodeAlive) {
     if (b.physics_ != this) return;
-    Node* n = &b.node();
+    Node* n = b.registeredNode_;  // the node may be gone already (nodeAlive false)
+    b.registeredNode_ = nullptr;
     bodies_[b.slot_] = nullptr;
     if (bodiesByNode_.Find(n) == b.slot_) {
         bodiesByNode_.Erase(n);

@@ -1,4 +1,8 @@
 #pragma once
+// physics/: box volumes, rigid bodies and the physics world that moves the bodies and reports
+// trigger contacts at each fixed step. There is no collision response: the game needs overlaps
+// only, found by a broad phase along the track.
+//
 // Trigger physics: rigid-body integration, then enter and exit contacts between box volumes.
 //
 // Who can touch. A volume takes part while it is alive and enabled, its node is active in the

@@ -51,6 +51,7 @@ private:
     bool sleeping_ = false;
     PhysicsWorld* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
+    Node* registeredNode_ = nullptr;  // its node while registered, a key only once the node is gone
 };
 
 }  // namespace engine

@@ -1,4 +1,7 @@
 #pragma once
+// prefs/: the preference store and its backends (an SQLite file written durably; memory for
+// tests). The game reads and writes typed keys and never sees which backend holds them.
+//
 // The persistent key-value store for settings and progress.
 //
 // Reads come from a cache loaded when the store opens; writes go to the cache at once and reach

@@ -1,4 +1,8 @@
 #pragma once
+// render/: render data only: cameras, lights, materials, mesh, trail and skinned-mesh renderers,
+// particle effects and the screen size. The engine holds what is to be drawn; front/ draws it,
+// and a headless run draws nothing and plays the same.
+//
 // Every render-data component in one include.
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"

@@ -1,4 +1,7 @@
 #pragma once
+// tween/: tweens of node transforms and plain values, with eases and completion callbacks,
+// advanced by the world once per frame. A node's tween belongs to it and ends quietly with it.
+//
 // The tweens game code starts, on the current world:
 //   Tween::Move(node, target, 1.f).SetEase(Ease::OutQuad).OnComplete([] { ... });
 //   Tween::PunchScale(node, {1, 1, 1}, 0.5f);

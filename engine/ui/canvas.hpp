@@ -1,4 +1,8 @@
 #pragma once
+// ui/: UI data: canvases, laid-out rectangles, texts, images, buttons and sliders, the query a
+// front-end uses to draw them and route presses, and the watch that reports on-screen changes to
+// the observer. The game writes plain data; front/ draws it.
+//
 // The root of a UI tree. A screen-space canvas covers the whole screen: its size in canvas units
 // follows the screen scaled against a reference resolution. A world-space canvas is a flat panel
 // in the scene, sized by the RectPosition on its own node.

@@ -251,7 +251,7 @@ void SnakeController::UpdateScore(int a) {
 void SnakeController::ItemPricePopup(int a) {
     ObjectPool* pool = ObjectPool::SharedInstance.get();
     if (!pool || !canvasObj) return;
-    Node* popup = pool->GetPooledObject();
+    Node* popup = pool->GetPooledObject().get();
     if (!popup) return;
     popup->SetParent(canvasObj.get(), true);
     popup->SetPosition(canvasObj->GetChild(0)->position());

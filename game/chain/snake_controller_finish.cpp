@@ -45,7 +45,9 @@ engine::Routine SnakeController::NoDonutCustomers() {
     co_await engine::WaitSeconds{1.f};
     DonutTargets.clear();
     for (Node* t : world().FindAllWithTag("Target")) DonutTargets.emplace_back(t);
-    for (NodeRef& t : DonutTargets) {
+    // By index, with a handle each time: the target list may change while the routine waits.
+    for (size_t i = 0; i < DonutTargets.size(); ++i) {
+        const NodeRef t = DonutTargets[i];
         if (t && t->parent() && t->parent()->childCount() > 2)
             if (auto* anim = AnimatorOf(t->parent()->GetChild(2))) anim->SetBool("NoDonut", true);
         co_await engine::WaitSeconds{0.2f};
@@ -86,8 +88,9 @@ engine::Routine SnakeController::Chew() {
 }
 
 engine::Routine SnakeController::Level_Complete_Init() {
-    Node* face = m_Face.get();
-    Node* root = face && face->parent() ? face->parent()->parent() : nullptr;
+    // Handles, not pointers: the customer may be gone by the time a wait below ends.
+    NodeRef face = m_Face;
+    NodeRef root = face && face->parent() ? face->parent()->parent() : nullptr;
     const std::string rootName = root ? root->name : std::string();
 
     if (Contains(rootName, "Squid")) blendShapeIndex = 2;
@@ -158,7 +161,7 @@ engine::Routine SnakeController::Level_Complete_Init() {
 
 engine::Routine SnakeController::Level_Complete_Init2() {
     NodeRef stand = mouth;
-    Node* ending = stand ? stand->parent() : nullptr;
+    NodeRef ending = stand ? stand->parent() : nullptr;
 
     int m = 10;
     SetActive(MagnetImg, false);

@@ -259,7 +259,9 @@ engine::Routine PrizeBoxPanel::AnimateCash(bool doubled) {
     Show(RewardText, true);
     Show(rewardContainer, false);
     co_await engine::WaitSeconds{0.5f};
-    for (engine::NodeRef& icon : cashIcons) {
+    // By index, with a handle each time: the icon list may change while the routine waits.
+    for (size_t i = 0; i < cashIcons.size(); ++i) {
+        const engine::NodeRef icon = cashIcons[i];
         if (icon && coinSystem) {
             const Vector3 to = coinSystem->position();
             engine::Tween::Move(icon.get(), {to.x, to.y, icon->position().z}, 1.f);

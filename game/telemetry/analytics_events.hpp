@@ -1,4 +1,8 @@
 #pragma once
+// telemetry/: what the game records about itself: the preference keys it keeps
+// (saved_progress.hpp) and the analytics events it sends (here), each name spelled in one place
+// so that readers, writers and reports never drift apart.
+//
 // Every analytics event the game sends, each from one function here with its exact name and
 // parameters. Event-analytics events are sent only while the boot object's servicesLoaded is
 // set (the gate), except the revenue reports that the ad manager sends ungated; game-analytics

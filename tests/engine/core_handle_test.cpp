@@ -96,6 +96,41 @@ TEST(CoreHandles, UsingAnAbsentHandleThrowsDeadHandleError) {
     EXPECT_TRUE(never == hn) << "two absent handles are both null";
 }
 
+// A component's node() is checked like a handle: without a live node it throws, it never
+// reads a node that is not there.
+struct NodeProbe : Behaviour<NodeProbe> {
+    std::string* seenInTeardown = nullptr;  // outlives the component
+    ~NodeProbe() override {
+        if (!seenInTeardown) return;
+        try {
+            *seenInTeardown = "read " + node().name;
+        } catch (const DeadHandleError&) {
+            *seenInTeardown = "refused";
+        }
+    }
+};
+
+TEST(CoreHandles, NodeOfAComponentWithoutALiveNodeThrowsDeadHandleError) {
+    NodeProbe loose;
+    EXPECT_THROW((void)loose.node(), DeadHandleError) << "never attached";
+    EXPECT_THROW((void)loose.world(), DeadHandleError);
+
+    World w;
+    Node* n = w.CreateNode("Donut");
+    auto* probe = n->AddComponent<NodeProbe>();
+    auto copy = probe->Clone();
+    EXPECT_THROW((void)copy->node(), DeadHandleError) << "a copy not yet attached";
+
+    // Destroyed but not yet gone: the node is still there and readable until the frame ends.
+    std::string seen;
+    probe->seenInTeardown = &seen;
+    w.Destroy(n);
+    EXPECT_EQ(&probe->node(), n);
+    EXPECT_EQ(&probe->world(), &w);
+    w.Frame(kFrame);
+    EXPECT_EQ(seen, "refused") << "the node was already dead while its components were freed";
+}
+
 TEST(CoreHandles, DestroyingAParentDestroysItsSubtree) {
     World w;
     Trace t;

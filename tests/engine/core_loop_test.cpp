@@ -542,6 +542,7 @@ TEST(CoreRoutines, WaitersOfOneRoutineGoOnInStartOrderOnceEach) {
             log.push_back("end " + std::to_string(world().frameCount()));
         }
         // Waits a few frames first, so that it starts waiting after routines started later.
+        // routine-pointer-ok: target lives in the test's frame, which outlives every routine
         Routine Waiter(std::string name, int delay, const RoutineId* target) {
             for (int i = 0; i < delay; ++i) co_await NextFrame{};
             co_await WaitRoutine{*target};

@@ -143,7 +143,7 @@ TEST(FaceEnding, FeedsTheChainFrontFirstWithRisingMultipliers) {
     Node* banner = f.face->GetChild(0);
     EXPECT_TRUE(banner->activeSelf());
     EXPECT_EQ(banner->GetComponent<engine::WorldText>()->text, "Level 7  Completed  ");
-    for (Node* d : chain) EXPECT_FALSE(d->activeSelf());
+    for (const engine::NodeRef& d : chain) EXPECT_FALSE(d->activeSelf());
     EXPECT_FALSE(f.WinScreenOpened());
 
     f.s.Seconds(4.2f);  // three chews, then a second
@@ -198,7 +198,7 @@ TEST(CakeEnding, StacksFilledDonutsAndDropsTheUnfilledFrontOne) {
     Finish f;
     f.Cake();
     auto chain = f.Chain({2, 3, 4}, {true, true, false});
-    for (int i = 0; i < 4; ++i) f.s.world.CreateNode("Part", chain[0])->SetActive(i != 3);
+    for (int i = 0; i < 4; ++i) f.s.world.CreateNode("Part", chain[0].get())->SetActive(i != 3);
     const int cash = SnakeController::m_cash;
     f.s.snake->CompleteLevel();
     f.s.Seconds(0.3f);

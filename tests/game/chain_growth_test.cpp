@@ -41,7 +41,7 @@ TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) 
     const int cashBefore = SnakeController::m_cash;  // 1 + 15
     const float magnetBefore = s.magnetBox->center.z;
     std::vector<Vector3> before;
-    for (Node* d : chain) before.push_back(d->position());
+    for (const engine::NodeRef& d : chain) before.push_back(d->position());
     for (auto& n : s.pool->pooledObjects) n->SetActive(false);
 
     s.snake->RemoveBodyParts(2);
@@ -59,7 +59,7 @@ TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) 
     EXPECT_FALSE(engine::NodeRef(chain[2])) << "the segment that was hit is lost";
     ASSERT_EQ(s.snake->DroppedParts.size(), 3u);
     for (int i : {3, 4}) {
-        Node* d = chain[i];
+        Node* d = chain[i].get();
         EXPECT_EQ(d->parent(), nullptr);
         EXPECT_EQ(d->tag, "Coin");
         EXPECT_FALSE(d->GetComponent<SnakeBody>()->is_attached);
@@ -138,7 +138,7 @@ TEST(PunchDonutScale, AOneSegmentChainPunchesOnlyTheHead) {
     ChainScene s;
     auto chain = s.Chain({1});
     EXPECT_TRUE(s.snake->tweenCompleted);
-    EXPECT_FALSE(engine::Tween::IsTweening(chain[0]));
+    EXPECT_FALSE(engine::Tween::IsTweening(chain[0].get()));
     EXPECT_TRUE(engine::Tween::IsTweening(s.head));
 }
 
@@ -161,7 +161,7 @@ TEST(DeleteDroppedParts, DestroysWhatIsLeftOnTheTrack) {
     s.snake->DeleteDroppedParts();
     EXPECT_TRUE(s.snake->DroppedParts.empty());
     s.Frames(1);
-    for (Node* d : chain) EXPECT_FALSE(engine::NodeRef(d));
+    for (const engine::NodeRef& d : chain) EXPECT_FALSE(d);
 }
 
 TEST(RemoveBodyPart, DropsOneSegmentThatFliesUpAndGoesTwoSecondsLater) {

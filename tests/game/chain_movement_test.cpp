@@ -83,7 +83,7 @@ TEST(ChainFollowStep, APausedRunMovesNeitherHeadNorChain) {
     GameConstants::LevelStarted = true;
     s.head->SetPosition({1, 0, 0});
     std::vector<Vector3> before;
-    for (Node* d : chain) before.push_back(d->position());
+    for (const engine::NodeRef& d : chain) before.push_back(d->position());
     s.Frames(30);
     EXPECT_EQ(s.head->position(), Vector3(1, 0, 0));
     for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i]->position(), before[i]);
@@ -94,9 +94,9 @@ TEST(ChainFollowStep, DestroyedEntriesArePurgedOnePerPassAndTick) {
     auto chain = s.Chain({1, 1, 1, 1, 1});
     GameConstants::LevelStarted = true;
     GameConstants::IsPlayerMoving = true;
-    s.world.Destroy(chain[1]);
-    s.world.Destroy(chain[2]);
-    s.world.Destroy(chain[4]);
+    s.world.Destroy(chain[1].get());
+    s.world.Destroy(chain[2].get());
+    s.world.Destroy(chain[4].get());
     s.Frames(1);  // destruction takes effect at the end of this frame, after its tick
     ASSERT_EQ(s.snake->BodyParts.size(), 5u);
     s.Frames(1);  // index 1 goes, entry 2 slides into its slot and waits; index 4 (now 3) goes

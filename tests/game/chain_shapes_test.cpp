@@ -216,7 +216,7 @@ TEST(FryDonut, GivesTheSegmentsFirstChildTheBakedLook) {
     ChainScene s;
     Shapes shapes(s, EightShapes());
     auto chain = s.Chain({1});
-    auto* mesh = s.world.CreateNode("Mesh", chain[0])->AddComponent<engine::MeshRenderer>();
+    auto* mesh = s.world.CreateNode("Mesh", chain[0].get())->AddComponent<engine::MeshRenderer>();
     s.snake->FryDonut(0);
     EXPECT_EQ(mesh->material(), shapes.baked);
 }

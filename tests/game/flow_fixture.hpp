@@ -57,14 +57,14 @@ struct FlowScene {
             *panel = world.CreateNode("panel");
 
         gm->ui_coin = world.CreateNode("ui_coin");
-        world.CreateNode("icon", gm->ui_coin);
-        world.CreateNode("coinText", gm->ui_coin)->AddComponent<engine::Text>();
+        world.CreateNode("icon", gm->ui_coin.get());
+        world.CreateNode("coinText", gm->ui_coin.get())->AddComponent<engine::Text>();
 
         gm->ui_levelMenu = world.CreateNode("ui_levelMenu");
-        world.CreateNode("bar", world.CreateNode("frame", gm->ui_levelMenu))->AddComponent<engine::Image>();
+        world.CreateNode("bar", world.CreateNode("frame", gm->ui_levelMenu.get()))->AddComponent<engine::Image>();
 
         gm->ui_magnetButton = world.CreateNode("ui_magnetButton");
-        for (int i = 0; i < 4; ++i) world.CreateNode("marker" + std::to_string(i), gm->ui_magnetButton);
+        for (int i = 0; i < 4; ++i) world.CreateNode("marker" + std::to_string(i), gm->ui_magnetButton.get());
 
         engine::Node* rewardParent = world.CreateNode("dailyRewardHolder");
         rewardParent->SetActive(false);
