@@ -101,7 +101,7 @@ inline constexpr StringKey Reward_Med{"Reward_Med"};
 inline constexpr StringKey Reward_Low{"Reward_Low"};
 inline constexpr StringKey Note_title{"Note_title"};
 inline constexpr StringKey Note_desc{"Note_desc"};
-inline constexpr IntKey Notification_Time{"Notification_Time", 0, kIntMax};
+inline constexpr IntKey Notification_Time{"Notification_Time"};
 inline constexpr StringKey Version_Number{"Version_Number"};
 inline constexpr IntKey Game_Setting{"Game_Setting"};
 inline constexpr IntKey Move_Camera{"Move_Camera"};

@@ -77,7 +77,7 @@ const std::map<std::string, IntRow, std::less<>>& IntTable() {
         {"ShowMaxAds", AsStored(1)},
         {"AdmobMemoryLimit", {1024, {1024, 0, 0, M, 0}}},
         {"Internet_Must", AsStored(1)},
-        {"Notification_Time", {24, {24, 0, 0, M, 0}}},
+        {"Notification_Time", AsStored(24)},
         {"Game_Setting", AsStored(0)},
         {"Move_Camera", AsStored(0)},
         {"MaxAdmob_Impression", AsStored(1)},
