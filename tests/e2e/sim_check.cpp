@@ -796,10 +796,8 @@ int main(int argc, char** argv) {
         // the coins not yet.
         Sim(sim, {"--seed", "4", "--save", save, "--script", script, "--steer", "bot"});
         ExpectEq(StoredValue(store, "Level"), "2", "Level stored");
-        ExpectEq(StoredValue(store, "PendingEarnings"),
-                 std::to_string(earned), "earnings pending");
-        ExpectEq(StoredValue(store, "Coins"), "100",
-                 "no coins credited yet");
+        ExpectEq(StoredValue(store, "PendingEarnings"), std::to_string(earned), "earnings pending");
+        ExpectEq(StoredValue(store, "Coins"), "100", "no coins credited yet");
         // The next start credits them plain, once, and plays on.
         Run second = Sim(sim, {"--seed", "4", "--save", save});
         Run third = Sim(sim, {"--seed", "4", "--save", save});
@@ -810,8 +808,7 @@ int main(int argc, char** argv) {
             ExpectEq(third.levels[0]["coins"]["before"], second.levels[0]["coins"]["after"],
                      "and not a second time");
         }
-        ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)",
-                 "nothing is left pending");
+        ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
         std::filesystem::remove_all(dir);
     } else if (mode == "bad-utf8" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);
