@@ -12,6 +12,8 @@
 //   sim_check SIM many-levels FILE            a level file for a million levels, and far on
 //   sim_check SIM win-screen-stop DIR         stopped on the win screen, the next start credits
 //                                             the earnings once
+//   sim_check SIM stored-limits DIR           a store holding values at and past their limits
+//                                             plays on from sound values
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
 //   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
 //                                             its progress and leaves the store as it was
@@ -810,6 +812,42 @@ int main(int argc, char** argv) {
         }
         ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
         std::filesystem::remove_all(dir);
+    } else if (mode == "stored-limits" && rest.size() == 1) {
+        struct Case {
+            const char* sql;
+            int level, coinsBefore, storedLevelAfter;
+        } cases[] = {
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, 0, 2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', -2147483648), ('Coins', 'lots')", 1, 100,
+             2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 2147483647), ('Coins', 2147483000),"
+             "('BonuslvlPlayed', 2147483647), ('Restart', 999), ('Shape', 77), ('Hand', -3),"
+             "('ShapePrice', -8), ('SpeedPrice', 0), ('RewardDay', 99), ('DebugTime', 2147483647)",
+             2147483647, 2147483000, 2147483647},
+        };
+        for (const Case& c : cases) {
+            std::filesystem::remove_all(rest[0]);
+            Sim(sim, {"--save", rest[0], "--seed", "4", "--max-seconds", "1"});
+            const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+            Sql(store, c.sql);
+            Run r = Sim(sim, {"--save", rest[0], "--seed", "4"}, 0, true);
+            const std::string what = std::string(c.sql).substr(38, 40);
+            Expect(r.err.find("no level at index") == std::string::npos,
+                   what + ": a level is set up");
+            if (r.levels.empty()) continue;
+            ExpectEq(r.levels[0]["level_number"], c.level, what + ": level played");
+            ExpectEq(r.levels[0]["outcome"], "finish", what + ": the level is won");
+            ExpectEq(r.levels[0]["coins"]["before"], c.coinsBefore, what + ": coins at the start");
+            const long long after =
+                std::min<long long>(static_cast<long long>(c.coinsBefore) +
+                                        r.levels[0]["money"]["after_finish"].get<long long>(),
+                                    2147483647LL);
+            ExpectEq(r.levels[0]["coins"]["after"], after,
+                     what + ": coins credited, at most INT_MAX");
+            ExpectEq(StoredValue(store, "Level"), std::to_string(c.storedLevelAfter),
+                     what + ": the next level number, held at the top");
+        }
+        std::filesystem::remove_all(rest[0]);
     } else if (mode == "bad-utf8" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);
         Sim(sim, {"--save", rest[0], "--seed", "4"});
