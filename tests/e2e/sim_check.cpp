@@ -10,9 +10,9 @@
 //   sim_check SIM back                        the back key's exit panel stops the run
 //   sim_check SIM save DIR                    progress survives in a preference file between runs
 //   sim_check SIM many-levels FILE            a level file for a million levels, and far on
-//   sim_check SIM win-screen-stop DIR         stopped on the win screen, the next start credits
+//   sim_check SIM win-screen-stop DIR FILE   stopped on the win screen, the next start credits
 //                                             the earnings once
-//   sim_check SIM stored-limits DIR           a store holding values at and past their limits
+//   sim_check SIM stored-limits DIR FILE     a store holding values at and past their limits
 //                                             plays on from sound values
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
 //   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
@@ -769,7 +769,7 @@ int main(int argc, char** argv) {
             ExpectEq(far.levels[0]["name"], r.levels[0]["name"], "the same file far on");
             ExpectEq(far.levels[0]["outcome"], "timeout", "played far on");
         }
-    } else if (mode == "win-screen-stop" && rest.size() == 1) {
+    } else if (mode == "win-screen-stop" && rest.size() == 2) {
         const std::filesystem::path dir = rest[0];
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -778,7 +778,7 @@ int main(int argc, char** argv) {
         const std::string save = (dir / "save").string();
         const std::string store = save + "/prefs.sqlite3";
         // Where the win screen opens and where it credits the earnings, in a run kept in memory.
-        Run probe = Sim(sim, {"--seed", "4", "--record", record});
+        Run probe = Sim(sim, {"--level", rest[1], "--seed", "4", "--record", record});
         const std::string rec = ReadFile(record);
         const std::optional<double> opened = PrefTime(rec, "pref.set", "PendingEarnings");
         const std::optional<double> credited = PrefTime(rec, "pref.delete", "PendingEarnings");
@@ -796,13 +796,14 @@ int main(int argc, char** argv) {
         }
         // Stopped on the win screen: the new level number and the earnings are stored together,
         // the coins not yet.
-        Sim(sim, {"--seed", "4", "--save", save, "--script", script, "--steer", "bot"});
+        Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save, "--script", script, "--steer",
+                  "bot"});
         ExpectEq(StoredValue(store, "Level"), "2", "Level stored");
         ExpectEq(StoredValue(store, "PendingEarnings"), std::to_string(earned), "earnings pending");
         ExpectEq(StoredValue(store, "Coins"), "100", "no coins credited yet");
         // The next start credits them plain, once, and plays on.
-        Run second = Sim(sim, {"--seed", "4", "--save", save});
-        Run third = Sim(sim, {"--seed", "4", "--save", save});
+        Run second = Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save});
+        Run third = Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save});
         if (!second.levels.empty() && !third.levels.empty()) {
             ExpectEq(second.levels[0]["level_number"], 2, "the next start plays level 2");
             ExpectEq(second.levels[0]["coins"]["before"], 100 + earned,
@@ -812,7 +813,7 @@ int main(int argc, char** argv) {
         }
         ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
         std::filesystem::remove_all(dir);
-    } else if (mode == "stored-limits" && rest.size() == 1) {
+    } else if (mode == "stored-limits" && rest.size() == 2) {
         struct Case {
             const char* sql;
             int level, coinsBefore, storedLevelAfter;
@@ -827,10 +828,10 @@ int main(int argc, char** argv) {
         };
         for (const Case& c : cases) {
             std::filesystem::remove_all(rest[0]);
-            Sim(sim, {"--save", rest[0], "--seed", "4", "--max-seconds", "1"});
+            Sim(sim, {"--level", rest[1], "--save", rest[0], "--seed", "4", "--max-seconds", "1"});
             const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
             Sql(store, c.sql);
-            Run r = Sim(sim, {"--save", rest[0], "--seed", "4"}, 0, true);
+            Run r = Sim(sim, {"--level", rest[1], "--save", rest[0], "--seed", "4"}, 0, true);
             const std::string what = std::string(c.sql).substr(38, 40);
             Expect(r.err.find("no level at index") == std::string::npos,
                    what + ": a level is set up");
