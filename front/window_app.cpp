@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
+#include "engine/prefs/preferences.hpp"
 #include "engine/render/screen.hpp"
 #include "front/input_bridge.hpp"
 #include "front/renderer.hpp"
@@ -45,6 +46,8 @@ void WindowApp::Render() {
     renderer_->ui().SetPressed(input_->pressedButton());
     renderer_->DrawFrame(world_, view, window_->drawableWidth(), window_->drawableHeight());
     if (options_.drawOver) options_.drawOver(*this, view);
+    savingNotice_.Update(world_.prefs().savingStatus(), simulatedSeconds());
+    savingNotice_.Draw(renderer_->batch(), renderer_->text(), view);
     // The frame being drawn ends at this simulated time.
     double t = static_cast<double>(frames_ + 1) * options_.frameSeconds;
     if (!options_.screenshotFile.empty() && !screenshotTaken_ &&

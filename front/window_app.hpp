@@ -8,6 +8,7 @@
 #include <string>
 
 #include "front/frame_stats.hpp"
+#include "front/saving_notice.hpp"
 #include "front/window.hpp"
 
 namespace engine {
@@ -63,6 +64,8 @@ class WindowApp {
     const FrameStats& stats() const { return stats_; }
     double simulatedSeconds() const { return static_cast<double>(frames_) * options_.frameSeconds; }
     bool screenshotFailed() const { return screenshotFailed_; }
+    // What the notice about saving shows (empty while progress is saved).
+    const SavingNotice& savingNotice() const { return savingNotice_; }
     // Silences the game's sound without stopping it (while an advert covers the game).
     void SetMuted(bool muted);
 
@@ -77,6 +80,7 @@ class WindowApp {
     std::unique_ptr<InputBridge> input_;
     SdlAudioBackend* audio_ = nullptr;  // owned by the world's audio system
     FrameStats stats_;
+    SavingNotice savingNotice_;
     uint64_t frames_ = 0;
     std::chrono::steady_clock::time_point nextFrame_{};
     bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;

@@ -66,9 +66,10 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.memoryMb) world.app().systemMemorySize = *o.memoryMb;
     world.AttachPreferences(OpenPrefs(o));
     if (o.levelNumber) world.prefs().SetInt("Level", *o.levelNumber);
-    // The game saves the next level number after each level: it must stay a number.
+    // Asking for more levels than there are numbers is refused; a stored number at the top is
+    // played as the game plays it (the level number stays there).
     const int64_t start = world.prefs().GetInt("Level", 1);
-    if (start + o.levels > std::numeric_limits<int>::max()) {
+    if (o.levelNumber && start + o.levels > std::numeric_limits<int>::max()) {
         throw std::runtime_error("playing " + std::to_string(o.levels) + " level(s) from level " +
                                  std::to_string(start) + " goes past the largest level number " +
                                  std::to_string(std::numeric_limits<int>::max() - 1));

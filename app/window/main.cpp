@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -60,7 +61,9 @@ std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world, cons
 sugarloop::content::ContentOptions LevelContent(const sugarloop::content::LevelPlan& plan,
                                                 int levelNumber) {
     sugarloop::content::ContentOptions content;
-    content.regular.assign(static_cast<size_t>(std::max(24, levelNumber + 1)), plan);
+    // At most a hundred slots whatever is stored: past them the replay rule picks one.
+    content.regular.assign(
+        static_cast<size_t>(std::clamp<int64_t>(int64_t{levelNumber} + 1, 24, 100)), plan);
     content.bonus = {plan};
     return content;
 }

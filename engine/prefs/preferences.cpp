@@ -148,6 +148,18 @@ std::string Preferences::GetString(std::string_view key, std::string def) const 
     return s ? *s : std::move(def);
 }
 
+std::optional<int> Preferences::FindInt(std::string_view key) const {
+    const PrefValue* v = Find(key);
+    const int* i = v ? std::get_if<int>(v) : nullptr;
+    return i ? std::optional<int>(*i) : std::nullopt;
+}
+
+std::optional<float> Preferences::FindFloat(std::string_view key) const {
+    const PrefValue* v = Find(key);
+    const float* f = v ? std::get_if<float>(v) : nullptr;
+    return f ? std::optional<float>(*f) : std::nullopt;
+}
+
 bool Preferences::HasKey(std::string_view key) const {
     return Find(key) != nullptr;
 }
@@ -211,9 +223,12 @@ void ReportBatch(Observer& o, const PrefBatch& batch) {
         ObservedValue v = std::visit(
             [](const auto& x) -> ObservedValue {
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, int>) return int64_t{x};
-                else if constexpr (std::is_same_v<T, float>) return double{x};
-                else return std::string(x);
+                if constexpr (std::is_same_v<T, int>)
+                    return int64_t{x};
+                else if constexpr (std::is_same_v<T, float>)
+                    return double{x};
+                else
+                    return std::string(x);
             },
             *change.value);
         o.Report("pref.set", nullptr, {{"key", change.key}, {"value", std::move(v)}});

@@ -60,6 +60,9 @@ class Preferences {
     int GetInt(std::string_view key, int def = 0) const;
     float GetFloat(std::string_view key, float def = 0.0f) const;
     std::string GetString(std::string_view key, std::string def = {}) const;
+    // The stored value when the key holds that type, else nothing.
+    std::optional<int> FindInt(std::string_view key) const;
+    std::optional<float> FindFloat(std::string_view key) const;
 
     // Setting a key that holds another type replaces it: the key takes the new type.
     void SetInt(std::string_view key, int value);

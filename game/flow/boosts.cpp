@@ -84,7 +84,7 @@ void Boosts::Buy(BoostKind kind) {
         // The flag of the last refresh decides; the balance is not tested again.
         const int price = gm.*b.price;
         gm.UpdateCoins(-price);
-        Saved::Set(*b.priceKey, price * 2);
+        Saved::Set(*b.priceKey, Saved::TimesSaturated(price, 2));
         (gm.*b.grant)();
     } else {
         gm.ShowRewardedAds(Reward(kind));

@@ -1,5 +1,7 @@
 #include "game/flow/level_outcome.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/haptics.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scenes.hpp"
@@ -60,14 +62,18 @@ void LevelOutcome::ScoreMultiplier() {
     else
         engine::Log::Error("GameManager: the win panel has no win screen");
     Analytics::LevelEnded(gm.m_currentLevel);
-    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+    // The earnings go into the same end-of-frame commit as the new level number and stay there
+    // until the win screen credits them, so stopping the game on that screen loses nothing.
+    Saved::Set(Keys::Level, Saved::AddSaturated(gm.m_currentLevel, 1));
+    const int earnings = SnakeController::m_cash;
+    Saved::Set(Keys::PendingEarnings, std::max(earnings, 0));
     OnLevelCompleted();
 }
 
 void LevelOutcome::ShowSpinner() {
     PlaySound(SoundKey::s_levelComplete);
     Show(gm.ui_winMultiplier, false);
-    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+    Saved::Set(Keys::Level, Saved::AddSaturated(gm.m_currentLevel, 1));
     OnLevelCompleted();
 }
 
@@ -98,7 +104,7 @@ void LevelOutcome::OnLevelCompleted() {
 void LevelOutcome::LevelComplete() {
     PlaySound(SoundKey::s_levelComplete);
     SnakeController::m_cash = 1;
-    Saved::Set(Keys::Level, gm.m_currentLevel + 1);
+    Saved::Set(Keys::Level, Saved::AddSaturated(gm.m_currentLevel, 1));
 
     const int c = Saved::Get(Keys::Coins, 0);
     if (Saved::Get(Keys::ShapePrice, 1500) < c && Saved::Get(Keys::CanShowTutorial, 1) == 1) {

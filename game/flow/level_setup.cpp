@@ -1,5 +1,7 @@
 #include "game/flow/level_setup.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,22 @@ using hud::ShowChild;
 void LevelSetup::LoadScene() {
     InitializeLevel();
     OnLevelLoaded();
-    gm.UpdateCoins(0);
+    // Earnings of a win whose screen was never left (the game stopped there) are credited here,
+    // plain, in the same commit that removes them.
+    const int pending = Saved::Get(Keys::PendingEarnings, 0);
+    gm.UpdateCoins(pending);
+    if (pending != 0) engine::Log::Info("GameManager: {} coins of the last win credited", pending);
+    Saved::Delete(Keys::PendingEarnings);
     if (Saved::Get(Keys::Internet_Must, 1) == 1) gm.CheckedForInternet();
 }
 
 int LevelSetup::ChooseLevelIndex(int L, int n, int played, int restartIndex, engine::Random& rng) {
-    if (L <= n) return L - played - 1;
-    if (restartIndex >= 0) return restartIndex;
+    if (n <= 0) return -1;
+    // Stored values out of step with each other (more bonus levels than levels, a replay index
+    // beyond the list) still name a level that is there.
+    if (L <= n) return static_cast<int>(std::clamp<int64_t>(int64_t{L} - played - 1, 0, n - 1));
+    if (restartIndex >= 0 && restartIndex < n) return restartIndex;
+    if (n <= 2) return n - 1;
     return rng.Range(2, n);  // 2 … n-1: the first two levels are never chosen again
 }
 
@@ -94,7 +105,7 @@ void LevelSetup::InitializeLevel() {
         const int count = gm.BonusLevels ? gm.BonusLevels->childCount() : 0;
         const int pick = rng.Range(0, count);
         gm.activeLevel = count > 0 ? gm.BonusLevels->GetChild(pick) : nullptr;
-        gm.playedBonusLvlCount += 1;
+        gm.playedBonusLvlCount = Saved::AddSaturated(gm.playedBonusLvlCount, 1);
         Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
         Analytics::BonusLevelSetUp(gm.playedBonusLvlCount);
         GameConstants::bonusLevel = false;

@@ -13,6 +13,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/telemetry/analytics_events.hpp"
+#include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {
 
@@ -107,7 +108,7 @@ void WinMultiplier::StopPointer() {
     }
     m_stop = true;
     once = true;
-    if (GameManager* gm = GameManager::inst.get()) gm->UpdateCoins(watchAdsCoins);
+    Credit(watchAdsCoins);
     Invoke("ShowUnlockPanel", kHandOverSeconds);
 }
 
@@ -197,7 +198,15 @@ void WinMultiplier::SettleFlight() {
     flying_ = false;
     const int amount = inFlight_;
     inFlight_ = 0;
-    if (GameManager* gm = GameManager::inst.get()) gm->UpdateCoins(amount);
+    Credit(amount);
+}
+
+void WinMultiplier::Credit(int amount) {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm) return;
+    gm->UpdateCoins(amount);
+    // Same frame, same commit: the coins and the end of the pending earnings land together.
+    Saved::Delete(Keys::PendingEarnings);
 }
 
 }  // namespace sugarloop

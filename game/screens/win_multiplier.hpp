@@ -67,6 +67,8 @@ class WinMultiplier : public engine::Behaviour<WinMultiplier> {
                                int amount);
     // Books a flight's coins that have not landed yet (the panel closed under it).
     void SettleFlight();
+    // Credits the win and clears the earnings kept pending for it.
+    void Credit(int amount);
 
     screens::RewardTicket advert_;
     int inFlight_ = 0;  // coins of the running flight, credited when it lands

@@ -63,7 +63,9 @@ class Journal {
         if (options_.clock) line["time"] = event.time;
         nlohmann::ordered_json fields = ToJson(event);
         for (auto& [k, v] : fields.items()) line[k] = v;
-        file_.Append(line.dump());
+        // A text that is not UTF-8 (a stored ad-unit id, a level name) is written with U+FFFD in
+        // place of its bad bytes rather than throwing.
+        file_.Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
         return event;
     }
 

@@ -10,6 +10,10 @@
 //   sim_check SIM back                        the back key's exit panel stops the run
 //   sim_check SIM save DIR                    progress survives in a preference file between runs
 //   sim_check SIM many-levels FILE            a level file for a million levels, and far on
+//   sim_check SIM win-screen-stop DIR FILE   stopped on the win screen, the next start credits
+//                                             the earnings once
+//   sim_check SIM stored-limits DIR FILE     a store holding values at and past their limits
+//                                             plays on from sound values
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
 //   sim_check SIM size-limit DIR              under a file-size limit the game plays on from
 //                                             its progress and leaves the store as it was
@@ -168,6 +172,34 @@ void Sql(const std::string& file, const char* sql) {
         std::exit(1);
     }
     sqlite3_close(db);
+}
+
+// The stored value of one key, as text; "(absent)" when the key is not there.
+std::string StoredValue(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::string out = "(absent)";
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) !=
+            SQLITE_OK) {
+        std::cerr << "FAIL: cannot read " << file << ": " << sqlite3_errmsg(db) << '\n';
+        std::exit(1);
+    }
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// Simulated time of the first record line of this kind for this preference key.
+std::optional<double> PrefTime(const std::string& record, const std::string& kind,
+                               const std::string& key) {
+    for (const json& line : JsonLines(record))
+        if (line.value("kind", "") == kind && line.value("key", "") == key)
+            return line["t"].get<double>();
+    return std::nullopt;
 }
 
 bool AnythingSetAside(const std::filesystem::path& dir) {
@@ -1179,6 +1211,86 @@ int main(int argc, char** argv) {
             ExpectEq(far.levels[0]["name"], r.levels[0]["name"], "the same file far on");
             ExpectEq(far.levels[0]["outcome"], "timeout", "played far on");
         }
+    } else if (mode == "win-screen-stop" && rest.size() == 2) {
+        const std::filesystem::path dir = rest[0];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string record = (dir / "win.record").string();
+        const std::string script = (dir / "quit.script").string();
+        const std::string save = (dir / "save").string();
+        const std::string store = save + "/prefs.sqlite3";
+        // Where the win screen opens and where it credits the earnings, in a run kept in memory.
+        Run probe = Sim(sim, {"--level", rest[1], "--seed", "4", "--record", record});
+        const std::string rec = ReadFile(record);
+        const std::optional<double> opened = PrefTime(rec, "pref.set", "PendingEarnings");
+        const std::optional<double> credited = PrefTime(rec, "pref.delete", "PendingEarnings");
+        Expect(opened && credited && *credited > *opened + 0.5,
+               "the win screen keeps the earnings pending until it credits them");
+        if (!opened || !credited || probe.levels.empty()) {
+            std::filesystem::remove_all(dir);
+            return 1;
+        }
+        const int earned = probe.levels[0]["money"]["after_finish"].get<int>();
+        Expect(earned > 0, "the level earns something");
+        {
+            std::ofstream out(script);
+            out << (*opened + *credited) / 2 << " quit\n";
+        }
+        // Stopped on the win screen: the new level number and the earnings are stored together,
+        // the coins not yet.
+        Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save, "--script", script, "--steer",
+                  "bot"});
+        ExpectEq(StoredValue(store, "Level"), "2", "Level stored");
+        ExpectEq(StoredValue(store, "PendingEarnings"), std::to_string(earned), "earnings pending");
+        ExpectEq(StoredValue(store, "Coins"), "100", "no coins credited yet");
+        // The next start credits them plain, once, and plays on.
+        Run second = Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save});
+        Run third = Sim(sim, {"--level", rest[1], "--seed", "4", "--save", save});
+        if (!second.levels.empty() && !third.levels.empty()) {
+            ExpectEq(second.levels[0]["level_number"], 2, "the next start plays level 2");
+            ExpectEq(second.levels[0]["coins"]["before"], 100 + earned,
+                     "the pending earnings are credited at the start");
+            ExpectEq(third.levels[0]["coins"]["before"], second.levels[0]["coins"]["after"],
+                     "and not a second time");
+        }
+        ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
+        std::filesystem::remove_all(dir);
+    } else if (mode == "stored-limits" && rest.size() == 2) {
+        struct Case {
+            const char* sql;
+            int level, coinsBefore, storedLevelAfter;
+        } cases[] = {
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, 0, 2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', -2147483648), ('Coins', 'lots')", 1, 100,
+             2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 2147483647), ('Coins', 2147483000),"
+             "('BonuslvlPlayed', 2147483647), ('Restart', 999), ('Shape', 77), ('Hand', -3),"
+             "('ShapePrice', -8), ('SpeedPrice', 0), ('RewardDay', 99), ('DebugTime', 2147483647)",
+             2147483647, 2147483000, 2147483647},
+        };
+        for (const Case& c : cases) {
+            std::filesystem::remove_all(rest[0]);
+            Sim(sim, {"--level", rest[1], "--save", rest[0], "--seed", "4", "--max-seconds", "1"});
+            const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+            Sql(store, c.sql);
+            Run r = Sim(sim, {"--level", rest[1], "--save", rest[0], "--seed", "4"}, 0, true);
+            const std::string what = std::string(c.sql).substr(38, 40);
+            Expect(r.err.find("no level at index") == std::string::npos,
+                   what + ": a level is set up");
+            if (r.levels.empty()) continue;
+            ExpectEq(r.levels[0]["level_number"], c.level, what + ": level played");
+            ExpectEq(r.levels[0]["outcome"], "finish", what + ": the level is won");
+            ExpectEq(r.levels[0]["coins"]["before"], c.coinsBefore, what + ": coins at the start");
+            const long long after =
+                std::min<long long>(static_cast<long long>(c.coinsBefore) +
+                                        r.levels[0]["money"]["after_finish"].get<long long>(),
+                                    2147483647LL);
+            ExpectEq(r.levels[0]["coins"]["after"], after,
+                     what + ": coins credited, at most INT_MAX");
+            ExpectEq(StoredValue(store, "Level"), std::to_string(c.storedLevelAfter),
+                     what + ": the next level number, held at the top");
+        }
+        std::filesystem::remove_all(rest[0]);
     } else if (mode == "bad-utf8" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);
         Sim(sim, {"--save", rest[0], "--seed", "4"});

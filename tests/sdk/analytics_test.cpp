@@ -132,6 +132,16 @@ TEST(Analytics, MemoryKeepsOnlyTheLatestEventsWhileTheFileKeepsAll) {
     EXPECT_EQ(ReadLines(events.file()).size(), 6u);
 }
 
+TEST(Analytics, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    TempDir dir;
+    EventAnalytics events({sdk::JournalOptions{dir.path(), true, 10, {}}, true});
+    events.LogTextEvent("Level_Name", "Name", "Na\xC3(\xFFme");
+    events.LogNumberEvent("Level_Start", "Level", 2);
+    const auto lines = ReadLines(events.file());
+    ASSERT_EQ(lines.size(), 2u) << "the bad text stops neither its event nor the next";
+    EXPECT_EQ(json::parse(lines[0])["params"][0]["value"], "Na\xEF\xBF\xBD(\xEF\xBF\xBDme");
+}
+
 TEST(Analytics, AFileThatCannotBeWrittenIsALogLineNotACrash) {
     TempDir dir;
     LogCapture log;
