@@ -162,12 +162,14 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     gm.levelText = ui.Label(menu, "LevelText", "LEVEL 1", 48, {0.5f, 1.f}, {0, -25}, {600, 60});
     gm.ui_levelMenu = menu;
 
-    // Coin balance: child 1 carries the text.
-    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
+    // Coin balance: child 1 carries the text. It sits on the row below the level bar, across
+    // from the settings button, so that the bar's end badge never runs into it.
+    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-180, -250}, {300, 96});
+    ui.Picture(coins, Color{0.35f, 0.1f, 0.3f, 0.35f}, {}, false);
     // The icon is "cashimg": the win screen and the daily prize fly copies of it to it.
-    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {45, 0}, {70, 70});
+    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {48, 0}, {76, 76});
     ui.Picture(cashimg, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
-    ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
+    ui.Label(coins, "CoinText", "100", 52, {0.5f, 0.5f}, {40, 0}, {210, 84});
     gm.ui_coin = coins;
 
     parts.fpsMeter = ui.Label(hud, "Fps", "60 fps", 24, {0.f, 1.f}, {90, -30}, {160, 40});
