@@ -85,14 +85,14 @@ struct Ui {
     // A switch icon of the settings panel: child 0 shows "on", child 1 "off".
     engine::Image* Toggle(Node* parent, std::string name, float y, std::string operation,
                           std::string caption) const {
-        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {60, y}, {120, 120},
+        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {110, y}, {120, 120},
                         std::move(operation), "");
         Node* on = Fill(n, "On");
         Picture(on, Color{0.4f, 0.9f, 0.5f, 1}, "toggle_on", false);
         Node* off = Fill(n, "Off");
         Picture(off, Color{0.6f, 0.6f, 0.6f, 1}, "toggle_off", false);
         off->SetActive(false);
-        Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-170, 0}, {220, 80});
+        Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-150, 0}, {240, 80});
         return n->GetComponent<engine::Image>();
     }
     // The advert marker of an offer: pressable only while a rewarded advert is ready.
@@ -141,7 +141,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     Node* swipe = ui.Fill(hud, "Swipe");
     ui.Picture(swipe, Color{1, 1, 1, 0});
     ui.Label(swipe, "Hint", "HOLD AND DRAG TO PLAY", 56, {0.5f, 0.3f}, {0, 0}, {1000, 100});
-    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.22f}, {0, 0}, {140, 140}), Color::white(), "hand",
+    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.12f}, {0, 0}, {140, 140}), Color::white(), "hand",
                false);
     gm.ui_swipe = swipe;
 
@@ -176,7 +176,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110},
                                    "SettingButtonClicked", "", "settings");
-    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {330, -520}, {440, 460});
+    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -540}, {520, 480});
     ui.Picture(settings, p.hudPanel->color);
     ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
     gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");

@@ -12,7 +12,20 @@
 
 namespace front {
 
-enum class IconShape { Circle, Ring, Star, Diamond, RoundedSquare, Heart, Triangle, Count };
+enum class IconShape {
+    Circle,
+    Ring,
+    Star,
+    Diamond,
+    RoundedSquare,
+    Heart,
+    Triangle,
+    Gear,
+    Cross,
+    Octagon,
+    Gift,
+    Count
+};
 
 struct IconPicture {
     int size = 0;

@@ -139,9 +139,20 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
     const engine::Node* canvasNode = &canvas.node();
     Corners levelBar{};
     const engine::Node* levelMenu = nullptr;
+    auto inside = [](const engine::Node* n, const engine::Node* a) {
+        for (; n; n = n->parent())
+            if (n == a) return true;
+        return false;
+    };
     for (size_t i = from; i < to; ++i) {
         engine::Node* n = placed_[i].node;
         const Matrix4& m = placed_[i].matrix;
+        // The bar's end badges go on as soon as the bar and its fill are drawn, under whatever
+        // the canvas draws later (a screen's backdrop among them).
+        if (levelMenu && !inside(n, levelMenu->Find("Bar"))) {
+            DrawLevelBadges(levelBar, *levelMenu);
+            levelMenu = nullptr;
+        }
         if (!screen) {
             // Popups that come close to the camera fade out, so they stay by the head and
             // never fill the screen.
