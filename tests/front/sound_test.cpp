@@ -74,9 +74,10 @@ float LoopRms(const std::vector<float>& s, size_t from, size_t n) {
 }
 
 TEST(SynthTest, MusicRunsOnAcrossItsLoopPointAsAcrossAnyBarLine) {
-    for (int rate : {22050, 44100}) {
-        SCOPED_TRACE(rate);
-        const auto pcm = front::SynthesizeClip("s_music", 32.f, rate);
+    const int rate = 11025;
+    for (float length : {10.f, 32.f}) {
+        SCOPED_TRACE(length);
+        const auto pcm = front::SynthesizeClip("s_music", length, rate);
         const size_t n = pcm.size();
         ASSERT_GT(n, static_cast<size_t>(rate));
         const double bar = 4 * 60.0 / 96.0;
