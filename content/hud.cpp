@@ -164,7 +164,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     // Coin balance: child 1 carries the text. It sits on the row below the level bar, across
     // from the settings button, so that the bar's end badge never runs into it.
-    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-180, -250}, {300, 96});
+    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-180, -265}, {300, 96});
     ui.Picture(coins, Color{0.35f, 0.1f, 0.3f, 0.35f}, {}, false);
     // The icon is "cashimg": the win screen and the daily prize fly copies of it to it.
     Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {48, 0}, {76, 76});
