@@ -112,6 +112,16 @@ float ShapeDistance(IconShape shape, float x, float y, float r) {
                 r * 0.22f;
             return std::min(std::max(box, ribbon), std::min(bowL, bowR));
         }
+        case IconShape::Padlock: {
+            // A body with a keyhole under a shackle.
+            float bx = std::fabs(x) - r * 0.62f, by = std::fabs(y + r * 0.3f) - r * 0.5f;
+            float body = std::max(bx, by);
+            float hole = r * 0.11f - std::sqrt(x * x + (y + r * 0.25f) * (y + r * 0.25f));
+            float sy = y - r * 0.25f;
+            float shackle = std::fabs(std::sqrt(x * x + sy * sy) - r * 0.38f) - r * 0.11f;
+            shackle = std::max(shackle, -sy);
+            return std::min(std::max(body, hole), shackle);
+        }
         case IconShape::Count:
             break;
     }
@@ -145,6 +155,7 @@ IconShape ShapeForSprite(std::string_view name) {
     if (Holds(n, "close")) return IconShape::Cross;
     if (Holds(n, "gift") || Holds(n, "prize")) return IconShape::Gift;
     if (Holds(n, "hand")) return IconShape::Circle;
+    if (Holds(n, "lock")) return IconShape::Padlock;
     // Other names get one of the plain emblems.
     return static_cast<IconShape>(Hash(n) % (static_cast<uint32_t>(IconShape::Triangle) + 1));
 }

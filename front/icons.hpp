@@ -24,6 +24,7 @@ enum class IconShape {
     Cross,
     Octagon,
     Gift,
+    Padlock,
     Count
 };
 
