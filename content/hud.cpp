@@ -85,14 +85,14 @@ struct Ui {
     // A switch icon of the settings panel: child 0 shows "on", child 1 "off".
     engine::Image* Toggle(Node* parent, std::string name, float y, std::string operation,
                           std::string caption) const {
-        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {60, y}, {120, 120},
+        Node* n = Press(parent, std::move(name), {0.5f, 1.f}, {110, y}, {120, 120},
                         std::move(operation), "");
         Node* on = Fill(n, "On");
         Picture(on, Color{0.4f, 0.9f, 0.5f, 1}, "toggle_on", false);
         Node* off = Fill(n, "Off");
         Picture(off, Color{0.6f, 0.6f, 0.6f, 1}, "toggle_off", false);
         off->SetActive(false);
-        Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-170, 0}, {220, 80});
+        Label(n, "Caption", std::move(caption), 40, {0.f, 0.5f}, {-150, 0}, {240, 80});
         return n->GetComponent<engine::Image>();
     }
     // The advert marker of an offer: pressable only while a rewarded advert is ready.
@@ -141,7 +141,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     Node* swipe = ui.Fill(hud, "Swipe");
     ui.Picture(swipe, Color{1, 1, 1, 0});
     ui.Label(swipe, "Hint", "HOLD AND DRAG TO PLAY", 56, {0.5f, 0.3f}, {0, 0}, {1000, 100});
-    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.22f}, {0, 0}, {140, 140}), Color::white(), "hand",
+    ui.Picture(ui.At(swipe, "Hand", {0.5f, 0.12f}, {0, 0}, {140, 140}), Color::white(), "hand",
                false);
     gm.ui_swipe = swipe;
 
@@ -162,19 +162,21 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     gm.levelText = ui.Label(menu, "LevelText", "LEVEL 1", 48, {0.5f, 1.f}, {0, -25}, {600, 60});
     gm.ui_levelMenu = menu;
 
-    // Coin balance: child 1 carries the text.
-    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-190, -130}, {320, 90});
+    // Coin balance: child 1 carries the text. It sits on the row below the level bar, across
+    // from the settings button, so that the bar's end badge never runs into it.
+    Node* coins = ui.At(hud, "Coins", {1.f, 1.f}, {-180, -265}, {300, 96});
+    ui.Picture(coins, Color{0.35f, 0.1f, 0.3f, 0.35f}, {}, false);
     // The icon is "cashimg": the win screen and the daily prize fly copies of it to it.
-    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {45, 0}, {70, 70});
+    Node* cashimg = ui.At(coins, "cashimg", {0.f, 0.5f}, {48, 0}, {76, 76});
     ui.Picture(cashimg, Color{1.f, 0.85f, 0.3f, 1}, "coin", false);
-    ui.Label(coins, "CoinText", "100", 48, {0.5f, 0.5f}, {35, 0}, {220, 80});
+    ui.Label(coins, "CoinText", "100", 52, {0.5f, 0.5f}, {40, 0}, {210, 84});
     gm.ui_coin = coins;
 
     parts.fpsMeter = ui.Label(hud, "Fps", "60 fps", 24, {0.f, 1.f}, {90, -30}, {160, 40});
 
     gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110},
                                    "SettingButtonClicked", "", "settings");
-    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {330, -520}, {440, 460});
+    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -540}, {520, 480});
     ui.Picture(settings, p.hudPanel->color);
     ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
     gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");

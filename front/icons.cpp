@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace front {
@@ -70,7 +71,8 @@ float ShapeDistance(IconShape shape, float x, float y, float r) {
             return len - edge;
         }
         case IconShape::Heart: {
-            float hx = x / r, hy = -y / r + 0.2f;
+            // Lobes at the top, the point at the bottom.
+            float hx = x / r, hy = y / r * 1.1f + 0.05f;
             float v = std::pow(hx * hx + hy * hy - 0.6f, 3.f) - hx * hx * hy * hy * hy * 1.2f;
             return v * r * 1.5f;
         }
@@ -79,10 +81,55 @@ float ShapeDistance(IconShape shape, float x, float y, float r) {
             float px = std::fabs(x), py = -y + r * 0.3f;
             return std::max(px * k * 0.5f + py * 0.5f, -py) - r * 0.5f;
         }
+        case IconShape::Gear: {
+            // Eight teeth round a wheel with a hole.
+            float a = std::atan2(y, x);
+            float tooth = std::clamp(std::cos(8.f * a) * 3.f, -1.f, 1.f);
+            float outer = len - r * (0.80f + 0.14f * tooth);
+            return std::max(outer, r * 0.30f - len);
+        }
+        case IconShape::Cross: {
+            // Two bars at right angles, turned by 45°.
+            float u = std::fabs(x + y) * 0.7071f, v = std::fabs(x - y) * 0.7071f;
+            float bar = r * 0.17f, reach = r * 0.85f;
+            float a = std::max(u - bar, v - reach), b = std::max(v - bar, u - reach);
+            return std::min(a, b);
+        }
+        case IconShape::Octagon: {
+            float ax = std::fabs(x), ay = std::fabs(y);
+            return std::max(std::max(ax, ay), (ax + ay) * 0.7071f) - r * 0.9f;
+        }
+        case IconShape::Gift: {
+            // A box under a bow, parted by a ribbon cross.
+            float bx = std::fabs(x) - r * 0.78f, by = std::fabs(y + r * 0.12f) - r * 0.66f;
+            float box = std::max(bx, by);
+            float ribbon = -(std::min(std::fabs(x), std::fabs(y + r * 0.05f)) - r * 0.07f);
+            float bowL =
+                std::sqrt((x + r * 0.28f) * (x + r * 0.28f) + (y - r * 0.68f) * (y - r * 0.68f)) -
+                r * 0.22f;
+            float bowR =
+                std::sqrt((x - r * 0.28f) * (x - r * 0.28f) + (y - r * 0.68f) * (y - r * 0.68f)) -
+                r * 0.22f;
+            return std::min(std::max(box, ribbon), std::min(bowL, bowR));
+        }
+        case IconShape::Padlock: {
+            // A body with a keyhole under a shackle.
+            float bx = std::fabs(x) - r * 0.62f, by = std::fabs(y + r * 0.3f) - r * 0.5f;
+            float body = std::max(bx, by);
+            float hole = r * 0.11f - std::sqrt(x * x + (y + r * 0.25f) * (y + r * 0.25f));
+            float sy = y - r * 0.25f;
+            float shackle = std::fabs(std::sqrt(x * x + sy * sy) - r * 0.38f) - r * 0.11f;
+            shackle = std::max(shackle, -sy);
+            return std::min(std::max(body, hole), shackle);
+        }
         case IconShape::Count:
             break;
     }
     return len - r;
+}
+
+bool Holds(const std::string& n, const char* word) {
+    return n.find(word) != std::string::npos;
 }
 
 }  // namespace
@@ -92,12 +139,25 @@ IconShape ShapeForSprite(std::string_view name) {
     if (n.find("coin") != std::string::npos || n.find("cash") != std::string::npos ||
         n.find("donut") != std::string::npos || n.find("dounut") != std::string::npos)
         return IconShape::Ring;
-    if (n.find("star") != std::string::npos) return IconShape::Star;
-    if (n.find("heart") != std::string::npos || n.find("life") != std::string::npos)
-        return IconShape::Heart;
-    if (n.find("play") != std::string::npos || n.find("arrow") != std::string::npos)
-        return IconShape::Triangle;
-    return static_cast<IconShape>(Hash(n) % static_cast<uint32_t>(IconShape::Count));
+    // The unlock screen's covers: variant k has the outline of the k-th shape to unlock.
+    if (n.starts_with("render_") && n.size() > 7) {
+        const IconShape variants[] = {IconShape::Heart, IconShape::Star, IconShape::Octagon,
+                                      IconShape::RoundedSquare, IconShape::Ring};
+        return variants[static_cast<size_t>(std::atoi(n.c_str() + 7)) % 5];
+    }
+    if (Holds(n, "star")) return IconShape::Star;
+    if (Holds(n, "heart") || Holds(n, "life")) return IconShape::Heart;
+    if (Holds(n, "play") || Holds(n, "arrow")) return IconShape::Triangle;
+    if (Holds(n, "octa")) return IconShape::Octagon;
+    if (Holds(n, "square")) return IconShape::RoundedSquare;
+    if (Holds(n, "ring") || Holds(n, "classic")) return IconShape::Ring;
+    if (Holds(n, "setting") || Holds(n, "gear")) return IconShape::Gear;
+    if (Holds(n, "close")) return IconShape::Cross;
+    if (Holds(n, "gift") || Holds(n, "prize")) return IconShape::Gift;
+    if (Holds(n, "hand")) return IconShape::Circle;
+    if (Holds(n, "lock")) return IconShape::Padlock;
+    // Other names get one of the plain emblems.
+    return static_cast<IconShape>(Hash(n) % (static_cast<uint32_t>(IconShape::Triangle) + 1));
 }
 
 engine::Color HueForSprite(std::string_view name) {

@@ -12,7 +12,21 @@
 
 namespace front {
 
-enum class IconShape { Circle, Ring, Star, Diamond, RoundedSquare, Heart, Triangle, Count };
+enum class IconShape {
+    Circle,
+    Ring,
+    Star,
+    Diamond,
+    RoundedSquare,
+    Heart,
+    Triangle,
+    Gear,
+    Cross,
+    Octagon,
+    Gift,
+    Padlock,
+    Count
+};
 
 struct IconPicture {
     int size = 0;

@@ -813,12 +813,14 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     DrawSky(bg);
 
     now_ = world.time();
-    view_ = cam->worldToCameraMatrix();
-    proj_ = cam->projectionMatrix();
+    ui_->SetTime(now_);
+    const FramedView framed = FrameCamera(*cam, framing_);
+    view_ = framed.view;
+    proj_ = framed.proj;
     viewProj_ = proj_ * view_;
     pixelsPerUnit_ = proj_.at(1, 1) * static_cast<float>(view.h) * 0.5f;
-    cameraPos_ = cam->node().position();
-    engine::Quaternion q = cam->node().rotation();
+    cameraPos_ = framed.position;
+    engine::Quaternion q = framed.rotation;
     cameraRight_ = q * Vector3::right();
     cameraUp_ = q * Vector3::up();
     cameraForward_ = q * Vector3::forward();
@@ -903,7 +905,10 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Curtain:
                 // A curtain of juice: see-through, so what comes through it shows.
                 AddGateDressing(*mr, model, look.gate, color, depth);
-                color.a = std::min(color.a, 0.55f);
+                // Once the head is through, the curtain thins out as it nears the camera, so
+                // that it does not wall off the chain from below.
+                color.a = std::min(color.a, 0.55f) * std::clamp((depth - 13.f) / 4.f, 0.f, 1.f);
+                if (color.a <= 0.01f) continue;
                 break;
             case Part::DonutBody:
                 AddShadow(model, 0.6f * std::max(Column(model, 0).magnitude(),
@@ -999,8 +1004,11 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         if (wt->text.empty()) continue;
         Vector3 p = Column(model, 3);
         float depth = Vector3::Dot(p - cameraPos_, cameraForward_);
-        if (depth <= 0) continue;
-        billboards_.push_back({wt, p, wt->size * Column(model, 1).magnitude(), depth});
+        // Signs the head has passed fade as they come at the camera, so that a gate's name
+        // never spreads over the picture.
+        const float alpha = std::clamp((depth - 14.f) / 3.5f, 0.f, 1.f);
+        if (alpha <= 0.01f) continue;
+        billboards_.push_back({wt, p, wt->size * Column(model, 1).magnitude(), depth, alpha});
     }
 
     // The light: the first active directional light, else one from above and behind the camera.
@@ -1140,8 +1148,10 @@ void Renderer::DrawEffects() {
               [](const Billboard& a, const Billboard& b) { return a.depth > b.depth; });
     for (const Billboard& b : billboards_) {
         ++stats_.texts;
-        ui_->DrawBillboardText(b.text->text, b.position, cameraRight_, cameraUp_, b.height,
-                               b.text->color, static_cast<int>(b.text->alignment));
+        Color color = b.text->color;
+        color.a *= b.alpha;
+        ui_->DrawBillboardText(b.text->text, b.position, cameraRight_, cameraUp_, b.height, color,
+                               static_cast<int>(b.text->alignment));
     }
     for (engine::Canvas* c : worldCanvases_) ui_->DrawWorldCanvas(*c, viewProj_);
     batch_.Flush();

@@ -14,6 +14,7 @@
 
 #include "engine/render/matrix4.hpp"
 #include "front/effects.hpp"
+#include "front/framing.hpp"
 #include "front/gpu.hpp"
 #include "front/icons.hpp"
 #include "front/text_cache.hpp"
@@ -84,6 +85,10 @@ class Renderer {
     void DrawFrame(engine::World& world, const ViewRect& view, int drawableW, int drawableH);
     // The 3D part only (the camera's background, then the scene).
     void DrawScene(engine::World& world, const ViewRect& view);
+
+    // How the main camera is framed (the camera as it is, unless set).
+    void SetFraming(const ViewFraming& framing) { framing_ = framing; }
+    const ViewFraming& framing() const { return framing_; }
 
     UiRenderer& ui() { return *ui_; }
     TextCache& text() { return text_; }
@@ -185,6 +190,7 @@ class Renderer {
     std::unique_ptr<UiRenderer> ui_;
     RenderStats stats_;
 
+    ViewFraming framing_;
     // Per-frame state; the vectors keep their capacity.
     engine::Matrix4 view_, proj_, viewProj_;
     engine::Vector3 cameraPos_, cameraRight_, cameraUp_, cameraForward_;
@@ -227,6 +233,7 @@ class Renderer {
         const engine::WorldText* text;
         engine::Vector3 position;
         float height, depth;
+        float alpha;
     };
     std::vector<Billboard> billboards_;
 };

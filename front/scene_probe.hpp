@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "front/framing.hpp"
 
 namespace engine {
 class World;
@@ -18,7 +19,8 @@ struct SceneColours {
     std::vector<engine::Color> donuts;  // distinct colours, in creation order
 };
 
-SceneColours ProbeColours(engine::World& world);
+// As the window draws the main camera with `framing`.
+SceneColours ProbeColours(engine::World& world, const ViewFraming& framing = {});
 std::string HexColour(engine::Color c);
 // "background #rrggbb donuts #rrggbb #rrggbb"
 std::string Describe(const SceneColours& colours);

@@ -37,21 +37,26 @@ struct Track {
     std::vector<float> pcm;
     int rate;
     Track(float seconds, int r) : pcm(static_cast<size_t>(std::max(1.f, seconds * r))), rate(r) {}
+    // A looping track: what sounds past the end goes on from the start, so that the end joins
+    // the start as smoothly as any two bars join.
+    bool wrap = false;
     float seconds() const { return static_cast<float>(pcm.size()) / rate; }
+    float& At(size_t i) { return pcm[wrap ? i % pcm.size() : i]; }
+    bool Inside(size_t i) const { return wrap || i < pcm.size(); }
     // A tone with an attack and an exponential decay, added at `start` seconds.
     void Tone(float start, float freq, float dur, float amp, float decay, float harmonics = 0.f,
-              float sweepTo = 0.f) {
+              float sweepTo = 0.f, float attack = 0.004f) {
         size_t a = static_cast<size_t>(start * rate), n = static_cast<size_t>(dur * rate);
         float phase = 0;
-        for (size_t i = 0; i < n && a + i < pcm.size(); ++i) {
+        for (size_t i = 0; i < n && Inside(a + i); ++i) {
             float t = static_cast<float>(i) / rate;
             float f = sweepTo > 0 ? freq + (sweepTo - freq) * (t / dur) : freq;
             phase += kTwoPi * f / rate;
             float env =
-                std::min(1.f, t / 0.004f) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
+                std::min(1.f, t / attack) * std::exp(-t * decay) * std::min(1.f, (dur - t) / 0.01f);
             float v = std::sin(phase) + harmonics * 0.5f * std::sin(2 * phase) +
                       harmonics * 0.25f * std::sin(3 * phase);
-            pcm[a + i] += amp * env * v;
+            At(a + i) += amp * env * v;
         }
     }
     // A bell: inharmonic partials with their own decays.
@@ -115,26 +120,32 @@ bool Has(const std::string& n, std::initializer_list<const char*> words) {
 }
 
 std::vector<float> Music(float seconds, int rate) {
-    // A gentle loop: a pentatonic arpeggio over soft pad chords, 96 beats per minute, a whole
-    // number of bars so that the end meets the start.
-    const float beat = 60.f / 96.f;
-    int bars = std::max(2, static_cast<int>(std::lround(seconds / (4 * beat))));
-    Track t(bars * 4 * beat, rate);
+    // A gentle loop: a pentatonic arpeggio over soft pad chords, 96 beats per minute, whole
+    // phrases of four bars (the chord cycle and the melody's turn both last a phrase). Pads swell
+    // in and overlap the next chord, and every tail that rings past the end is laid over the
+    // start, so the loop point is no different from any other bar line.
+    const float beat = 60.f / 96.f, bar = 4 * beat;
+    const int phrases = std::max(1, static_cast<int>(std::lround(seconds / (4 * bar))));
+    const int bars = 4 * phrases;
+    Track t(static_cast<float>(bars) * bar, rate);
+    t.pcm.resize(static_cast<size_t>(std::lround(static_cast<double>(bars) * bar * rate)));
+    t.wrap = true;
     const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const int melody[8] = {72, 74, 76, 79, 76, 74, 72, 67};
-    for (int bar = 0; bar < bars; ++bar) {
-        const int* ch = chords[bar % 4];
+    for (int b = 0; b < bars; ++b) {
+        const float at = static_cast<float>(b) * bar;
+        const int* ch = chords[b % 4];
         for (int k = 0; k < 3; ++k)
-            t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[k])), 4 * beat - 0.02f, 0.10f, 0.4f,
-                   0.3f);
+            t.Tone(at, Midi(static_cast<float>(ch[k])), bar + 0.35f, 0.09f, 0.35f, 0.3f, 0.f,
+                   0.12f);
         for (int s = 0; s < 8; ++s) {
-            int note = melody[(s + bar * 3) % 8];
-            t.Tone(bar * 4 * beat + s * beat * 0.5f, Midi(static_cast<float>(note)),
-                   beat * 0.5f - 0.01f, 0.16f, 5.f, 0.2f);
+            int note = melody[(s + b * 2) % 8];
+            t.Tone(at + static_cast<float>(s) * beat * 0.5f, Midi(static_cast<float>(note)),
+                   beat * 0.9f, 0.15f, 5.f, 0.2f, 0.f, 0.006f);
         }
-        t.Tone(bar * 4 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat, 0.22f, 1.2f);
-        t.Tone(bar * 4 * beat + 2 * beat, Midi(static_cast<float>(ch[0] - 24)), 2 * beat - 0.02f,
-               0.18f, 1.2f);
+        const float root = Midi(static_cast<float>(ch[0] - 24));
+        t.Tone(at, root, 2 * beat + 0.15f, 0.22f, 1.2f, 0.f, 0.f, 0.02f);
+        t.Tone(at + 2 * beat, root, 2 * beat + 0.15f, 0.18f, 1.2f, 0.f, 0.f, 0.02f);
     }
     return t.Done(0.5f);
 }

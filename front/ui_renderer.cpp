@@ -73,9 +73,25 @@ void UiRenderer::Gather(engine::Node& n, const engine::Canvas& owner, const Matr
                 screenCanvases_.push_back(c);
             return;
         }
-    placed_.push_back({&n, m});
+    Matrix4 at = m;
+    if (!gatheringScreen_ && !root && n.name == "PricePopup") PlacePopup(n, at);
+    placed_.push_back({&n, at});
     for (engine::Node* child : n.children())
-        if (child->activeSelf()) Gather(*child, owner, m * LocalMatrix(*child), false);
+        if (child->activeSelf()) Gather(*child, owner, at * LocalMatrix(*child), false);
+}
+
+void UiRenderer::PlacePopup(engine::Node& popup, Matrix4& m) {
+    // How far behind its canvas the popup has fallen is dropped; its rise is kept.
+    Matrix4 local = worldToCanvas_ * m;
+    local.at(2, 3) = 0;
+    m = canvasToWorld_ * local;
+    if (popups_.size() > 256) popups_.clear();
+    auto [it, fresh] = popups_.try_emplace(popup.id(), Shown{now_, frame_, 1.f});
+    Shown& s = it->second;
+    if (!fresh && s.lastFrame + 1 < frame_) s.since = now_;  // shown again from the pool
+    s.lastFrame = frame_;
+    const double age = now_ - s.since;
+    s.alpha = static_cast<float>(std::clamp(1.0 - (age - 0.5) / 0.4, 0.0, 1.0));
 }
 
 void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
@@ -110,7 +126,9 @@ void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
 
 void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj) {
     placed_.clear();
-    Gather(canvas.node(), canvas, RelativeMatrix(&canvas.node(), nullptr), true);
+    canvasToWorld_ = RelativeMatrix(&canvas.node(), nullptr);
+    worldToCanvas_ = canvasToWorld_.Inverse();
+    Gather(canvas.node(), canvas, canvasToWorld_, true);
     batch_.Begin(viewProj);
     DrawCanvas(canvas, 0, placed_.size(), false);
     batch_.Flush();
@@ -121,14 +139,31 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
     const engine::Node* canvasNode = &canvas.node();
     Corners levelBar{};
     const engine::Node* levelMenu = nullptr;
+    auto inside = [](const engine::Node* n, const engine::Node* a) {
+        for (; n; n = n->parent())
+            if (n == a) return true;
+        return false;
+    };
     for (size_t i = from; i < to; ++i) {
         engine::Node* n = placed_[i].node;
         const Matrix4& m = placed_[i].matrix;
+        // The bar's end badges go on as soon as the bar and its fill are drawn, under whatever
+        // the canvas draws later (a screen's backdrop among them).
+        if (levelMenu && !inside(n, levelMenu->Find("Bar"))) {
+            DrawLevelBadges(levelBar, *levelMenu);
+            levelMenu = nullptr;
+        }
         if (!screen) {
             // Popups that come close to the camera fade out, so they stay by the head and
             // never fill the screen.
             const float depth = viewProj_.Multiply4({m.at(0, 3), m.at(1, 3), m.at(2, 3)})[3];
             fade_ = std::clamp((depth - 10.f) / 4.f, 0.f, 1.f);
+            for (const engine::Node* a = n; a && a != canvasNode; a = a->parent())
+                if (a->name == "PricePopup") {
+                    if (auto it = popups_.find(a->id()); it != popups_.end())
+                        fade_ *= it->second.alpha;
+                    break;
+                }
             if (fade_ <= 0.01f) continue;
         }
         if (screen && drawMesh_)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -61,6 +62,12 @@ class UiRenderer {
         const engine::MeshRenderer&, const engine::Matrix4& toClip, const engine::Matrix4& model)>;
     void SetMeshDrawer(MeshDrawer drawer) { drawMesh_ = std::move(drawer); }
 
+    // The simulated time of the frame being drawn (popups fade with their age).
+    void SetTime(double now) {
+        now_ = now;
+        ++frame_;
+    }
+
     // The button under a held pointer is drawn pressed.
     void SetPressed(const engine::Button* button) { pressed_ = button; }
 
@@ -93,6 +100,10 @@ class UiRenderer {
     // Pixel size to rasterise a line that rises by `lineUp` (world units) from `at`.
     int WorldRasterSize(engine::Vector3 at, engine::Vector3 lineUp) const;
 
+    // A price popup is drawn on its canvas's plane, so that it stays beside the head it rose
+    // from while the run carries the head on, and fades out over the end of its short life.
+    void PlacePopup(engine::Node& popup, engine::Matrix4& m);
+
     Batch& batch_;
     TextCache& text_;
     IconCache& icons_;
@@ -103,6 +114,15 @@ class UiRenderer {
     float viewW_ = 1, viewH_ = 1;
     bool gatheringScreen_ = false;
     float fade_ = 1;  // opacity of the world canvas being drawn
+    double now_ = 0;
+    uint64_t frame_ = 0;
+    engine::Matrix4 canvasToWorld_ = engine::Matrix4::Identity(), worldToCanvas_;
+    struct Shown {
+        double since;
+        uint64_t lastFrame;
+        float alpha;
+    };
+    std::unordered_map<uint64_t, Shown> popups_;  // by node id
     std::vector<engine::Canvas*> screenCanvases_;
     struct Range {
         engine::Canvas* canvas;

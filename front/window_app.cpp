@@ -26,6 +26,7 @@ WindowApp::WindowApp(engine::World& world, RunOptions options)
     : world_(world), options_(std::move(options)) {
     window_ = std::make_unique<Window>(options_.window);
     renderer_ = std::make_unique<Renderer>();
+    renderer_->SetFraming(options_.framing);
     input_ = std::make_unique<InputBridge>(world_, window_.get());
     if (options_.sound) {
         auto backend = std::make_unique<SdlAudioBackend>();
@@ -70,7 +71,7 @@ void WindowApp::Screenshot(const std::string& file, bool describe) {
     engine::Log::Info("Screenshot saved to {}", file);
     if (describe) {
         std::printf("screenshot: %s %dx%d %s\n", file.c_str(), w, h,
-                    Describe(ProbeColours(world_)).c_str());
+                    Describe(ProbeColours(world_, options_.framing)).c_str());
         std::fflush(stdout);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "front/frame_stats.hpp"
+#include "front/framing.hpp"
 #include "front/saving_notice.hpp"
 #include "front/window.hpp"
 
@@ -36,6 +37,7 @@ struct RunOptions {
     bool printStats = false;
     bool sound = true;
     double frameSeconds = 1.0 / 60.0;
+    ViewFraming framing;  // how the main camera is framed (front/framing.hpp)
     // Keeps frames at least frameSeconds of wall time apart (for play where vsync does not
     // hold the pace); scripted runs go as fast as the machine draws.
     bool paceToWallClock = true;

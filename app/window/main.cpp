@@ -1,8 +1,8 @@
 // sugarloop: the game in a window. Simulated time advances 1/60 s per frame, whatever the wall
 // clock does, so a run with the same flags is the same run.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +10,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "ad_presenter.hpp"
 #include "app/autoplay/autoplayer.hpp"
 #include "app/autoplay/input_recorder.hpp"
+#include "app/sim/taps.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
 #include "engine/core/log.hpp"
@@ -24,7 +27,6 @@
 #include "front/input_bridge.hpp"
 #include "front/window_app.hpp"
 #include "game/services/game_services.hpp"
-#include "ad_presenter.hpp"
 
 namespace {
 
@@ -45,6 +47,7 @@ struct Args {
     std::optional<std::string> recordInput;
     std::optional<std::string> adsScript;
     std::optional<std::string> remoteConfig;
+    std::vector<std::string> taps;
 };
 
 // The services of a play session: a real worker for the dependency check, the scripted ad
@@ -108,14 +111,22 @@ std::function<void(engine::World&)> LevelReloader(const Args& args) {
     };
 }
 
-// What --autoplay runs before each frame.
+// What --autoplay and --tap run before each frame. Throws std::invalid_argument for a bad --tap.
 std::function<void(engine::World&, front::InputBridge&, double)> Autoplay(const Args& args) {
-    if (!args.autoplay) return nullptr;
-    if (args.demo) return front::DemoAutoplay;
-    auto player =
-        std::make_shared<sim::Autoplayer>(sim::ParseScreenPolicy(args.screens), args.seed);
-    return [player](engine::World& world, front::InputBridge&, double) {
-        player->BeforeFrame(world);
+    if (args.demo) return args.autoplay ? front::DemoAutoplay : nullptr;
+    std::shared_ptr<sim::Autoplayer> player;
+    if (args.autoplay)
+        player = std::make_shared<sim::Autoplayer>(sim::ParseScreenPolicy(args.screens), args.seed);
+    std::shared_ptr<sim::Taps> taps;
+    if (!args.taps.empty()) {
+        std::vector<sim::TapRequest> list;
+        for (const std::string& t : args.taps) list.push_back(sim::ParseTap(t));
+        taps = std::make_shared<sim::Taps>(std::move(list));
+    }
+    if (!player && !taps) return nullptr;
+    return [player, taps](engine::World& world, front::InputBridge&, double) {
+        if (taps) taps->Press(world);
+        if (player) player->BeforeFrame(world);
     };
 }
 
@@ -158,6 +169,10 @@ int main(int argc, char** argv) {
                    "The remote configuration server's document")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
+    cli.add_option("--tap", args.taps,
+                   "Press the button on the node NAME once it can be pressed at or after SECONDS "
+                   "(repeatable)")
+        ->type_name("NAME[@SECONDS]");
     CLI11_PARSE(cli, argc, argv);
 
     engine::World world(engine::WorldConfig{.seed = args.seed});
@@ -203,10 +218,18 @@ int main(int argc, char** argv) {
         run.interceptEvent = [a](front::WindowApp& app, const SDL_Event& e) {
             return a->Intercept(app, e);
         };
-        run.drawOver = [a](front::WindowApp& app, const front::ViewRect& view) { a->Draw(app, view); };
+        run.drawOver = [a](front::WindowApp& app, const front::ViewRect& view) {
+            a->Draw(app, view);
+        };
     }
     run.window.vsync = args.vsync;
-    run.autoplay = Autoplay(args);
+    if (!args.demo) run.framing = front::ChainFraming();
+    try {
+        run.autoplay = Autoplay(args);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "sugarloop: %s\n", e.what());
+        return 2;
+    }
     run.reload = LevelReloader(args);
     run.screenshotFile = args.screenshot;
     run.screenshotAt = args.at;

@@ -62,6 +62,7 @@ void BM_WindowFrameChain200(benchmark::State& state) {
     run.sound = false;
     run.window.vsync = false;
     run.paceToWallClock = false;
+    run.framing = front::ChainFraming();  // as the game is drawn
     // The player taps the start panel and then lets the head run straight through the donuts.
     auto steering = std::make_shared<sim::StraightSteering>();
     auto started = std::make_shared<bool>(false);

@@ -50,16 +50,16 @@ void BuildDailyPrize(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     panel->AddComponent<DailyRewardPanel>()->RewardInterface = box;
     box->canvas = panel;
 
-    kit.Label(panel, "Title", "DAILY PRIZE", 100, {0.5f, 0.9f}, {0, 0}, {1000, 150},
+    kit.Label(panel, "Title", "DAILY PRIZE", 100, {0.5f, 0.8f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
     box->buttonCloseWindow =
         ButtonOf(kit.Press(panel, "CloseWindow", {1.f, 1.f}, {-95, -95}, {130, 130}, nullptr, "",
                            "X", ScreenColors::danger));
     box->timeText =
-        kit.Label(panel, "Time", "Daily Reward", 64, {0.5f, 0.815f}, {0, 0}, {1000, 90});
-    box->textTimeDue = kit.Label(panel, "TimeDue", "", 40, {0.5f, 0.775f}, {0, 0}, {1040, 70});
+        kit.Label(panel, "Time", "Daily Reward", 64, {0.5f, 0.735f}, {0, 0}, {1000, 90});
+    box->textTimeDue = kit.Label(panel, "TimeDue", "", 40, {0.5f, 0.7f}, {0, 0}, {1040, 70});
 
-    Node* day = kit.Card(panel, "Day", {0.5f, 0.68f}, {700, 170});
+    Node* day = kit.Card(panel, "Day", {0.5f, 0.62f}, {700, 170});
     auto* view = day->AddComponent<PrizeDayView>();
     view->dayText =
         kit.Label(day, "DayText", "DAY 1", 56, {0.3f, 0.5f}, {0, 0}, {300, 90}, ScreenColors::ink);
@@ -71,19 +71,19 @@ void BuildDailyPrize(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
         kit.Label(day, "Unit", "COINS", 32, {0.8f, 0.25f}, {0, 0}, {220, 50}, ScreenColors::ink);
     box->dayView = view;
 
-    Node* ready = kit.At(panel, "RewardAvailable", {0.5f, 0.6f}, {0, 0}, {600, 80});
+    Node* ready = kit.At(panel, "RewardAvailable", {0.5f, 0.545f}, {0, 0}, {600, 80});
     kit.Label(ready, "Text", "READY!", 64, {0.5f, 0.5f}, {0, 0}, {600, 80}, ScreenColors::gold);
     ready->SetActive(false);
     box->rewardAvailable = ready;
 
-    Node* gift = kit.At(panel, "Box", {0.5f, 0.44f}, {0, 0}, {380, 320});
+    Node* gift = kit.At(panel, "Box", {0.5f, 0.4f}, {0, 0}, {380, 320});
     kit.Picture(gift, Color{0.95f, 0.35f, 0.55f, 1.f}, "gift");
     kit.Picture(kit.At(gift, "Lid", {0.5f, 0.5f}, {0, 110}, {420, 100}),
                 Color{1.f, 0.55f, 0.7f, 1.f});
     gift->AddComponent<engine::Animator>()->SetController(PrizeBoxController());
     box->rewardContainer = gift;
-    box->collectImage = kit.At(panel, "CollectImage", {0.5f, 0.44f}, {0, 0}, {10, 10});
-    Node* rewardText = kit.At(panel, "RewardText", {0.5f, 0.44f}, {0, 0}, {700, 170});
+    box->collectImage = kit.At(panel, "CollectImage", {0.5f, 0.4f}, {0, 0}, {10, 10});
+    Node* rewardText = kit.At(panel, "RewardText", {0.5f, 0.4f}, {0, 0}, {700, 170});
     kit.Label(rewardText, "Amount", "0", 130, {0.5f, 0.5f}, {0, 0}, {700, 170}, ScreenColors::gold);
     rewardText->SetActive(false);
     box->RewardText = rewardText;

@@ -52,7 +52,7 @@ void BuildUnlockScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& 
         unlock->shapesHandBorder.emplace_back(kHandBorders[k]);
     }
 
-    kit.Label(panel, "Title", "NEW ITEM!", 96, {0.5f, 0.88f}, {0, 0}, {1000, 150},
+    kit.Label(panel, "Title", "NEW ITEM!", 96, {0.5f, 0.8f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
 
     // The picture is the bar: 660 units tall, 0 % at its foot, 100 % at its head. The cover
@@ -90,9 +90,9 @@ void BuildUnlockScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& 
 
     // The claim panel over the screen.
     Node* claim = kit.Panel(panel, "ClaimPanel", true);
-    kit.Label(claim, "Title", "CLAIM IT!", 96, {0.5f, 0.86f}, {0, 0}, {1000, 150},
+    kit.Label(claim, "Title", "CLAIM IT!", 96, {0.5f, 0.8f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
-    unlock->claimImage = kit.Picture(kit.At(claim, "ClaimImage", {0.5f, 0.71f}, {0, 0}, {260, 260}),
+    unlock->claimImage = kit.Picture(kit.At(claim, "ClaimImage", {0.5f, 0.66f}, {0, 0}, {260, 260}),
                                      Color::white(), "Render_00");
     Node* shapes3D = PreviewRoot(kit, claim, "Shape3D");
     for (int k = 0; k < 6; ++k)

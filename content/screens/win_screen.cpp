@@ -29,7 +29,7 @@ void BuildWinScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hud
     Node* panel = kit.Panel(hud.hud, "WinMultiplier");
     auto* win = panel->AddComponent<WinMultiplier>();
 
-    kit.Label(panel, "Title", "LEVEL COMPLETE!", 96, {0.5f, 0.84f}, {0, 0}, {1040, 150},
+    kit.Label(panel, "Title", "LEVEL COMPLETE!", 92, {0.5f, 0.8f}, {0, 0}, {1040, 150},
               ScreenColors::gold);
 
     Node* earned = kit.Card(panel, "Earned", {0.5f, 0.69f}, {640, 230});

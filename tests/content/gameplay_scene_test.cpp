@@ -20,6 +20,7 @@
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/trail_renderer.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
@@ -362,4 +363,30 @@ TEST_F(GameplayScene, ReloadingTheSceneKeepsOnePoolAndBuildsItAgain) {
     ASSERT_TRUE(GameManager::inst);
     EXPECT_NE(GameManager::inst.get(), gm);
     EXPECT_EQ(GameManager::inst->Levels->childCount(), 24);
+}
+
+TEST_F(GameplayScene, TheCoinDisplayKeepsClearOfTheLevelBarAndItsBadges) {
+    auto* hud = gm->gameplayUI->GetComponent<engine::Canvas>();
+    ASSERT_NE(hud, nullptr);
+    Node* bar = gm->ui_levelMenu->Find("Bar");
+    ASSERT_NE(bar, nullptr);
+    auto* coins = gm->ui_coin->GetComponent<engine::RectPosition>();
+    auto* barRect = bar->GetComponent<engine::RectPosition>();
+    for (engine::Vector2 screen :
+         {engine::Vector2{540, 960}, {1080, 1920}, {720, 1280}, {480, 960}, {600, 960}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        hud->SetScreenSize(screen);
+        const engine::UiRect c = coins->ScreenRect(), b = barRect->ScreenRect();
+        // The window draws a round badge over each end of the bar, 1.05 bar heights in radius
+        // about the bar's middle line, reaching a little past the bar's ends; a few pixels more
+        // keep the two apart.
+        const float r = 1.05f * (b.max.y - b.min.y) + 3.f, mid = 0.5f * (b.min.y + b.max.y);
+        const bool apart = c.min.x > b.max.x + 0.45f * r || c.max.x < b.min.x - 0.45f * r ||
+                           c.min.y > mid + r || c.max.y < mid - r;
+        EXPECT_TRUE(apart) << "coins " << c.min.x << "," << c.min.y << " … " << c.max.x << ","
+                           << c.max.y << " against the bar " << b.min.x << "," << b.min.y << " … "
+                           << b.max.x << "," << b.max.y;
+        EXPECT_GE(c.min.x, 0.f);
+        EXPECT_LE(c.max.x, screen.x) << "on screen";
+    }
 }

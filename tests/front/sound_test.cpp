@@ -65,6 +65,50 @@ TEST(SynthTest, MusicIsASoftLoopOfWholeBars) {
     EXPECT_LT(std::fabs(pcm.back() - pcm.front()), 0.1f) << "the loop joins without a jump";
 }
 
+// Root mean square of the samples [from, from + n) of a loop, wrapping past its end.
+float LoopRms(const std::vector<float>& s, size_t from, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<double>(s[(from + i) % s.size()]) * s[(from + i) % s.size()];
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(n)));
+}
+
+TEST(SynthTest, MusicRunsOnAcrossItsLoopPointAsAcrossAnyBarLine) {
+    const int rate = 11025;
+    for (float length : {10.f, 32.f}) {
+        SCOPED_TRACE(length);
+        const auto pcm = front::SynthesizeClip("s_music", length, rate);
+        const size_t n = pcm.size();
+        ASSERT_GT(n, static_cast<size_t>(rate));
+        const double bar = 4 * 60.0 / 96.0;
+        EXPECT_NEAR(static_cast<double>(n) / rate / bar,
+                    std::round(static_cast<double>(n) / rate / bar), 1e-3)
+            << "a whole number of bars";
+        EXPECT_EQ(std::lround(static_cast<double>(n) / rate / bar) % 4, 0)
+            << "whole phrases, so that the chords and the tune come round to their start";
+        // Going from the last sample to the first is a step like the steps inside the clip: no
+        // larger than the largest one, in value and in slope.
+        float largestStep = 0, largestBend = 0;
+        for (size_t i = 2; i < n; ++i) {
+            largestStep = std::max(largestStep, std::fabs(pcm[i] - pcm[i - 1]));
+            largestBend = std::max(largestBend, std::fabs(pcm[i] - 2 * pcm[i - 1] + pcm[i - 2]));
+        }
+        EXPECT_LE(std::fabs(pcm.front() - pcm.back()), largestStep);
+        EXPECT_LE(std::fabs(pcm.front() - 2 * pcm[n - 1] + pcm[n - 2]), largestBend);
+        EXPECT_LE(std::fabs(pcm[1] - 2 * pcm[0] + pcm[n - 1]), largestBend);
+        // And the music does not drop out there: the 30 ms around the seam are as loud as the 30 ms
+        // around the bar lines inside the clip.
+        const size_t window = static_cast<size_t>(0.03 * rate);
+        const float seam = LoopRms(pcm, n - window / 2, window);
+        const size_t barSamples = static_cast<size_t>(std::lround(bar * rate));
+        float quietestBarLine = 1;
+        for (size_t at = barSamples; at + window < n; at += barSamples)
+            quietestBarLine = std::min(quietestBarLine, LoopRms(pcm, at - window / 2, window));
+        EXPECT_GT(seam, 0.6f * quietestBarLine) << "a gap at the loop point";
+        EXPECT_GT(seam, 0.3f * LoopRms(pcm, 0, n));
+    }
+}
+
 // Loudness of the part of a clip that sounds.
 float Loudness(const std::vector<float>& s) {
     float m = Peak(s);

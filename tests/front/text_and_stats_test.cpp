@@ -59,4 +59,35 @@ TEST(IconTest, SpritesGetTheirOwnEmblems) {
     EXPECT_GT(coin.rgba[ringPixel + 3], 200);
 }
 
+TEST(IconTest, TheHudsSpritesAndTheUnlockShapesHaveTheEmblemsTheirNamesSay) {
+    using S = front::IconShape;
+    const std::pair<const char*, S> cases[] = {
+        {"settings", S::Gear},
+        {"close", S::Cross},
+        {"gift", S::Gift},
+        {"Padlock", S::Padlock},
+        {"Shape_Classic", S::Ring},
+        {"Shape_Heart", S::Heart},
+        {"Border_Octa", S::Octagon},
+        {"Border_Square", S::RoundedSquare},
+        {"Border_Ring", S::Ring},
+        {"arrow_down", S::Triangle},
+        // The unlock screen's cover k has the outline of the k-th shape (Border_…).
+        {"Render_00", S::Heart},
+        {"Render_01", S::Star},
+        {"Render_02", S::Octagon},
+        {"Render_03", S::RoundedSquare},
+        {"Render_04", S::Ring},
+    };
+    for (const auto& [name, shape] : cases) EXPECT_EQ(front::ShapeForSprite(name), shape) << name;
+    // A heart stands on its point: solid low in the middle, open at the cleft on top.
+    auto heart = front::MakeIcon("Shape_Heart", 64);
+    auto alpha = [&](int x, int y) {
+        return heart.rgba[(static_cast<size_t>(y) * 64 + x) * 4 + 3];
+    };
+    EXPECT_GT(alpha(32, 44), 200) << "below the middle";
+    EXPECT_LT(alpha(32, 9), 50) << "the cleft between the lobes";
+    EXPECT_GT(alpha(20, 12), 200) << "a lobe";
+}
+
 }  // namespace
