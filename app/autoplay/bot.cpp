@@ -197,11 +197,13 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
         }
     };
     // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
-    std::vector<Node*> stack;
+    std::vector<Node*>& stack = stack_;
+    stack.clear();
     if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel)
         stack.push_back(gm->activeLevel.get());
-    for (Node* root : w.Roots())
-        if (root->tag == "Coin" && root->activeInHierarchy()) consider(root);
+    w.FindAllWithTag("Coin", loose_);
+    for (Node* n : loose_)
+        if (!n->parent()) consider(n);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
@@ -215,10 +217,8 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     const engine::Vector3 hp = head.node().position();
     float frontZ = hp.z;
     int length = 0;
-    struct Seg {
-        float x, z;
-    };
-    std::vector<Seg> segs;
+    std::vector<Seg>& segs = segs_;
+    segs.clear();
     for (const auto& s : head.BodyParts)
         if (s) {
             engine::Vector3 p = s->position();

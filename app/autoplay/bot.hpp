@@ -65,6 +65,9 @@ class BotSteering : public Steering {
     float target() const { return target_; }
 
   private:
+    struct Seg {
+        float x, z;
+    };
     struct Thing {
         float minX, maxX, minZ, maxZ;
         float value;  // > 0 wanted, < 0 a hazard's cost
@@ -76,6 +79,9 @@ class BotSteering : public Steering {
     float target_ = 0;
     std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
     std::vector<Thing> things_;
+    // Reused from frame to frame.
+    std::vector<Seg> segs_;
+    std::vector<engine::Node*> stack_, loose_;
 };
 
 // "bot", "straight" or the path of a steering file.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,7 +91,11 @@ class ChainWatch {
 
     ChainCounts counts_;
     std::vector<Entry> chain_;
-    std::unordered_set<uint64_t> coins_;  // donuts lying on the track at the last frame
+    std::vector<uint64_t> chainIds_;  // of chain_, sorted
+    std::vector<uint64_t> coins_;     // donuts lying on the track at the last frame, sorted
+    // Reused from frame to frame.
+    std::vector<uint64_t> nowIds_;
+    std::vector<engine::Node*> found_;
 };
 
 }  // namespace sim
