@@ -48,7 +48,7 @@ TEST(CoreTagLookup, AnswersAsAWalkOverLiveNodesThroughRetagsCopiesAndDestruction
     World w;
     Node* tmpl = w.CreateTemplate("tmpl");
     tmpl->tag = "Coin";
-    w.CreateNode("child", nullptr)->SetParent(tmpl);
+    w.CreateNode("child", tmpl)->tag = "Gate";
     std::vector<NodeRef> made;
     for (int round = 0; round < 40; ++round) {
         for (int i = 0; i < 6; ++i) {
