@@ -73,6 +73,13 @@ class BotSteering : public Steering {
         float value;  // > 0 wanted, < 0 a hazard's cost
         bool headOnly;
     };
+    // A thing that counts this frame, with what does not depend on the lane.
+    struct Near {
+        const Thing* thing;
+        float lo, hi;    // a hazard: the x range the chain sweeps past it, besides the lane
+        float nearness;  // a wanted thing: how much its distance ahead leaves of its value
+        bool hazard;
+    };
     void Gather(engine::World& w, sugarloop::SnakeController& head, std::vector<Thing>& out);
     std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX);
 
@@ -81,6 +88,7 @@ class BotSteering : public Steering {
     std::vector<Thing> things_;
     // Reused from frame to frame.
     std::vector<Seg> segs_;
+    std::vector<Near> near_;
     std::vector<engine::Node*> stack_, loose_;
 };
 

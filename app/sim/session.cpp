@@ -316,7 +316,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    report.chain = ChainOf(*snake);
+                    ChainOf(*snake, report.chain);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {

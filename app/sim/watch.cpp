@@ -14,9 +14,14 @@ namespace sim {
 
 using engine::Node;
 
-Segment Describe(const Node& donut) {
-    Segment s;
+namespace {
+
+// Into a segment kept from an earlier frame: its strings keep their buffers.
+void DescribeInto(const Node& donut, Segment& s) {
     s.name = donut.name;
+    s.price = 0;
+    s.filled = s.baked = false;
+    size_t kept = 0;
     if (auto* body = donut.GetComponent<sugarloop::SnakeBody>()) {
         s.price = body->m_price;
         s.filled = body->is_filled;
@@ -33,18 +38,41 @@ Segment Describe(const Node& donut) {
                                                           {l->hasBanana, "banana"},
                                                           {l->hasPine, "pine"},
                                                           {l->hasPlate, "plate"}};
-            for (const auto& [on, name] : flags)
-                if (on) s.decorations.emplace_back(name);
+            for (const auto& [on, name] : flags) {
+                if (!on) continue;
+                if (kept < s.decorations.size())
+                    s.decorations[kept] = name;
+                else
+                    s.decorations.emplace_back(name);
+                ++kept;
+            }
         }
     }
+    s.decorations.resize(kept);
+}
+
+}  // namespace
+
+Segment Describe(const Node& donut) {
+    Segment s;
+    DescribeInto(donut, s);
     return s;
 }
 
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head) {
     std::vector<Segment> out;
-    for (const auto& seg : head.BodyParts)
-        if (seg) out.push_back(Describe(*seg));
+    ChainOf(head, out);
     return out;
+}
+
+void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out) {
+    size_t n = 0;
+    for (const auto& seg : head.BodyParts) {
+        if (!seg) continue;
+        if (n == out.size()) out.emplace_back();
+        DescribeInto(*seg, out[n++]);
+    }
+    out.resize(n);
 }
 
 void StepWatch::FixedUpdate() {

@@ -71,6 +71,8 @@ struct ChainCounts {
 
 Segment Describe(const engine::Node& donut);
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
+// The same into a list kept from frame to frame, reusing its segments.
+void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out);
 
 class ChainWatch {
   public:
