@@ -128,6 +128,7 @@ void ScriptSteering::Steer(engine::World& w, SnakeController& head, double secon
 void BotSteering::StartRun(engine::World& w) {
     Steering::StartRun(w);
     target_ = 0;
+    known_.clear();
 }
 
 std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
@@ -180,21 +181,34 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     };
     auto consider = [&](Node* n) {
         if (n->tag == "Untagged") return;
-        for (const Kind& k : kinds) {
-            if (n->tag != k.tag) continue;
-            auto* box = n->GetComponent<engine::BoxVolume>();
-            if (!box || !box->isActiveAndEnabled()) return;
-            engine::Bounds b = box->bounds();
-            float minX = b.min().x, maxX = b.max().x, value = k.value;
-            if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
-            if (k.tag == "Gate_Juice") {
-                // Filling is what the cake ending pays for.
-                auto* juice = n->GetComponent<sugarloop::TriggerJuice>();
-                value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
-            }
-            out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
-            return;
+        // What a node's tag and components say is kept from frame to frame; a retag, a new node
+        // in the same place or a destroyed component is noticed.
+        Known& known = known_[n];
+        if (known.id != n->id()) known = Known{n->id()};
+        if (known.tag != n->tag) {
+            known.tag = n->tag;
+            known.kind = -1;
+            for (size_t i = 0; i < std::size(kinds); ++i)
+                if (n->tag == kinds[i].tag) {
+                    known.kind = static_cast<int>(i);
+                    break;
+                }
         }
+        if (known.kind < 0) return;
+        const Kind& k = kinds[known.kind];
+        auto* box = known.box.get();
+        if (!box) known.box = box = n->GetComponent<engine::BoxVolume>();
+        if (!box || !box->isActiveAndEnabled()) return;
+        engine::Bounds b = box->bounds();
+        float minX = b.min().x, maxX = b.max().x, value = k.value;
+        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
+        if (k.tag == "Gate_Juice") {
+            // Filling is what the cake ending pays for.
+            auto* juice = known.juice.get();
+            if (!juice) known.juice = juice = n->GetComponent<sugarloop::TriggerJuice>();
+            value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
+        }
+        out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
     };
     // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
     std::vector<Node*>& stack = stack_;

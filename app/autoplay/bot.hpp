@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "app/autoplay/finger.hpp"
+#include "engine/core/handle.hpp"
+
+namespace engine {
+class BoxVolume;
+}
+namespace sugarloop {
+class TriggerJuice;
+}
 
 namespace engine {
 class World;
@@ -89,6 +97,14 @@ class BotSteering : public Steering {
     // Reused from frame to frame.
     std::vector<Seg> segs_;
     std::vector<Near> near_;
+    struct Known {
+        uint64_t id = 0;
+        std::string tag;  // the tag `kind` was found for
+        int kind = -1;    // in Gather's table, or none
+        engine::Handle<engine::BoxVolume> box;
+        engine::Handle<sugarloop::TriggerJuice> juice;
+    };
+    std::unordered_map<const engine::Node*, Known> known_;
     std::vector<engine::Node*> stack_, loose_;
 };
 
