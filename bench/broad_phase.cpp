@@ -90,7 +90,7 @@ struct Track {
             mv->AddComponent<Rigidbody>()->isKinematic = true;
             auto* v = mv->AddComponent<BoxVolume>();
             v->isTrigger = true;
-            v->size = {0.8f, 0.8f, 0.8f};
+            v->SetSize({0.8f, 0.8f, 0.8f});
             mv->AddComponent<Hits>();
             volumes.push_back(v);
             movers.push_back(mv);
@@ -108,7 +108,7 @@ struct Track {
             d->AddComponent<Rigidbody>()->isKinematic = true;
             auto* v = d->AddComponent<BoxVolume>();
             v->isTrigger = true;
-            v->size = {0.8f, 0.8f, 0.8f};
+            v->SetSize({0.8f, 0.8f, 0.8f});
             v->SetEnabled(enabled);
             d->AddComponent<Hits>();
             pile.push_back(v);

@@ -60,7 +60,7 @@ struct Track {
             s->SetPosition({x(rng), 0.5f, z(rng)});
             auto* v = s->AddComponent<BoxVolume>();
             v->isTrigger = i % 2 == 0;  // gates and pick-ups are triggers, obstacles are not
-            v->size = {1.f, 1.f, 1.f};
+            v->SetSize({1.f, 1.f, 1.f});
             s->AddComponent<Hits>();
         }
         for (int i = 0; i < n; ++i) {
@@ -69,7 +69,7 @@ struct Track {
             mv->AddComponent<Rigidbody>()->isKinematic = true;
             auto* v = mv->AddComponent<BoxVolume>();
             v->isTrigger = true;
-            v->size = {0.8f, 0.8f, 0.8f};
+            v->SetSize({0.8f, 0.8f, 0.8f});
             mv->AddComponent<Hits>();
             movers.push_back(mv);
             speeds.push_back(speed(rng));

@@ -38,8 +38,8 @@ inline engine::MeshRenderer* AddMesh(engine::Node* n, engine::PrimitiveType shap
 inline engine::BoxVolume* AddVolume(engine::Node* n, engine::Vector3 size,
                                     engine::Vector3 center = {}, bool trigger = true) {
     auto* v = n->AddComponent<engine::BoxVolume>();
-    v->size = size;
-    v->center = center;
+    v->SetSize(size);
+    v->SetCenter(center);
     v->isTrigger = trigger;
     return v;
 }

@@ -124,8 +124,7 @@ void PlaceSweeper(World& w, const engine::NodeRef& tmpl, const LevelItem& it, No
 
 void SizeZone(Node* zone, float width, float length) {
     if (auto* v = zone->GetComponent<engine::BoxVolume>()) {
-        v->size.x = width;
-        v->size.z = length;
+        v->SetSize({width, v->size().y, length});
     }
 }
 

@@ -128,6 +128,7 @@ void ScriptSteering::Steer(engine::World& w, SnakeController& head, double secon
 void BotSteering::StartRun(engine::World& w) {
     Steering::StartRun(w);
     target_ = 0;
+    known_.clear();
 }
 
 std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
@@ -180,28 +181,43 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     };
     auto consider = [&](Node* n) {
         if (n->tag == "Untagged") return;
-        for (const Kind& k : kinds) {
-            if (n->tag != k.tag) continue;
-            auto* box = n->GetComponent<engine::BoxVolume>();
-            if (!box || !box->isActiveAndEnabled()) return;
-            engine::Bounds b = box->bounds();
-            float minX = b.min().x, maxX = b.max().x, value = k.value;
-            if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
-            if (k.tag == "Gate_Juice") {
-                // Filling is what the cake ending pays for.
-                auto* juice = n->GetComponent<sugarloop::TriggerJuice>();
-                value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
-            }
-            out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
-            return;
+        // What a node's tag and components say is kept from frame to frame; a retag, a new node
+        // in the same place or a destroyed component is noticed.
+        Known& known = known_[n];
+        if (known.id != n->id()) known = Known{n->id()};
+        if (known.tag != n->tag) {
+            known.tag = n->tag;
+            known.kind = -1;
+            for (size_t i = 0; i < std::size(kinds); ++i)
+                if (n->tag == kinds[i].tag) {
+                    known.kind = static_cast<int>(i);
+                    break;
+                }
         }
+        if (known.kind < 0) return;
+        const Kind& k = kinds[known.kind];
+        auto* box = known.box.get();
+        if (!box) known.box = box = n->GetComponent<engine::BoxVolume>();
+        if (!box || !box->isActiveAndEnabled()) return;
+        engine::Bounds b = box->bounds();
+        float minX = b.min().x, maxX = b.max().x, value = k.value;
+        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
+        if (k.tag == "Gate_Juice") {
+            // Filling is what the cake ending pays for.
+            auto* juice = known.juice.get();
+            if (!juice) known.juice = juice = n->GetComponent<sugarloop::TriggerJuice>();
+            value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
+        }
+        out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
     };
     // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
-    std::vector<Node*> stack;
+    std::vector<Node*>& stack = stack_;
+    stack.clear();
     if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel)
         stack.push_back(gm->activeLevel.get());
-    for (Node* root : w.Roots())
-        if (root->tag == "Coin" && root->activeInHierarchy()) consider(root);
+    w.FindAllWithTag("Coin", loose_);
+    for (Node* n : loose_)
+        if (!n->parent()) consider(n);
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
@@ -215,10 +231,8 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     const engine::Vector3 hp = head.node().position();
     float frontZ = hp.z;
     int length = 0;
-    struct Seg {
-        float x, z;
-    };
-    std::vector<Seg> segs;
+    std::vector<Seg>& segs = segs_;
+    segs.clear();
     for (const auto& s : head.BodyParts)
         if (s) {
             engine::Vector3 p = s->position();
@@ -237,35 +251,50 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     const float tailZ = hp.z - 1.5f;
     const float reach = 1.4f;  // half a donut swollen by a scale punch, plus a little room
 
+    // What does not depend on the lane is worked out once, in the order of things_ (the costs
+    // add up in that order): whether a thing counts at all, the x range the chain sweeps past a
+    // hazard, and how near a wanted thing is.
+    std::vector<Near>& near = near_;
+    near.clear();
+    for (const Thing& t : things_) {
+        if (t.maxZ < tailZ) continue;
+        if (t.value < 0) {
+            if (t.minZ > frontZ + commit) continue;
+            Near n{&t, std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity(), 0.f, true};
+            // Near the chain every segment passing the hazard must clear it, including the ones
+            // still swinging over from where the chain is now.
+            if (t.minZ <= frontZ + 10.f) {
+                n.lo = cur;
+                n.hi = cur;
+                for (const Seg& sg : segs)
+                    if (sg.z >= t.minZ - 8.f && sg.z <= t.maxZ + 1.f) {
+                        n.lo = std::min(n.lo, sg.x);
+                        n.hi = std::max(n.hi, sg.x);
+                    }
+            }
+            near.push_back(n);
+        } else {
+            const float ahead = t.minZ - (t.headOnly ? hp.z : frontZ);
+            if (t.minZ > frontZ + 35.f || (t.headOnly && t.maxZ < hp.z)) continue;
+            near.push_back({&t, 0.f, 0.f, 1.f / (1.f + std::max(0.f, ahead) / 12.f), false});
+        }
+    }
+
     float best = cur, bestCost = std::numeric_limits<float>::max();
     for (int i = 0; i <= 40; ++i) {
         const float lane = -kHalfTrack + 0.25f * static_cast<float>(i);
         float cost = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) +
                      0.02f * std::fabs(lane);
-        for (const Thing& t : things_) {
-            if (t.maxZ < tailZ) continue;
-            if (t.value < 0) {
-                if (t.minZ > frontZ + commit) continue;
-                // Near the chain every segment passing the hazard must clear it, including the
-                // ones still swinging over from where the chain is now.
-                float lo = lane, hi = lane;
-                if (t.minZ <= frontZ + 10.f) {
-                    lo = std::min(lo, cur);
-                    hi = std::max(hi, cur);
-                    for (const Seg& s : segs)
-                        if (s.z >= t.minZ - 8.f && s.z <= t.maxZ + 1.f) {
-                            lo = std::min(lo, s.x);
-                            hi = std::max(hi, s.x);
-                        }
-                }
+        for (const Near& n : near) {
+            const Thing& t = *n.thing;
+            if (n.hazard) {
+                const float lo = std::min(lane, n.lo), hi = std::max(lane, n.hi);
                 if (hi + reach > t.minX && lo - reach < t.maxX) cost -= t.value;
             } else {
-                const float ahead = t.minZ - (t.headOnly ? hp.z : frontZ);
-                if (t.minZ > frontZ + 35.f || (t.headOnly && t.maxZ < hp.z)) continue;
                 const float d = std::max({0.f, t.minX - lane, lane - t.maxX});
                 const float hit = d < 0.6f ? 1.f : std::max(0.f, 1.f - (d - 0.6f) / 2.5f) * 0.3f;
-                const float near = 1.f / (1.f + std::max(0.f, ahead) / 12.f);
-                cost -= t.value * hit * near;
+                cost -= t.value * hit * n.nearness;
             }
         }
         if (cost < bestCost) {

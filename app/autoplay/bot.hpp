@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "app/autoplay/finger.hpp"
+#include "engine/core/handle.hpp"
+
+namespace engine {
+class BoxVolume;
+}
+namespace sugarloop {
+class TriggerJuice;
+}
 
 namespace engine {
 class World;
@@ -65,10 +73,20 @@ class BotSteering : public Steering {
     float target() const { return target_; }
 
   private:
+    struct Seg {
+        float x, z;
+    };
     struct Thing {
         float minX, maxX, minZ, maxZ;
         float value;  // > 0 wanted, < 0 a hazard's cost
         bool headOnly;
+    };
+    // A thing that counts this frame, with what does not depend on the lane.
+    struct Near {
+        const Thing* thing;
+        float lo, hi;    // a hazard: the x range the chain sweeps past it, besides the lane
+        float nearness;  // a wanted thing: how much its distance ahead leaves of its value
+        bool hazard;
     };
     void Gather(engine::World& w, sugarloop::SnakeController& head, std::vector<Thing>& out);
     std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX);
@@ -76,6 +94,18 @@ class BotSteering : public Steering {
     float target_ = 0;
     std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
     std::vector<Thing> things_;
+    // Reused from frame to frame.
+    std::vector<Seg> segs_;
+    std::vector<Near> near_;
+    struct Known {
+        uint64_t id = 0;
+        std::string tag;  // the tag `kind` was found for
+        int kind = -1;    // in Gather's table, or none
+        engine::Handle<engine::BoxVolume> box;
+        engine::Handle<sugarloop::TriggerJuice> juice;
+    };
+    std::unordered_map<const engine::Node*, Known> known_;
+    std::vector<engine::Node*> stack_, loose_;
 };
 
 // "bot", "straight" or the path of a steering file.

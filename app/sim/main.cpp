@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     cli.add_flag("--trace", o.trace, "Print every change of the chain to stderr");
+    cli.add_flag("--frame-times", o.frameTimes,
+                 "Print the wall time of the game's frames while running, finishing and between");
     cli.add_option("--app-version", o.appVersion, "Version the application reports")
         ->type_name("TEXT");
     cli.add_flag("--offline", o.offline, "The device has no internet connection");

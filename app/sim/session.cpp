@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -119,6 +121,8 @@ std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionO
 }  // namespace
 
 int RunSession(const SessionOptions& o, std::ostream& out) {
+    // The game's own frames (the loop, not the bot or the summaries), by phase of the run.
+    long long frameNanos[3] = {}, frameCounts[3] = {};
     std::optional<Script> script;
     if (o.script) script = LoadScript(*o.script);
     uint64_t seed = o.seed;
@@ -285,7 +289,15 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
         services->Pump();
         const float frameSeconds = scriptPlayer ? scriptPlayer->frameSeconds() : kFrame;
+        const auto frameStart = std::chrono::steady_clock::now();
         world.Frame(frameSeconds);
+        if (o.frameTimes) {
+            const int slot = phase == Phase::Running ? 0 : phase == Phase::Finishing ? 1 : 2;
+            frameNanos[slot] += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - frameStart)
+                                    .count();
+            ++frameCounts[slot];
+        }
         clock->AdvanceSeconds(frameSeconds);
         ++frames;
         if (world.app().quitRequested()) {
@@ -318,7 +330,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    report.chain = ChainOf(*snake);
+                    ChainOf(*snake, report.chain);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {
@@ -398,6 +410,13 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     }
 
     if (scriptPlayer) scriptPlayer->Finish(world);
+    if (o.frameTimes) {
+        const char* names[] = {"running", "finishing", "other"};
+        for (int i = 0; i < 3; ++i)
+            std::fprintf(stderr, "frame times: %s %lld frames, %.1f us per frame\n", names[i],
+                         frameCounts[i],
+                         frameCounts[i] ? frameNanos[i] / 1e3 / frameCounts[i] : 0.0);
+    }
     nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
     AddServices(final, *services);
     final["scenes"] = std::move(scenes);

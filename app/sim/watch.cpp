@@ -14,9 +14,14 @@ namespace sim {
 
 using engine::Node;
 
-Segment Describe(const Node& donut) {
-    Segment s;
+namespace {
+
+// Into a segment kept from an earlier frame: its strings keep their buffers.
+void DescribeInto(const Node& donut, Segment& s) {
     s.name = donut.name;
+    s.price = 0;
+    s.filled = s.baked = false;
+    size_t kept = 0;
     if (auto* body = donut.GetComponent<sugarloop::SnakeBody>()) {
         s.price = body->m_price;
         s.filled = body->is_filled;
@@ -33,18 +38,41 @@ Segment Describe(const Node& donut) {
                                                           {l->hasBanana, "banana"},
                                                           {l->hasPine, "pine"},
                                                           {l->hasPlate, "plate"}};
-            for (const auto& [on, name] : flags)
-                if (on) s.decorations.emplace_back(name);
+            for (const auto& [on, name] : flags) {
+                if (!on) continue;
+                if (kept < s.decorations.size())
+                    s.decorations[kept] = name;
+                else
+                    s.decorations.emplace_back(name);
+                ++kept;
+            }
         }
     }
+    s.decorations.resize(kept);
+}
+
+}  // namespace
+
+Segment Describe(const Node& donut) {
+    Segment s;
+    DescribeInto(donut, s);
     return s;
 }
 
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head) {
     std::vector<Segment> out;
-    for (const auto& seg : head.BodyParts)
-        if (seg) out.push_back(Describe(*seg));
+    ChainOf(head, out);
     return out;
+}
+
+void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out) {
+    size_t n = 0;
+    for (const auto& seg : head.BodyParts) {
+        if (!seg) continue;
+        if (n == out.size()) out.emplace_back();
+        DescribeInto(*seg, out[n++]);
+    }
+    out.resize(n);
 }
 
 void StepWatch::FixedUpdate() {
@@ -99,22 +127,34 @@ void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head)
 
 void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& head) {
     chain_.clear();
+    chainIds_.clear();
     for (const auto& seg : head.BodyParts)
-        if (seg) chain_.push_back({seg, seg->id()});
+        if (seg) {
+            chain_.push_back({seg, seg->id()});
+            chainIds_.push_back(seg->id());
+        }
+    std::sort(chainIds_.begin(), chainIds_.end());
+    // In creation order, so the ids come sorted.
+    w.FindAllWithTag("Coin", found_);
     coins_.clear();
-    for (Node* n : w.FindAllWithTag("Coin")) coins_.insert(n->id());
+    for (Node* n : found_) coins_.push_back(n->id());
 }
 
 void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& head) {
-    std::unordered_set<uint64_t> now;
+    auto has = [](const std::vector<uint64_t>& sorted, uint64_t id) {
+        return std::binary_search(sorted.begin(), sorted.end(), id);
+    };
+    std::vector<uint64_t>& now = nowIds_;
+    now.clear();
+    for (const auto& seg : head.BodyParts)
+        if (seg) now.push_back(seg->id());
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     int reshapedNow = 0;
     for (const auto& seg : head.BodyParts) {
         if (!seg) continue;
-        now.insert(seg->id());
-        const bool known = std::any_of(chain_.begin(), chain_.end(),
-                                       [&](const Entry& e) { return e.id == seg->id(); });
-        if (known) continue;
-        if (coins_.count(seg->id()))
+        if (has(chainIds_, seg->id())) continue;
+        if (has(coins_, seg->id()))
             ++counts_.collected;
         else
             ++reshapedNow;
@@ -123,7 +163,7 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
 
     int gone = 0;
     for (const Entry& e : chain_) {
-        if (now.count(e.id)) continue;
+        if (has(now, e.id)) continue;
         Node* n = e.ref.get();
         if (!n || n->pendingDestroy()) {
             if (trace) std::fprintf(stderr, "  gone: %s\n", n ? n->name.c_str() : "(destroyed)");

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +71,8 @@ struct ChainCounts {
 
 Segment Describe(const engine::Node& donut);
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
+// The same into a list kept from frame to frame, reusing its segments.
+void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out);
 
 class ChainWatch {
   public:
@@ -92,7 +93,11 @@ class ChainWatch {
 
     ChainCounts counts_;
     std::vector<Entry> chain_;
-    std::unordered_set<uint64_t> coins_;  // donuts lying on the track at the last frame
+    std::vector<uint64_t> chainIds_;  // of chain_, sorted
+    std::vector<uint64_t> coins_;     // donuts lying on the track at the last frame, sorted
+    // Reused from frame to frame.
+    std::vector<uint64_t> nowIds_;
+    std::vector<engine::Node*> found_;
 };
 
 }  // namespace sim

@@ -12,6 +12,14 @@ Node::Node(World& w, std::string n, bool isTemplate) : name(std::move(n)), world
 
 Node::~Node() = default;
 
+Node::Tag& Node::Tag::operator=(std::string value) {
+    if (value == static_cast<const std::string&>(*this)) return *this;
+    std::string old = std::move(static_cast<std::string&>(*this));
+    static_cast<std::string&>(*this) = std::move(value);
+    owner_->world_->tree().Retag(*owner_, old);
+    return *this;
+}
+
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();

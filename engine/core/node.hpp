@@ -21,8 +21,21 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
+    // A node's tag reads as a string; assigning one keeps the scene's tag lookups in step.
+    class Tag : public std::string {
+    public:
+        Tag(const Tag&) = delete;
+        Tag& operator=(const Tag& other) { return *this = static_cast<const std::string&>(other); }
+        Tag& operator=(std::string value);
+
+    private:
+        friend class Node;
+        explicit Tag(Node& owner) : std::string("Untagged"), owner_(&owner) {}
+        Node* owner_;
+    };
+
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag{*this};
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     World& world() const { return *world_; }
@@ -126,6 +139,7 @@ private:
     bool pendingDestroy_ = false;
     uint32_t slot_ = 0;      // in the scene tree's node list
     uint32_t liveSlot_ = 0;  // in its list of live nodes
+    uint32_t tagSlot_ = 0;   // in the scene tree's list of live nodes with its tag
     uint64_t mark_ = 0;      // scratch for the scene tree's walks
     Node* parent_ = nullptr;
     std::vector<Node*> children_;

@@ -10,6 +10,8 @@ namespace engine {
 
 namespace {
 
+constexpr std::string_view kUntagged = "Untagged";
+
 void PreOrder(Node* n, std::vector<Node*>& out) {
     out.push_back(n);
     for (Node* c : n->children()) PreOrder(c, out);
@@ -39,6 +41,7 @@ void SceneTree::Clear() {
     passes_.Clear();
     live_.clear();
     liveGaps_ = 0;
+    tags_.clear();
     auto nodes = std::move(nodes_);
     nodes.clear();
 }
@@ -153,17 +156,89 @@ Node* SceneTree::Find(std::string_view name, bool includeInactive) const {
     return nullptr;
 }
 
+const SceneTree::TagList* SceneTree::Tagged(std::string_view tag) const {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return nullptr;
+    TagList& list = it->second;
+    if (list.gaps) {
+        size_t kept = 0;
+        for (Node* n : list.nodes)
+            if (n) {
+                n->tagSlot_ = static_cast<uint32_t>(kept);
+                list.nodes[kept++] = n;
+            }
+        list.nodes.resize(kept);
+        list.gaps = 0;
+    }
+    return &list;
+}
+
+void SceneTree::Untag(Node& n, std::string_view tag) {
+    if (tag == kUntagged) return;
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    TagList& list = it->second;
+    if (n.tagSlot_ < list.nodes.size() && list.nodes[n.tagSlot_] == &n) {
+        list.nodes[n.tagSlot_] = nullptr;
+        ++list.gaps;
+    }
+}
+
+void SceneTree::Retag(Node& n, std::string_view old) {
+    // Only live nodes are looked up; a node killed this frame stays in the lists until it is freed.
+    if (n.template_ || n.liveSlot_ >= live_.size() || live_[n.liveSlot_] != &n) return;
+    Untag(n, old);
+    if (n.tag == kUntagged) return;
+    auto it = tags_.find(std::string_view(n.tag));
+    if (it == tags_.end()) it = tags_.emplace(n.tag, TagList{}).first;
+    TagList& list = it->second;
+    while (!list.nodes.empty() && !list.nodes.back()) {
+        list.nodes.pop_back();
+        --list.gaps;
+    }
+    if (list.nodes.empty() || list.nodes.back()->id_ < n.id_) {
+        n.tagSlot_ = static_cast<uint32_t>(list.nodes.size());
+        list.nodes.push_back(&n);
+        return;
+    }
+    // An older node takes a tag that newer ones already carry: into its place by creation order.
+    Tagged(n.tag);
+    auto at = std::lower_bound(list.nodes.begin(), list.nodes.end(), &n,
+                               [](const Node* x, const Node* y) { return x->id_ < y->id_; });
+    at = list.nodes.insert(at, &n);
+    for (auto i = at; i != list.nodes.end(); ++i)
+        (*i)->tagSlot_ = static_cast<uint32_t>(i - list.nodes.begin());
+}
+
 Node* SceneTree::FindWithTag(std::string_view tag, bool includeInactive) const {
-    for (Node* n : live())
-        if (n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
+    if (tag == kUntagged) {
+        for (Node* n : live())
+            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
+        return nullptr;
+    }
+    if (const TagList* list = Tagged(tag))
+        for (Node* n : list->nodes)
+            if (includeInactive || n->activeInHierarchy()) return n;
     return nullptr;
 }
 
 std::vector<Node*> SceneTree::FindAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<Node*> out;
-    for (Node* n : live())
-        if (n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
+    FindAllWithTag(tag, out, includeInactive);
     return out;
+}
+
+void SceneTree::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
+                               bool includeInactive) const {
+    out.clear();
+    if (tag == kUntagged) {
+        for (Node* n : live())
+            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
+        return;
+    }
+    if (const TagList* list = Tagged(tag))
+        for (Node* n : list->nodes)
+            if (includeInactive || n->activeInHierarchy()) out.push_back(n);
 }
 
 std::vector<Node*> SceneTree::FindAllNameContains(std::string_view fragment,

@@ -13,6 +13,8 @@
 // a node that a callback makes or moves under a dead node dies with it. Nothing is freed before
 // the last round, then nodes are freed in creation order. The work is proportional to what is
 // destroyed: lists keep gaps that are closed once they are many, and the buffers are reused.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +50,12 @@ class SceneTree {
     Node* Find(std::string_view name, bool includeInactive) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive) const;
     std::vector<Node*> FindAllWithTag(std::string_view tag, bool includeInactive) const;
+    // The same into a list the caller keeps, so a lookup every frame allocates nothing.
+    void FindAllWithTag(std::string_view tag, std::vector<Node*>& out, bool includeInactive) const;
     std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive) const;
+
+    // A live node's tag changed from `old` (Node::Tag calls this).
+    void Retag(Node& n, std::string_view old);
 
     // After a node's own flag or parent changed: refreshes the cache below it.
     void RefreshActive(Node& n);
@@ -78,6 +85,12 @@ class SceneTree {
         double due;
     };
     struct ActivationBuffers;
+    // Live nodes with one tag, in creation order; gaps until read. The default tag has none:
+    // lookups of it walk every live node.
+    struct TagList {
+        std::vector<Node*> nodes;
+        size_t gaps = 0;
+    };
     // Reused from one destruction to the next (scene_tree_destruction.cpp).
     struct DestructionBuffers {
         std::vector<Handle<Component>> takenComponents;
@@ -96,6 +109,8 @@ class SceneTree {
     void Free(DestructionBuffers& b);
     void PreOrderOnce(Node* n, std::vector<Node*>& out, uint64_t mark);
     void CompactLive() const;
+    const TagList* Tagged(std::string_view tag) const;
+    void Untag(Node& n, std::string_view tag);
 
     World& world_;
     const Clock& clock_;
@@ -104,6 +119,7 @@ class SceneTree {
     std::vector<std::unique_ptr<Node>> nodes_;  // owner of every node, creation order; gaps
     mutable std::vector<Node*> live_;           // live nodes, creation order; gaps until read
     mutable size_t liveGaps_ = 0;
+    mutable std::map<std::string, TagList, std::less<>> tags_;
     size_t nodeGaps_ = 0;
     uint64_t nextId_ = 1;
     uint64_t nextMark_ = 1;

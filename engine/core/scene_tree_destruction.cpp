@@ -145,6 +145,7 @@ void SceneTree::Free(DestructionBuffers& b) {
         if (!n->template_ && n->liveSlot_ < live_.size() && live_[n->liveSlot_] == n) {
             live_[n->liveSlot_] = nullptr;
             ++liveGaps_;
+            Untag(*n, n->tag);
         }
     std::erase_if(persistent_, [](const NodeRef& n) { return !n; });
     const uint64_t detached = nextMark_++;

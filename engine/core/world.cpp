@@ -74,6 +74,10 @@ Node* World::FindWithTag(std::string_view tag, bool includeInactive) const {
 std::vector<Node*> World::FindAllWithTag(std::string_view tag, bool includeInactive) const {
     return tree_.FindAllWithTag(tag, includeInactive);
 }
+void World::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
+                           bool includeInactive) const {
+    tree_.FindAllWithTag(tag, out, includeInactive);
+}
 std::vector<Node*> World::FindAllNameContains(std::string_view fragment,
                                               bool includeInactive) const {
     return tree_.FindAllNameContains(fragment, includeInactive);

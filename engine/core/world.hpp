@@ -73,6 +73,9 @@ public:
     Node* Find(std::string_view name, bool includeInactive = false) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<Node*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
+    // The same into a list the caller keeps: no allocation once the list has grown.
+    void FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
+                        bool includeInactive = false) const;
     std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;

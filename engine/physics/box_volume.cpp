@@ -9,7 +9,17 @@
 namespace engine {
 
 BoxVolume::BoxVolume(const BoxVolume& o)
-    : Behaviour<BoxVolume>(o), center(o.center), size(o.size), isTrigger(o.isTrigger) {}
+    : Behaviour<BoxVolume>(o), isTrigger(o.isTrigger), center_(o.center_), size_(o.size_) {}
+
+void BoxVolume::SetCenter(Vector3 center) {
+    center_ = center;
+    if (physics_) physics_->Resized(*this);
+}
+
+void BoxVolume::SetSize(Vector3 size) {
+    size_ = size;
+    if (physics_) physics_->Resized(*this);
+}
 
 BoxVolume::~BoxVolume() {
     if (physics_) physics_->Unregister(*this);
@@ -34,8 +44,8 @@ Bounds BoxVolume::bounds() const {
         }
         t += n->localPosition();
     }
-    Vector3 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
-    Vector3 c = c0 * center.x + c1 * center.y + c2 * center.z + t;
+    Vector3 h{std::fabs(size_.x) * 0.5f, std::fabs(size_.y) * 0.5f, std::fabs(size_.z) * 0.5f};
+    Vector3 c = c0 * center_.x + c1 * center_.y + c2 * center_.z + t;
     Vector3 e{std::fabs(c0.x) * h.x + std::fabs(c1.x) * h.y + std::fabs(c2.x) * h.z,
               std::fabs(c0.y) * h.x + std::fabs(c1.y) * h.y + std::fabs(c2.y) * h.z,
               std::fabs(c0.z) * h.x + std::fabs(c1.z) * h.y + std::fabs(c2.z) * h.z};

@@ -14,9 +14,14 @@ class PhysicsWorld;
 
 class BoxVolume final : public Behaviour<BoxVolume> {
 public:
-    Vector3 center{};
-    Vector3 size = Vector3::one();
     bool isTrigger = false;
+
+    // The box in the node's space. Setting either brings the volume's record up to date at the
+    // next physics step, as moving its node would.
+    const Vector3& center() const { return center_; }
+    const Vector3& size() const { return size_; }
+    void SetCenter(Vector3 center);
+    void SetSize(Vector3 size);
 
     BoxVolume() = default;
     BoxVolume(const BoxVolume& o);
@@ -35,6 +40,8 @@ public:
 private:
     friend class PhysicsWorld;
 
+    Vector3 center_{};
+    Vector3 size_ = Vector3::one();
     PhysicsWorld* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
     // Bumped whenever the volume stops taking part (disabled, deactivated, destroyed): contacts

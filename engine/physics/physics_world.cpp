@@ -194,6 +194,10 @@ void PhysicsWorld::TransformChanged(Node& node) {
     MarkSubtree(node);
 }
 
+void PhysicsWorld::Resized(BoxVolume& v) {
+    if (v.physics_ == this && slots_[v.slot_].listed) MarkDirty(v.slot_);
+}
+
 // Every volume on the node or below it reads its record again at the next step.
 void PhysicsWorld::MarkSubtree(Node& root) {
     for (uint32_t i = volumesByNode_.Find(&root); i != NodeTable::kNone; i = slots_[i].nextOnNode)
@@ -324,7 +328,8 @@ void PhysicsWorld::Update() {
         const Slot& s = slots_[e.slot];
         if (s.dirty || !s.volume) continue;
         const BoxVolume& v = *s.volume;
-        if (v.center != s.center || v.size != s.size || v.isTrigger != s.trigger) MarkDirty(e.slot);
+        if (v.center() != s.center || v.size() != s.size || v.isTrigger != s.trigger)
+            MarkDirty(e.slot);
     }
     for (uint32_t i : dirty_) Refresh(i);
     for (uint32_t i : dirty_) slots_[i].dirty = false;
@@ -367,8 +372,8 @@ void PhysicsWorld::Refresh(uint32_t i) {
     if (s.volume && s.listed) {
         const BoxVolume& v = *s.volume;
         Bounds b = v.bounds();
-        s.center = v.center;
-        s.size = v.size;
+        s.center = v.center();
+        s.size = v.size();
         s.trigger = v.isTrigger;
         // A body on the volume's own node stays its body until the set of bodies changes.
         if (!(s.body && s.bodyNode == s.node && s.bodiesSeen == bodiesVersion_))

@@ -30,19 +30,17 @@
 //
 // Detection. Each volume that takes part has a flat record: its world box, trigger flag and body.
 // A record is read again only when something may have changed it: the volume started taking part
-// again; its node or an ancestor was moved, turned, scaled or re-parented (nodes tell the physics
-// world, see Node::WatchTransform); a rigid body came or went on it or above it. Volumes that do
+// again; its centre or size was set; its node or an ancestor was moved, turned, scaled or
+// re-parented (nodes tell the physics world, see Node::WatchTransform); a rigid body came or went
+// on it or above it. Volumes that do
 // not take part cost nothing per step.
 // Volumes with a body, and volumes without one that moved within the last kSettleSteps steps, are
 // "moving": each step their centre, size and trigger flag are compared with the record, and they
 // are paired among themselves by a sort-and-sweep along z. The others are "still": sorted along z
 // in lists by length, each with a directory of equal cells, and looked up only by the moving
 // volumes that have a body (two volumes without a body never pair); a still volume's trigger flag
-// is read when it is a candidate. So one change waits: a still volume whose centre or size is
-// written while its node stays put keeps its old box until the node is next written or the
-// volume is enabled again.
-// For reference, a test of every pair reads the whole scene afresh; the two give the same pairs
-// but in that case.
+// is read when it is a candidate.
+// For reference, a test of every pair reads the whole scene afresh; the two give the same pairs.
 // Buffers are reused: a step allocates nothing once they have grown to the scene's size.
 #include <cstdint>
 #include <utility>
@@ -148,6 +146,8 @@ private:
     void Unregister(Rigidbody& b, bool nodeAlive);
 
     void TransformChanged(Node& node) override;
+    // The volume's centre or size was set.
+    void Resized(BoxVolume& v);
     void MarkSubtree(Node& root);
     void MarkDirty(uint32_t slot);
     void Arm(Node& node);

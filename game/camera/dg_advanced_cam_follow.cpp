@@ -111,8 +111,8 @@ void dg_advancedCamFollow::CalculateCenterAndDistance() {
         calculateScreenLimits();
         float w = screen_right - screen_left;
         float h = screen_down - screen_up;
-        engine::Vector3 lc = limits->center;
-        engine::Vector3 ls = limits->size;
+        engine::Vector3 lc = limits->center();
+        engine::Vector3 ls = limits->size();
         center.x = ClampRange(center.x, lc.x - ls.x / 2.f + w / 2.f, lc.x + ls.x / 2.f - w / 2.f);
         center.y = ClampRange(center.y, lc.y - ls.y / 2.f + h / 2.f, lc.y + ls.y / 2.f - h / 2.f);
     }

@@ -65,7 +65,7 @@ void SnakeController::SetMagnetVolume(bool on) {
 }
 
 void SnakeController::MoveMagnetVolume(float dz) {
-    if (magnetCollider) magnetCollider->center.z += dz;
+    if (magnetCollider) magnetCollider->SetCenter(magnetCollider->center() + engine::Vector3{0, 0, dz});
 }
 
 int SnakeController::IndexOf(const Node* segment) const {
@@ -186,7 +186,7 @@ void SnakeController::InitializeLevel() {
     SetActive(ShieldImg, false);
     magnetCollider = MagnetObject ? MagnetObject->GetComponent<engine::BoxVolume>() : nullptr;
     if (magnetCollider) {
-        magnetCollider->center = {0, 0, 6};
+        magnetCollider->SetCenter({0, 0, 6});
         magnetCollider->SetEnabled(false);
     }
 

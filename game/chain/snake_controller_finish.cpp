@@ -33,6 +33,16 @@ void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
             text->text = std::to_string(m) + "x";
 }
 
+namespace {
+
+// A scored donut is on its way to the mouth or the stand: it takes no further part in contacts,
+// so a long chain piling up there costs nothing.
+void RetireVolume(Node& donut) {
+    if (auto* box = donut.GetComponent<engine::BoxVolume>()) box->SetEnabled(false);
+}
+
+}  // namespace
+
 void SnakeController::ScoreDonut(int price, int& m) {
     ItemPricePopup(price);
     m_cash += price * m;
@@ -132,6 +142,7 @@ engine::Routine SnakeController::Level_Complete_Init() {
         if (mouth) engine::Tween::Move(donut, mouth->position(), 1.f);
         CreateMultiplierBlock(i, m, Vector3::one());
         ScoreDonut(PriceOf(donut), m);
+        RetireVolume(*donut);
         co_await engine::WaitSeconds{0.1f};
         StartRoutine(FadeShot(objectToFlicker));
     }
@@ -206,6 +217,7 @@ engine::Routine SnakeController::Level_Complete_Init2() {
         CreateMultiplierBlock(i, m, {0.4f, 0.3f, 0.4f});
         ScoreDonut(body->m_price, m);
         if (auto* box = donut->GetComponent<engine::BoxVolume>()) h += box->bounds().max().y;
+        RetireVolume(*donut);
         s -= 0.1f;
         camTarget = donut;
         co_await engine::WaitSeconds{0.1f};

@@ -194,7 +194,7 @@ TEST(LoopAllocations, ASteadyFrameAllocatesNothing) {
     }
     Node* mover = w.CreateNode("mover");
     mover->AddComponent<Rigidbody>()->isKinematic = true;
-    mover->AddComponent<BoxVolume>()->size = {0.5f, 0.5f, 0.5f};
+    mover->AddComponent<BoxVolume>()->SetSize({0.5f, 0.5f, 0.5f});
     listeners.push_back(mover->AddComponent<Listener>());
 
     auto* director = w.CreateNode("director")->AddComponent<Director>();

@@ -79,7 +79,7 @@ TEST_F(Built, GatesTakeTheirSettings) {
     auto* j = juice->GetComponent<TriggerJuice>();
     EXPECT_EQ(j->childIndex, 5);
     EXPECT_EQ(j->materialIndex, 4);
-    EXPECT_FLOAT_EQ(juice->GetComponent<engine::BoxVolume>()->size.x, 6);
+    EXPECT_FLOAT_EQ(juice->GetComponent<engine::BoxVolume>()->size().x, 6);
     EXPECT_EQ(juice->GetChild(2)->GetComponent<engine::MeshRenderer>()->material(),
               palette.donutMaterials[4]);
     EXPECT_EQ(Item(1)->GetComponent<TriggerCream>()->creamIndex, 2);
@@ -114,7 +114,7 @@ TEST_F(Built, ShopsSellZonesAndCustomersFaceTheirSide) {
     EXPECT_LT(shop->GetChild(0)->GetChild(0)->position().x, shop->GetChild(0)->position().x);
     Node* sell = Item(1);
     EXPECT_GT(sell->GetChild(0)->position().x, sell->position().x);
-    EXPECT_FLOAT_EQ(sell->GetComponent<engine::BoxVolume>()->size.x, 2);
+    EXPECT_FLOAT_EQ(sell->GetComponent<engine::BoxVolume>()->size().x, 2);
     Node* customer = Item(2);
     EXPECT_EQ(customer->tag, "Finish");
     EXPECT_LT(customer->GetChild(2)->position().x, 0);

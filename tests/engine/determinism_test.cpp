@@ -58,7 +58,7 @@ struct Sprinkle : Behaviour<Sprinkle> {
         body->mass = 0.5f;
         auto* v = n->AddComponent<BoxVolume>();
         v->isTrigger = true;
-        v->size = {0.6f, 0.6f, 0.6f};
+        v->SetSize({0.6f, 0.6f, 0.6f});
         n->AddComponent<Sprinkle>()->trace = trace;
         return n;
     }
@@ -105,10 +105,10 @@ std::string PlayRun(uint64_t seed) {
     // The sprinkles land on a floor and pass through a gate.
     Node* floor = w.CreateNode("Floor");
     floor->SetPosition({0, -0.5f, 10});
-    floor->AddComponent<BoxVolume>()->size = {10, 1, 30};
+    floor->AddComponent<BoxVolume>()->SetSize({10, 1, 30});
     Node* gate = w.CreateNode("Gate");
     gate->SetPosition({0, 1.5f, 10});
-    gate->AddComponent<BoxVolume>()->size = {10, 1, 4};
+    gate->AddComponent<BoxVolume>()->SetSize({10, 1, 4});
     w.RunFrames(400);
 
     std::vector<PhysicsWorld::VolumePair> touching;

@@ -341,8 +341,8 @@ TEST(PhysicsVolumes, WorldBoundsFollowTheTransform) {
         n->SetLocalScale(c.scale);
         n->SetLocalEulerAngles(c.euler);
         auto* v = n->AddComponent<BoxVolume>();
-        v->center = c.center;
-        v->size = c.size;
+        v->SetCenter(c.center);
+        v->SetSize(c.size);
         Bounds b = v->bounds();
         Vector3 wc = n->TransformPoint(c.center);
         EXPECT_NEAR(b.center.x, wc.x, 1e-4f);
@@ -502,7 +502,7 @@ struct RandomScene {
         }
         auto* v = n->AddComponent<BoxVolume>();
         v->isTrigger = rng.Below(2) == 0;
-        v->size = {sizes[rng.Below(4)], sizes[1 + rng.Below(3)], sizes[rng.Below(4)]};
+        v->SetSize({sizes[rng.Below(4)], sizes[1 + rng.Below(3)], sizes[rng.Below(4)]});
         n->AddComponent<Ear>()->out = &log;
         nodes.emplace_back(n);
     }
@@ -608,7 +608,7 @@ struct ChangingTrack {
         }
         Node* floor = w.CreateNode("floor");
         floor->SetPosition({0, -0.5f, 60});
-        floor->AddComponent<BoxVolume>()->size = {10, 1, 120};
+        floor->AddComponent<BoxVolume>()->SetSize({10, 1, 120});
         floor->AddComponent<Ear>()->out = &log;
         nodes.emplace_back(floor);
         for (int i = 0; i < 320; ++i) Create();
@@ -637,7 +637,7 @@ struct ChangingTrack {
         }
         auto* v = n->AddComponent<BoxVolume>();
         v->isTrigger = rng.Below(2) == 0;
-        v->size = {0.25f + rng.Grid(0, 2), 1, lengths[rng.Below(kind < 6 ? 6 : 4)]};
+        v->SetSize({0.25f + rng.Grid(0, 2), 1, lengths[rng.Below(kind < 6 ? 6 : 4)]});
         n->AddComponent<Ear>()->out = &log;
         nodes.emplace_back(n);
     }
@@ -679,11 +679,9 @@ struct ChangingTrack {
                     n->SetParent(to, rng.Below(2) == 0);
                     break;
                 }
-                case 5:  // a centre or size written; a volume without a body also has its node
-                         // touched
-                    v->center.z = rng.Grid(-1, 1);
-                    v->size.x = rng.Grid(0.25f, 2);
-                    if (!v->attachedRigidbody()) n->SetPosition(n->position());
+                case 5:  // a centre or size written in place, the node left alone
+                    v->SetCenter({v->center().x, v->center().y, rng.Grid(-1, 1)});
+                    v->SetSize({rng.Grid(0.25f, 2), v->size().y, v->size().z});
                     break;
                 case 6:  // a body goes, or one comes (it wakes only on an active node)
                     if (auto* rb = n->GetComponent<Rigidbody>())
@@ -788,25 +786,29 @@ TEST(PhysicsBroadPhase, RecordsFollowEveryChangeOfTheScene) {
     }
 }
 
-// Volumes without a body that have not moved for a while are kept still: a centre or size
-// written while the node stays put is taken up when the node is next written, or the volume is
-// enabled again. Volumes with a body are compared every step.
-TEST(PhysicsBroadPhase, AStillVolumeResizedInPlaceIsTakenUpWithItsNextMove) {
+// Volumes without a body that have not moved for a while are kept still; a centre or size set
+// while the node stays put is still taken up at the next step, still or not, body or not.
+TEST(PhysicsBroadPhase, AStillVolumeResizedInPlaceIsTakenUpAtTheNextStep) {
     Scene s;
     s.Box("A", {}, true, Body::Kinematic);
     s.Box("B", {0, 0, 5}, false);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(s.Step(), Lines{});
-    s.V("B")->size = {1, 1, 12};
-    EXPECT_EQ(s.Step(), Lines{}) << "B keeps its old box";
-    s.N("B")->SetPosition(s.N("B")->position());
-    EXPECT_EQ(s.Step(), kEnter);
-    s.V("B")->size = Vector3::one();
+    s.V("B")->SetSize({1, 1, 12});
+    EXPECT_EQ(s.Step(), kEnter) << "B reaches A";
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(s.Step(), Lines{}) << "B settles again";
+    s.V("B")->SetCenter({0, 0, 10});
+    EXPECT_EQ(s.Step(), kExit) << "B moved its box away from A";
+    s.V("B")->SetCenter({});
+    s.V("B")->SetSize(Vector3::one());
     s.V("B")->SetEnabled(false);
+    s.V("B")->SetSize({1, 1, 12});  // while disabled: read when it is enabled again
     s.V("B")->SetEnabled(true);
-    EXPECT_EQ(s.Step(), Lines{}) << "enabled again: its box is read, it no longer reaches A";
-    s.V("A")->size = {1, 1, 12};
-    EXPECT_EQ(s.Step(), kEnter) << "A has a body: compared every step";
-    s.V("A")->center = {0, 0, -20};
+    EXPECT_EQ(s.Step(), kEnter);
+    s.V("B")->SetSize(Vector3::one());
+    EXPECT_EQ(s.Step(), kExit);
+    s.V("A")->SetSize({1, 1, 12});
+    EXPECT_EQ(s.Step(), kEnter) << "A has a body";
+    s.V("A")->SetCenter({0, 0, -20});
     EXPECT_EQ(s.Step(), kExit);
 }
 
@@ -879,7 +881,7 @@ TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
             rb->velocity = {0, 0, rb->isKinematic ? 0.f : 3.f};
             auto* v = m->AddComponent<BoxVolume>();
             v->isTrigger = true;
-            v->size = {0.8f, 0.8f, 0.8f};
+            v->SetSize({0.8f, 0.8f, 0.8f});
             hits.push_back(m->AddComponent<Hits>());
             movers.push_back(m);
         }

@@ -122,7 +122,7 @@ TEST(FollowCamera, FramingSeedsAtTheFirstTargetAndGrowsByColliders) {
     engine::Node* other = s.world.CreateNode("Other");
     other->SetPosition({4.f, 0.f, 10.f});
     auto* box = other->AddComponent<engine::BoxVolume>();
-    box->size = {2.f, 2.f, 2.f};
+    box->SetSize({2.f, 2.f, 2.f});
     s.head->SetPosition({0.f, 0.f, 0.f});  // no collider: only its position seeds the box
     s.follow->targets[1] = other;
     s.follow->CalculateCenterAndDistance();
@@ -166,8 +166,8 @@ TEST(FollowCamera, LimitsNeedABoxOnTheCamera) {
 TEST(FollowCamera, LimitsKeepTheCentreInsideTheBox) {
     CamScene s;
     auto* box = s.camNode->AddComponent<engine::BoxVolume>();
-    box->center = {0.f, 0.f, 0.f};
-    box->size = {1000.f, 1000.f, 1000.f};
+    box->SetCenter({0.f, 0.f, 0.f});
+    box->SetSize({1000.f, 1000.f, 1000.f});
     s.follow->useLimits = true;
     s.follow->followTargetsCenter = false;
     s.camNode->SetPosition({0.f, 0.f, -10.f});

@@ -275,13 +275,13 @@ TEST(Trading, AShopPaysTheDonutsPriceIntoTheRunAndTheSavedCoins) {
     Saved::Set(Keys::Coins, 50);
     auto chain = s.Chain({1, 3, 2});
     const int cash = SnakeController::m_cash;
-    const float magnet = s.magnetBox->center.z;
+    const float magnet = s.magnetBox->center().z;
     s.snake->SellDonut(1, {0, 0, 2});
     EXPECT_EQ(SnakeController::m_cash, cash + 3);
     EXPECT_EQ(Saved::Get(Keys::Coins, 0), 53);
     ASSERT_EQ(s.snake->BodyParts.size(), 2u);
     EXPECT_EQ(s.snake->BodyParts[1].get(), chain[2].get());
-    EXPECT_FLOAT_EQ(s.magnetBox->center.z, magnet - 1.5f);
+    EXPECT_FLOAT_EQ(s.magnetBox->center().z, magnet - 1.5f);
     EXPECT_EQ(chain[1]->parent(), nullptr);
     auto* rb = chain[1]->GetComponent<engine::Rigidbody>();
     EXPECT_FALSE(rb->isKinematic);

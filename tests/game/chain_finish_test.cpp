@@ -94,7 +94,7 @@ struct Finish {
         auto chain = s.Chain(prices);
         for (size_t i = 0; i < chain.size(); ++i) {
             chain[i]->GetComponent<SnakeBody>()->is_filled = i < filled.size() ? filled[i] : true;
-            chain[i]->GetComponent<engine::BoxVolume>()->size = {1, 0.5f, 1};
+            chain[i]->GetComponent<engine::BoxVolume>()->SetSize({1, 0.5f, 1});
         }
         s.Seconds(1.f);  // the scale wave of the growth is over
         for (auto& n : s.pool->pooledObjects) n->SetActive(false);

@@ -133,8 +133,8 @@ struct ChainScene {
 
         floor = world.CreateNode("Floor");
         auto* floorBox = floor->AddComponent<engine::BoxVolume>();
-        floorBox->center = {0, 0, 100};
-        floorBox->size = {10, 1, 200};
+        floorBox->SetCenter({0, 0, 100});
+        floorBox->SetSize({10, 1, 200});
         floorBox->SetEnabled(false);
         snake->maxFloorLength = 205;
     }

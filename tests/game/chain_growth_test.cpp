@@ -32,14 +32,14 @@ TEST(GrowSnake, AppendsTheDonutAttachesItAndAddsItsPrice) {
     EXPECT_EQ(SnakeController::m_cash, 5);
     EXPECT_EQ(s.cashText->text, "$5");
     EXPECT_EQ(s.PopupTexts(), std::vector<std::string>{"+$4"});
-    EXPECT_FLOAT_EQ(s.magnetBox->center.z, 1.5f);
+    EXPECT_FLOAT_EQ(s.magnetBox->center().z, 1.5f);
 }
 
 TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) {
     ChainScene s;
     auto chain = s.Chain({1, 2, 3, 4, 5});
     const int cashBefore = SnakeController::m_cash;  // 1 + 15
-    const float magnetBefore = s.magnetBox->center.z;
+    const float magnetBefore = s.magnetBox->center().z;
     std::vector<Vector3> before;
     for (const engine::NodeRef& d : chain) before.push_back(d->position());
     for (auto& n : s.pool->pooledObjects) n->SetActive(false);
@@ -53,7 +53,7 @@ TEST(RemoveBodyParts, CuttingFiveSegmentsAtTwoKeepsTwoLosesOneAndDropsTwoAhead) 
     EXPECT_EQ(s.cashText->text, "$" + std::to_string(cashBefore - 12));
     EXPECT_EQ(s.PopupTexts(), std::vector<std::string>{"-$12"})
         << "one red popup for the whole cut";
-    EXPECT_FLOAT_EQ(s.magnetBox->center.z, magnetBefore - 3 * 1.5f);
+    EXPECT_FLOAT_EQ(s.magnetBox->center().z, magnetBefore - 3 * 1.5f);
 
     s.world.RunSeconds(0.7f, 0.02f);
     EXPECT_FALSE(engine::NodeRef(chain[2])) << "the segment that was hit is lost";

@@ -459,7 +459,7 @@ TEST(LevelSetUp, ResetsTheRunAndReadsTheScene) {
     EXPECT_EQ(c.blockLayout.get(), cake.blocks);
     EXPECT_FALSE(s.magnetImg->activeSelf());
     EXPECT_FALSE(s.magnetBox->enabled());
-    EXPECT_EQ(s.magnetBox->center, Vector3(0, 0, 6));
+    EXPECT_EQ(s.magnetBox->center(), Vector3(0, 0, 6));
     EXPECT_EQ(s.bodyParts->position(), Vector3(1, 0, 3));
     EXPECT_TRUE(c.IsWaitingForStart());
 }

@@ -107,7 +107,7 @@ TEST(MagnetVolume, FollowsTheHeadAndCollectsCoinsThatEnterIt) {
     ChainScene s;
     GameConstants::LevelStarted = true;
     s.snake->InitializeLevel();
-    s.magnetBox->size = {6, 2, 6};
+    s.magnetBox->SetSize({6, 2, 6});
     s.head->SetPosition({2, 0, 40});
     s.Frames(1);
     EXPECT_EQ(s.magnetNode->position(), Vector3(2, 0, 40));
@@ -121,7 +121,7 @@ TEST(MagnetVolume, FollowsTheHeadAndCollectsCoinsThatEnterIt) {
     EXPECT_EQ(s.snake->BodyParts[0].get(), near);
     EXPECT_EQ(near->tag, "Untagged");
     EXPECT_EQ(far->tag, "Coin");
-    EXPECT_FLOAT_EQ(s.magnetBox->center.z, 7.5f);
+    EXPECT_FLOAT_EQ(s.magnetBox->center().z, 7.5f);
 }
 
 TEST(PickupMovement, SwingsAcrossTheTrackAndNoticesItsCollectionOnlyWhenItTurns) {
