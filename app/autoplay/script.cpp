@@ -78,6 +78,9 @@ Script ParseScript(const std::string& text, const std::string& file) {
             fail("a line starts with a time in seconds (\"12.5\" or \"+0.5\"), not \"" + w[0] +
                  "\"");
         line.time = relative ? previous + t : t;
+        // Two huge times add up to infinity: a session that would never end.
+        if (!std::isfinite(line.time))
+            fail("time " + w[0] + " after " + FormatNumber(previous) + " is beyond any time");
         if (line.time < previous)
             fail("time " + w[0] + " goes back before the previous line's " +
                  FormatNumber(previous));
