@@ -65,8 +65,10 @@ Script ParseScript(const std::string& text, const std::string& file) {
         };
         if (w[0] == "seed") {
             double s = 0;
-            if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0 || s != std::floor(s))
-                fail("\"seed\" takes one whole number");
+            // 2^64 and beyond do not fit the seed.
+            if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0 || s != std::floor(s) ||
+                s >= 18446744073709551616.0)
+                fail("\"seed\" takes one whole number from 0 to 2^64 - 1");
             script.seed = static_cast<uint64_t>(s);
             continue;
         }
