@@ -81,7 +81,8 @@ std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view s) {
         }
     }
     const auto utc = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + frac - offset;
-    // The clock counts nanoseconds: years it cannot hold (before 1678, after 2261) are refused.
+    // The clock counts nanoseconds: dates it cannot hold (before 1677-09-21, after 2262-04-11)
+    // are refused.
     using Point = WallClock::TimePoint;
     if (utc < time_point_cast<Ticks>(Point::min()) || utc > time_point_cast<Ticks>(Point::max()))
         return std::nullopt;
