@@ -65,8 +65,10 @@ Script ParseScript(const std::string& text, const std::string& file) {
         };
         if (w[0] == "seed") {
             double s = 0;
-            if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0 || s != std::floor(s))
-                fail("\"seed\" takes one whole number");
+            // 2^64 and beyond do not fit the seed.
+            if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0 || s != std::floor(s) ||
+                s >= 18446744073709551616.0)
+                fail("\"seed\" takes one whole number from 0 to 2^64 - 1");
             script.seed = static_cast<uint64_t>(s);
             continue;
         }
@@ -78,6 +80,9 @@ Script ParseScript(const std::string& text, const std::string& file) {
             fail("a line starts with a time in seconds (\"12.5\" or \"+0.5\"), not \"" + w[0] +
                  "\"");
         line.time = relative ? previous + t : t;
+        // Two huge times add up to infinity: a session that would never end.
+        if (!std::isfinite(line.time))
+            fail("time " + w[0] + " after " + FormatNumber(previous) + " is beyond any time");
         if (line.time < previous)
             fail("time " + w[0] + " goes back before the previous line's " +
                  FormatNumber(previous));

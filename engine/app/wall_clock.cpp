@@ -80,8 +80,13 @@ std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view s) {
             return std::nullopt;
         }
     }
-    const auto local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + frac;
-    return time_point_cast<WallClock::TimePoint::duration>(local - offset);
+    const auto utc = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + frac - offset;
+    // The clock counts nanoseconds: dates it cannot hold (before 1677-09-21, after 2262-04-11)
+    // are refused.
+    using Point = WallClock::TimePoint;
+    if (utc < time_point_cast<Ticks>(Point::min()) || utc > time_point_cast<Ticks>(Point::max()))
+        return std::nullopt;
+    return time_point_cast<Point::duration>(utc);
 }
 
 }  // namespace engine

@@ -41,7 +41,7 @@ class ManualWallClock final : public WallClock {
 
 // Round-trip date-time text, "2024-03-01T08:30:00.0000000+00:00": seven fractional digits and the
 // offset (written in UTC). Parsing takes any number of fractional digits, "Z", "+hh:mm" or
-// "-hh:mm" (no offset reads as UTC) and refuses anything else.
+// "-hh:mm" (no offset reads as UTC) and refuses anything else, and dates the clock cannot hold.
 std::string FormatRoundTrip(WallClock::TimePoint t);
 std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view text);
 

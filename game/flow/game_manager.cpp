@@ -119,7 +119,8 @@ void GameManager::DeclareOperations(engine::Operations& ops) {
         {"ChangeDonutShape", &GameManager::ChangeDonutShape},
         {"ChangeHand", &GameManager::ChangeHand},
     };
-    for (const auto& [name, fn] : calls) ops.Call(name, [this, fn] { (this->*fn)(); });
+    // A copy, not the binding itself: clang before 16 cannot capture structured bindings.
+    for (const auto& [name, call] : calls) ops.Call(name, [this, fn = call] { (this->*fn)(); });
 }
 
 // ---- Forwarders ------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "game/screens/prize_calendar.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/app/application.hpp"
@@ -12,8 +14,14 @@ namespace sugarloop {
 
 using namespace std::chrono;
 
+namespace {
+// A stored clock offset beyond a century is damage; the clock counts nanoseconds (292 years).
+constexpr int kMostDebugHours = 100 * 8766;
+}  // namespace
+
 void PrizeCalendar::Awake() {
-    debugTime = duration_cast<Duration>(hours{Saved::Get(Keys::DebugTime, 0)});
+    debugTime = duration_cast<Duration>(
+        hours{std::clamp(Saved::Get(Keys::DebugTime, 0), -kMostDebugHours, kMostDebugHours)});
     Evaluate();
 }
 
@@ -37,7 +45,15 @@ void PrizeCalendar::Evaluate() {
 
 PrizeCalendar::Duration PrizeCalendar::Remaining() const {
     if (!lastRewardTime) return Duration::zero();
-    return *lastRewardTime - (Now() + debugTime) + duration_cast<Duration>(hours{24});
+    // A stored claim time centuries away from now does not fit the difference: long due, or
+    // far off.
+    const int64_t last = lastRewardTime->time_since_epoch().count();
+    const int64_t now = (Now() + debugTime).time_since_epoch().count();
+    int64_t left = 0;
+    if (__builtin_sub_overflow(last, now, &left) ||
+        __builtin_add_overflow(left, duration_cast<Duration>(hours{24}).count(), &left))
+        return last < now ? Duration::min() : Duration::max();
+    return Duration{left};
 }
 
 void PrizeCalendar::ClaimPrize(int day) {

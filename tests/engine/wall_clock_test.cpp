@@ -48,6 +48,13 @@ TEST(WallClock, ParsingTakesOffsetsAndRefusesWhatIsNotADate) {
         {"2024-03-01T08:30:00.Z", std::nullopt},
         {"2024-03-01T08:30:00+0200", std::nullopt},
         {"2024-03-01T08:30:00Z trailing", std::nullopt},
+        // Beyond what the clock holds (a stored text may say anything).
+        {"9999-12-31T23:59:59.9999999+00:00", std::nullopt},
+        {"0000-01-01T00:00:00Z", std::nullopt},
+        {"2262-04-11T23:47:16Z", At(2262, 4, 11, 23, 47, 16)},
+        {"2262-04-11T23:47:17Z", std::nullopt},
+        {"1677-09-21T00:12:44Z", At(1677, 9, 21, 0, 12, 44)},
+        {"1677-09-21T00:12:43Z", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::ParseRoundTrip(c.text), c.at) << c.text;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 
 #include "screens_fixture.hpp"
 
@@ -156,6 +157,32 @@ TEST_F(Prize, AnUnreadableClaimTimeMakesThePrizeDue) {
     Boot();
     EXPECT_TRUE(s.box->readyToClaim);
     EXPECT_FALSE(s.calendar->lastRewardTime.has_value());
+}
+
+// Stored offsets and claim times at the ends of what an int and the clock hold: the box still
+// decides (sanitizers catch an overflow on the way). The scene's clock reads 2024-03-01 08:00.
+TEST(PrizeCalendarRules, StoredTimesFarFromNowStillDecide) {
+    struct Case {
+        int debugHours;
+        const char* lastClaim;
+        bool due;
+    } cases[] = {
+        {INT_MAX, "2024-03-01T07:00:00Z", true},         // the offset is held to a century ahead
+        {INT_MIN, "2024-02-29T07:00:00Z", false},        // ... or back: the claim looks recent
+        {0, "2262-04-11T23:47:16Z", false},              // the latest time the clock holds
+        {876600, "1677-09-21T00:12:44Z", true},          // four centuries apart: long due
+        {-876600, "2262-04-11T23:47:16Z", false},        // four centuries ahead: far off
+        {0, "9999-12-31T23:59:59.9999999+00:00", true},  // beyond the clock: unreadable
+    };
+    for (const Case& c : cases) {
+        ScreensScene s;
+        s.world.prefs().SetInt("DebugTime", c.debugHours);
+        s.world.prefs().SetInt("LastReward", 2);
+        s.world.prefs().SetString("LastRewardTime", c.lastClaim);
+        s.Boot();
+        s.world.Frame(1.f / 60.f);
+        EXPECT_EQ(s.box->readyToClaim, c.due) << c.debugHours << " " << c.lastClaim;
+    }
 }
 
 TEST(PrizeCalendarRules, RemainingTimeText) {
