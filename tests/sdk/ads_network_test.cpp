@@ -279,7 +279,7 @@ TEST(AdNetwork, ALateEndingLeavesTheScreenFreeBeforeItsEventsArrive) {
     EXPECT_TRUE(h.network.IsReady(AdFormat::Rewarded, kRewardUnit));
     h.TakeTrace();
     h.RunUntil(11);
-    EXPECT_THAT(h.TakeTrace(), ElementsAre("11 rewarded reward_received", "11 rewarded hidden"));
+    EXPECT_THAT(h.TakeTrace(), ElementsAre("10 rewarded reward_received", "10 rewarded hidden"));
 }
 
 TEST(AdNetwork, ViewsPayWhenSeenAndRefreshOnlyWhileShown) {
