@@ -36,7 +36,8 @@ struct SessionOptions {
     bool seedGiven = false, steerGiven = false;
     std::optional<std::string> record;  // a JSON line per observable change; "-" is stdout
     std::vector<double> snapshotAt;
-    std::optional<std::string> result;  // the end state a replay is compared by
+    std::optional<std::string> result;     // the end state a replay is compared by
+    std::optional<std::string> memoryLog;  // memory in use after every level (memory_log.hpp)
     // How the screens between the runs are answered.
     ScreenPolicy screens = ScreenPolicy::Plain;
     // Where the device's clock starts; it then runs with the simulated time.
