@@ -515,8 +515,7 @@ std::vector<std::string> Play(const Sequence& q, Tally* tally = nullptr) {
                              " times");
         if (paid[k] > 0 && !grants)
             faults.push_back("showing " + std::to_string(k) + " paid without a granted reward");
-        if (paid[k] == 0 && grants && !closedByPlayer && Clean(script, k) && !sceneChanged &&
-            k + 1 == paid.size())
+        if (paid[k] == 0 && grants && Clean(script, k) && !sceneChanged)
             faults.push_back("showing " + std::to_string(k) + " was watched but paid nothing");
     }
     t.shown += !paid.empty();
