@@ -151,6 +151,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     nlohmann::json scenes = nlohmann::json::array();
     world.scenes().onLoaded.push_back([&](int index) {
         scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
+        if (o.summaryKeep && scenes.size() > *o.summaryKeep) scenes.erase(scenes.begin());
     });
 
     bool bonusPending = o.bonus;
