@@ -228,6 +228,10 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
 }
 
 void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
+    if (head.node().id() != head_) {
+        head_ = head.node().id();
+        seen_.clear();
+    }
     const engine::Vector3 hp = head.node().position();
     float frontZ = hp.z;
     int length = 0;

@@ -93,6 +93,9 @@ class BotSteering : public Steering {
 
     float target_ = 0;
     std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
+    // The head the ranges were seen with: a new head is a new scene, whose hazards are new nodes
+    // (node ids are never reused), so the old ranges are let go.
+    uint64_t head_ = 0;
     std::vector<Thing> things_;
     // Reused from frame to frame.
     std::vector<Seg> segs_;

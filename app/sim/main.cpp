@@ -93,6 +93,14 @@ int main(int argc, char** argv) {
     cli.add_option("--result", o.result,
                    "Write the end state (chain, money, saved progress) to FILE")
         ->type_name("FILE");
+    cli.add_option("--memory-log", o.memoryLog,
+                   "Write the resident set and the heap in use after every level to FILE")
+        ->type_name("FILE");
+    cli.add_option("--summary-keep", o.summaryKeep,
+                   "Keep only the latest N advert records, analytics events and service log "
+                   "lines for the final summary (default: all), as the game does on a device")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
     std::string screens = "plain", clock;
     cli.add_option("--screens", screens,
                    "plain: collect, leave and skip every offer; player: a seeded player who "

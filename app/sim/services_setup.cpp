@@ -75,8 +75,8 @@ std::unique_ptr<GameServices> MakeServices(engine::World& world, const SessionOp
     s.release = sdk::services::Release::WhenReleased;
     s.dependencyCheckSeconds = o.servicesAfter;
     // The summary lists everything; analytics files are written only beside saved progress.
-    s.traceLimit = kKeepAll;
-    s.journal.memoryLimit = kKeepAll;
+    s.traceLimit = o.summaryKeep.value_or(kKeepAll);
+    s.journal.memoryLimit = o.summaryKeep.value_or(kKeepAll);
     if (o.saveDir)
         s.journal.directory = std::filesystem::path(*o.saveDir) / "analytics";
     else

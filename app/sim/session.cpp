@@ -32,6 +32,7 @@
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "memory_log.hpp"
 #include "recorder.hpp"
 #include "script_player.hpp"
 #include "services_setup.hpp"
@@ -156,6 +157,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     nlohmann::json scenes = nlohmann::json::array();
     world.scenes().onLoaded.push_back([&](int index) {
         scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
+        if (o.summaryKeep && scenes.size() > *o.summaryKeep) scenes.erase(scenes.begin());
     });
 
     bool bonusPending = o.bonus;
@@ -185,11 +187,14 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     const double giveUp =
         std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
 
+    std::optional<MemoryLog> memoryLog;
+    if (o.memoryLog) memoryLog.emplace(*o.memoryLog);
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report)) << '\n';
         ++played;
+        if (memoryLog) memoryLog->Level(played, world.unscaledTime());
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};

@@ -37,7 +37,11 @@ struct SessionOptions {
     bool seedGiven = false, steerGiven = false;
     std::optional<std::string> record;  // a JSON line per observable change; "-" is stdout
     std::vector<double> snapshotAt;
-    std::optional<std::string> result;  // the end state a replay is compared by
+    std::optional<std::string> result;     // the end state a replay is compared by
+    std::optional<std::string> memoryLog;  // memory in use after every level (memory_log.hpp)
+    // How many advert records, analytics events and service log lines the final summary keeps
+    // (the latest); unset: all of them.
+    std::optional<size_t> summaryKeep;
     // How the screens between the runs are answered.
     ScreenPolicy screens = ScreenPolicy::Plain;
     // Where the device's clock starts; it then runs with the simulated time.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/app/application.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/world.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/services/ads_configuration.hpp"
@@ -250,7 +252,8 @@ bool MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
     OnRewardRecieved = std::move(m_RewardRecieved);
     GameConstants::canShowAd = false;
     if (!Ads()->Show(AdFormat::Rewarded, adUnitId)) return false;
-    rewarded_ = RewardedShowing{};
+    rewarded_ = RewardedShowing{++rewardedShown_};
+    StartRoutine(WatchRewardedClose(rewarded_->id), "WatchRewardedClose");
     return true;
 }
 
@@ -279,13 +282,36 @@ void MaxAdsManager::OnRewardedHidden(const AdEvent& e) {
         sdk::Logger()->warn("A rewarded advert closed while none was on screen: ignored");
         return;
     }
+    CloseRewarded(e.adUnitId);
+}
+
+void MaxAdsManager::CloseRewarded(const std::string& unit) {
     const bool paid = rewarded_->paid;
     rewarded_.reset();
     Analytics::RewardedWatched();
-    Analytics::AdEvent(AdAction::Show, AdType::RewardedVideo, e.adUnitId);
+    Analytics::AdEvent(AdAction::Show, AdType::RewardedVideo, unit);
     Invoke("CanShowAppOpenAd", 5.f);
     if (!paid) NoReward();
     LoadRewardedAd();
+}
+
+engine::Routine MaxAdsManager::WatchRewardedClose(uint64_t id) {
+    double goneSince = -1;
+    for (;;) {
+        co_await engine::NextFrame{};
+        if (!rewarded_ || rewarded_->id != id) co_return;
+        const TracedAdNetwork* ads = Ads();
+        const double now = world().unscaledTime();
+        if (ads && ads->FullscreenOnScreen()) {
+            goneSince = -1;
+        } else if (goneSince < 0) {
+            goneSince = now;
+        } else if (now - goneSince >= kLostCloseSeconds) {
+            sdk::Logger()->warn("A rewarded advert left the screen without closing: closed now");
+            CloseRewarded(adUnitId);
+            co_return;
+        }
+    }
 }
 
 void MaxAdsManager::OnRewardedDisplayFailed(const AdEvent& e) {

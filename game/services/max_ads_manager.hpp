@@ -8,7 +8,10 @@
 // reward event, and any further reward event of that showing (or one with no rewarded advert
 // showing) is logged and ignored. An advert that ends without paying (closed early, or failed to
 // display once shown) gives the run back as a close would: a revive offer returns to the fail
-// panel, a magnet offer lets the run move on.
+// panel, a magnet offer lets the run move on. An advert that has left the screen and still has
+// not reported its close after kLostCloseSeconds is taken as closed, so a network that loses
+// the hidden event never leaves the player in front of an empty screen.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,9 +72,11 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
 
     // A rewarded advert shown by ShowRewardedAd is on screen (until its hidden event).
     bool rewardedShowing() const { return rewarded_.has_value(); }
+    static constexpr double kLostCloseSeconds = 5.0;
 
   private:
     struct RewardedShowing {
+        uint64_t id = 0;
         bool paid = false;
     };
 
@@ -82,6 +87,10 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
     void OnRewardedReward(const sdk::ads::AdEvent& e);
     void OnRewardedHidden(const sdk::ads::AdEvent& e);
     void OnRewardedDisplayFailed(const sdk::ads::AdEvent& e);
+    // The rewarded advert on screen has closed: the run goes on, the next one loads.
+    void CloseRewarded(const std::string& unit);
+    // Closes the showing `id` once its advert has left the screen without a hidden event.
+    engine::Routine WatchRewardedClose(uint64_t id);
     // The run after a rewarded advert that paid nothing.
     void NoReward();
 
@@ -95,6 +104,7 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
     bool isMRecReady = false;
 
     std::optional<RewardedShowing> rewarded_;
+    uint64_t rewardedShown_ = 0;
     bool handlersSubscribed_ = false;
     sdk::Subscription initialized_;
     std::vector<sdk::Subscription> handlers_;

@@ -55,6 +55,8 @@ class TracedAdNetwork {
         return network_.IsReady(format, adUnitId);
     }
     sdk::ads::ShowResult Show(sdk::ads::AdFormat format, const std::string& adUnitId);
+    // A full-screen advert covers the game (the game is back in front once it has gone).
+    bool FullscreenOnScreen() const { return network_.showing().has_value(); }
 
     void CreateView(sdk::ads::AdFormat format, const std::string& adUnitId,
                     sdk::ads::ViewLayout layout);

@@ -49,7 +49,10 @@ struct Network::Impl {
     struct Screen {
         Showing info;
         uint64_t token = 0;
-        bool rewards = false;
+        int rewards = 0;  // reward events at the end
+        int hidden = 1;   // hidden events at the end
+        bool rewardAfterHidden = false;
+        double late = 0;  // the ending events arrive this long after the advert has gone
     };
     struct View {
         ViewState state;
@@ -218,8 +221,15 @@ struct Network::Impl {
         }
         double open = out.kind == ShowKind::ClosedEarly ? out.closedAfter : out.duration;
         uint64_t token = ++tokens;
-        screen = Screen{Showing{ad, now, now + open, open}, token,
-                        format == AdFormat::Rewarded && out.kind != ShowKind::ClosedEarly};
+        int rewards = 0;
+        if (format == AdFormat::Rewarded)
+            rewards = out.rewards.value_or(out.kind == ShowKind::ClosedEarly ? 0 : 1);
+        screen = Screen{Showing{ad, now, now + open, open},
+                        token,
+                        rewards,
+                        out.hiddenEvents,
+                        out.rewardAfterHidden,
+                        out.late};
         At(now, [ad](Impl& s, double due) { s.Raise(AdEventType::Displayed, ad, due); });
         At(now, [ad](Impl& s, double due) { s.Raise(AdEventType::RevenuePaid, ad, due); });
         if (out.clickedAfter) ScheduleClick(now + *out.clickedAfter, token);
@@ -234,25 +244,39 @@ struct Network::Impl {
         });
     }
 
-    // The reward (when earned) comes before the hidden event.
+    // The reward (when earned) comes before the hidden event, unless the script says otherwise.
     void ScheduleClose(double at, uint64_t token) {
         At(at, [token](Impl& s, double due) {
             if (!s.screen || s.screen->token != token) return;
-            AdInfo ad = s.screen->info.ad;
-            if (s.screen->rewards) {
-                const Reward& reward = s.script.format(ad.format).reward;
-                s.Raise(AdEventType::RewardReceived, ad, due, {}, reward);
+            Screen ending = *s.screen;
+            if (ending.late > 0) {
+                s.screen.reset();
+                s.At(due + ending.late,
+                     [ending](Impl& s, double due) { s.ReportEnd(ending, due); });
+                return;
             }
-            if (s.screen && s.screen->token == token) s.screen.reset();
-            s.Raise(AdEventType::Hidden, ad, due);
+            s.ReportEnd(ending, due);
         });
+    }
+
+    void ReportEnd(const Screen& ending, double due) {
+        const AdInfo& ad = ending.info.ad;
+        auto rewards = [&] {
+            const Reward& reward = script.format(ad.format).reward;
+            for (int i = 0; i < ending.rewards; ++i)
+                Raise(AdEventType::RewardReceived, ad, due, {}, reward);
+        };
+        if (!ending.rewardAfterHidden) rewards();
+        if (screen && screen->token == ending.token) screen.reset();
+        for (int i = 0; i < ending.hidden; ++i) Raise(AdEventType::Hidden, ad, due);
+        if (ending.rewardAfterHidden) rewards();
     }
 
     void CloseShowing() {
         double now = clock();
         if (!screen || now >= screen->info.closesAt) return;
         screen->token = ++tokens;
-        screen->rewards = false;
+        screen->rewards = 0;
         screen->info.closesAt = now;
         screen->info.duration = now - screen->info.displayedAt;
         ScheduleClose(now, screen->token);

@@ -121,8 +121,31 @@ LoadOutcome ReadLoad(const json& j, const std::string& where, bool view) {
     return out;
 }
 
-ShowOutcome ReadShow(const json& j, const std::string& where, double showSeconds) {
-    Obj o(j, where, {"outcome", "duration", "after", "code", "message", "clicked_after"});
+// How a hostile network reports the end of a show: counts of reward and hidden events, their
+// order, and a delay after the advert has left the screen.
+void ReadEnding(const Obj& o, ShowOutcome& out, bool rewarded) {
+    if (o.has("rewards") && !rewarded) throw Bad(o.at("rewards") + " is only for rewarded");
+    if (auto n = o.integer("rewards")) {
+        if (*n < 0) throw Bad(o.at("rewards") + " must not be negative");
+        out.rewards = *n;
+    }
+    if (auto n = o.integer("hidden")) {
+        if (*n < 0) throw Bad(o.at("hidden") + " must not be negative");
+        out.hiddenEvents = *n;
+    }
+    if (o.has("reward_after_hidden")) {
+        if (!rewarded) throw Bad(o.at("reward_after_hidden") + " is only for rewarded");
+        if (!o.raw("reward_after_hidden").is_boolean())
+            throw Bad(o.at("reward_after_hidden") + " must be true or false");
+        out.rewardAfterHidden = o.raw("reward_after_hidden").get<bool>();
+    }
+    out.late = o.seconds("late").value_or(0);
+}
+
+ShowOutcome ReadShow(const json& j, const std::string& where, double showSeconds, bool rewarded) {
+    Obj o(j, where,
+          {"outcome", "duration", "after", "code", "message", "clicked_after", "rewards", "hidden",
+           "reward_after_hidden", "late"});
     auto name = o.text("outcome");
     if (!name) throw Bad(where + ".outcome is missing");
     ShowOutcome out;
@@ -152,7 +175,9 @@ ShowOutcome ReadShow(const json& j, const std::string& where, double showSeconds
         if (out.clickedAfter && *out.clickedAfter > out.closedAfter)
             throw Bad(o.at("clicked_after") + " must not be later than the close");
     } else if (*name == "display_failed") {
-        only({"duration", "after", "clicked_after"}, "display_failed");
+        only({"duration", "after", "clicked_after", "rewards", "hidden", "reward_after_hidden",
+              "late"},
+             "display_failed");
         out.kind = ShowKind::DisplayFailed;
         out.code = o.integer("code").value_or(-1);
         out.message = o.text("message").value_or("display failed");
@@ -162,6 +187,7 @@ ShowOutcome ReadShow(const json& j, const std::string& where, double showSeconds
                   "\"display_failed\", \"clicked\" (got \"" +
                   *name + "\")");
     }
+    if (out.kind != ShowKind::DisplayFailed) ReadEnding(o, out, rewarded);
     return out;
 }
 
@@ -198,7 +224,8 @@ void ReadFormat(const json& j, AdFormat format, FormatScript& f) {
         const json& list = o.list("show");
         f.shows.emplace();
         for (size_t i = 0; i < list.size(); ++i)
-            f.shows->push_back(ReadShow(list[i], Item(o.at("show"), i), f.showSeconds));
+            f.shows->push_back(ReadShow(list[i], Item(o.at("show"), i), f.showSeconds,
+                                        format == AdFormat::Rewarded));
     }
 }
 

@@ -42,6 +42,14 @@ struct ShowOutcome {
     int code = 0;            // DisplayFailed
     std::string message;
     std::optional<double> clickedAfter;  // seconds from display to the click
+    // A hostile network's report of the end (rewarded formats only for the rewards): how many
+    // reward events (unset: one when watched to the end, none when closed early), how many
+    // hidden events, the rewards after the hidden events instead of before, and a delay between
+    // the advert leaving the screen and these events arriving.
+    std::optional<int> rewards;
+    int hiddenEvents = 1;
+    bool rewardAfterHidden = false;
+    double late = 0;
 };
 
 struct FormatScript {

@@ -137,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"outcome": "watched", "duration": 4, "clicked_after": 4})",
                     {"2 rewarded displayed", "2 rewarded revenue_paid", "6 rewarded clicked",
                      "6 rewarded reward_received", "6 rewarded hidden"}},
+        OutcomeCase{"RewardedTwiceAfterTheHiddenEvent",
+                    "rewarded",
+                    R"({"outcome": "watched", "rewards": 2, "reward_after_hidden": true})",
+                    {"2 rewarded displayed", "2 rewarded revenue_paid", "8 rewarded hidden",
+                     "8 rewarded reward_received", "8 rewarded reward_received"}},
+        OutcomeCase{"RewardedWithoutRewardOrHiddenEvent",
+                    "rewarded",
+                    R"({"outcome": "watched", "rewards": 0, "hidden": 0})",
+                    {"2 rewarded displayed", "2 rewarded revenue_paid"}},
+        OutcomeCase{"RewardedClosedEarlyButPaidTwiceHidden",
+                    "rewarded",
+                    R"({"outcome": "closed_early", "after": 1, "rewards": 1, "hidden": 2})",
+                    {"2 rewarded displayed", "2 rewarded revenue_paid",
+                     "3 rewarded reward_received", "3 rewarded hidden", "3 rewarded hidden"}},
+        OutcomeCase{"RewardedEndingArrivesLate",
+                    "rewarded",
+                    R"({"outcome": "watched", "late": 4.5})",
+                    {"2 rewarded displayed", "2 rewarded revenue_paid",
+                     "12.5 rewarded reward_received", "12.5 rewarded hidden"}},
         OutcomeCase{
             "InterstitialWatched",
             "interstitial",
@@ -245,6 +264,22 @@ TEST(AdNetwork, ClosingTheAdvertOnScreenHidesItNowWithoutTheReward) {
     h.RunUntil(30);
     EXPECT_THAT(h.TakeTrace(), ElementsAre("2 rewarded loaded", "2 rewarded displayed",
                                            "2 rewarded revenue_paid", "4 rewarded hidden"));
+}
+
+TEST(AdNetwork, ALateEndingLeavesTheScreenFreeBeforeItsEventsArrive) {
+    AdsHarness h(Script(R"({"rewarded": {"show": [{"outcome": "watched", "late": 3}]}})"));
+    h.Initialize();
+    h.network.Load(AdFormat::Rewarded, kRewardUnit);
+    h.RunUntil(2);
+    ASSERT_TRUE(h.network.Show(AdFormat::Rewarded, kRewardUnit));
+    h.RunUntil(8);
+    EXPECT_FALSE(h.network.showing()) << "the advert has gone at its end";
+    h.network.Load(AdFormat::Rewarded, kRewardUnit);
+    h.RunUntil(9.5);
+    EXPECT_TRUE(h.network.IsReady(AdFormat::Rewarded, kRewardUnit));
+    h.TakeTrace();
+    h.RunUntil(11);
+    EXPECT_THAT(h.TakeTrace(), ElementsAre("10 rewarded reward_received", "10 rewarded hidden"));
 }
 
 TEST(AdNetwork, ViewsPayWhenSeenAndRefreshOnlyWhileShown) {

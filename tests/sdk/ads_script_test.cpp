@@ -26,7 +26,7 @@ TEST(AdScript, TheReadmeExamplesAreValidScripts) {
     for (auto it = std::sregex_iterator(doc.begin(), doc.end(), block);
          it != std::sregex_iterator(); ++it, ++examples)
         EXPECT_NO_THROW(NetworkScript::Parse((*it)[1].str(), "README example")) << (*it)[1].str();
-    EXPECT_EQ(examples, 3);
+    EXPECT_EQ(examples, 4);
 
     NetworkScript s = NetworkScript::Parse(
         R"({"rewarded": {"load": [{"fail": 204}, {"fill_after": 3, "network": "N", "revenue": 0.02}],
@@ -79,6 +79,18 @@ TEST(AdScript, AMalformedScriptIsRefusedWithTheFileAndTheReason) {
         {R"({"interstitial": {"reward": {"amount": 1}}})",
          "interstitial.reward is only for rewarded"},
         {R"({"rewarded": {"show": {"outcome": "watched"}}})", "rewarded.show must be a list"},
+        {R"({"interstitial": {"show": [{"outcome": "watched", "rewards": 2}]}})",
+         "interstitial.show[0].rewards is only for rewarded"},
+        {R"({"rewarded": {"show": [{"outcome": "watched", "hidden": -1}]}})",
+         "rewarded.show[0].hidden must not be negative"},
+        {R"({"rewarded": {"show": [{"outcome": "watched", "rewards": 1.5}]}})",
+         "rewarded.show[0].rewards must be a whole number"},
+        {R"({"rewarded": {"show": [{"outcome": "watched", "reward_after_hidden": 1}]}})",
+         "rewarded.show[0].reward_after_hidden must be true or false"},
+        {R"({"rewarded": {"show": [{"outcome": "display_failed", "late": 2}]}})",
+         "rewarded.show[0].late does not belong to the outcome \"display_failed\""},
+        {R"({"rewarded": {"show": [{"outcome": "closed_early", "after": 1, "late": -1}]}})",
+         "rewarded.show[0].late must not be negative"},
     };
     for (const BadScript& c : cases) {
         try {
