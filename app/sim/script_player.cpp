@@ -102,7 +102,7 @@ void ScriptPlayer::Refuse(engine::World& w, const ScriptLine& line, const std::s
     refusals_.push_back(std::move(message));
 }
 
-void ScriptPlayer::Run(engine::World& w, const ScriptLine& line) {
+void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
     engine::Input& in = w.input();
     switch (line.verb) {
         case ScriptVerb::Steer:
@@ -115,7 +115,8 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line) {
             break;
         case ScriptVerb::Press: {
             engine::Button* b = nullptr;
-            const std::string why = WhyNotPressable(w, line.text, &b);
+            const std::string why =
+                covered ? "a full-screen advert covers the screen" : WhyNotPressable(w, line.text, &b);
             if (b) {
                 b->Click();
                 acted_ = true;
@@ -173,10 +174,10 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line) {
     }
 }
 
-bool ScriptPlayer::BeforeFrame(engine::World& w) {
+bool ScriptPlayer::BeforeFrame(engine::World& w, bool covered) {
     acted_ = false;
     // Presses waiting for their button, oldest first.
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
+    for (auto it = waiting_.begin(); !covered && it != waiting_.end();) {
         engine::Button* b = nullptr;
         WhyNotPressable(w, it->text, &b);
         if (!b) {
@@ -190,7 +191,7 @@ bool ScriptPlayer::BeforeFrame(engine::World& w) {
     while (next_ < script_.lines.size() && script_.lines[next_].time <= w.unscaledTime() + kSlack) {
         const ScriptLine& line = script_.lines[next_++];
         if (line.verb == ScriptVerb::Quit) return false;
-        Run(w, line);
+        Run(w, line, covered);
     }
     if (target_)
         if (sugarloop::SnakeController* head = Head()) {

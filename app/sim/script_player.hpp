@@ -28,8 +28,10 @@ class ScriptPlayer {
     // `snapshotsAt` adds a snapshot at each of those times.
     ScriptPlayer(Script script, const std::vector<double>& snapshotsAt, std::ostream& out);
 
-    // Before each frame. Returns false when the script ends the session here.
-    bool BeforeFrame(engine::World& w);
+    // Before each frame. Returns false when the script ends the session here. While `covered`
+    // (a full-screen advert is on screen) no press reaches the game: a press that waits for its
+    // button waits on, any other is refused.
+    bool BeforeFrame(engine::World& w, bool covered = false);
     // The duration to give the coming frame.
     float frameSeconds() const { return frameSeconds_; }
     // Whether a line pressed a button or moved the pointer before this frame.
@@ -54,7 +56,7 @@ class ScriptPlayer {
             SteerTowards(w, head, x, false);
         }
     };
-    void Run(engine::World& w, const ScriptLine& line);
+    void Run(engine::World& w, const ScriptLine& line, bool covered);
     void Refuse(engine::World& w, const ScriptLine& line, const std::string& why);
     std::string Where(const ScriptLine& line) const;
 

@@ -204,12 +204,14 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     // With a script the session lasts until its last line, whatever the level count.
     while (phase != Phase::Done || (scriptPlayer && world.unscaledTime() < scriptEnd)) {
+        // A full-screen advert covers the game: no press reaches a button under it.
+        const bool covered = services->adNetwork().showing().has_value();
         // The script's lines first: what it does this frame wins over the bot.
-        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world);
+        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world, covered);
         const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
-        // The seeded player answers the screens only when the bot plays, and not in a frame
-        // the script acted in.
-        const bool answers = botPlays && !scripted;
+        // The seeded player answers the screens only when the bot plays, not in a frame the
+        // script acted in, and not while an advert covers them.
+        const bool answers = botPlays && !scripted && !covered;
         if (!go) {
             if (phase == Phase::Running || phase == Phase::Finishing) {
                 report.outcome = "quit";
@@ -290,7 +292,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         if (back.Due(world)) world.input().PressBack();
         if (pause.Due(world)) world.app().SetPaused(true);
         if (resume.Due(world)) world.app().SetPaused(false);
-        taps.Press(world);
+        if (!covered) taps.Press(world);
 
         services->Pump();
         const float frameSeconds = scriptPlayer ? scriptPlayer->frameSeconds() : kFrame;
