@@ -52,7 +52,8 @@ void SdlAudioBackend::Play(engine::AudioSourceId source, const engine::AudioClip
                            const engine::AudioParams& p) {
     auto pcm = Clip(clip);
     std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [&](const Voice& v) { return v.source == source && !v.oneShot; });
+    for (Voice& v : voices_)
+        if (v.source == source && !v.oneShot) FadeOut(v);
     voices_.push_back({source, std::move(pcm), 0, p.volume, p.pitch, p.loop, p.mute, false, false});
 }
 
@@ -65,7 +66,19 @@ void SdlAudioBackend::PlayOneShot(engine::AudioSourceId source, const engine::Au
 
 void SdlAudioBackend::Stop(engine::AudioSourceId source) {
     std::lock_guard lock(mutex_);
-    std::erase_if(voices_, [&](const Voice& v) { return v.source == source; });
+    for (Voice& v : voices_)
+        if (v.source == source) FadeOut(v);
+}
+
+void SdlAudioBackend::FadeOut(Voice& v) {
+    // A sound cut off mid-wave clicks: it fades out over a few milliseconds instead, and no
+    // longer answers to its source.
+    // A paused one is silent already and simply goes.
+    if (v.paused)
+        v.fadeLeft = 0;
+    else if (v.fadeLeft < 0)
+        v.fadeLeft = kFadeSamples;
+    v.source = kNoSource;
 }
 
 void SdlAudioBackend::Pause(engine::AudioSourceId source) {
@@ -96,7 +109,8 @@ void SdlAudioBackend::SetParams(engine::AudioSourceId source, const engine::Audi
 
 size_t SdlAudioBackend::voiceCount() const {
     std::lock_guard lock(mutex_);
-    return voices_.size();
+    return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(),
+                                             [](const Voice& v) { return v.fadeLeft < 0; }));
 }
 
 void SdlAudioBackend::Mix(float* out, int frames) {
@@ -117,12 +131,17 @@ void SdlAudioBackend::Mix(float* out, int frames) {
             size_t k = static_cast<size_t>(v.position);
             float frac = static_cast<float>(v.position - static_cast<double>(k));
             float a = pcm[k], b = pcm[k + 1 < pcm.size() ? k + 1 : (v.loop ? 0 : k)];
-            out[i] += gain * (a + (b - a) * frac);
+            float g = gain;
+            if (v.fadeLeft >= 0) {
+                if (v.fadeLeft == 0) break;
+                g *= static_cast<float>(v.fadeLeft--) / static_cast<float>(kFadeSamples + 1);
+            }
+            out[i] += g * (a + (b - a) * frac);
             v.position += step;
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return !v.loop && v.position >= static_cast<double>(v.pcm->size());
+        return v.fadeLeft == 0 || (!v.loop && v.position >= static_cast<double>(v.pcm->size()));
     });
     // A soft limiter keeps stacked sounds from clipping.
     for (int i = 0; i < frames; ++i) out[i] = std::tanh(out[i]);

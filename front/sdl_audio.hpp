@@ -36,8 +36,11 @@ class SdlAudioBackend : public engine::AudioBackend {
 
     // Mixes `frames` mono samples into `out` (the audio callback's work; public for tests).
     void Mix(float* out, int frames);
+    // The voices still playing for their sources (not those fading out after a stop).
     size_t voiceCount() const;
     static constexpr int kRate = 44100;
+    // A stopped or replaced sound fades out over these samples (about 6 ms).
+    static constexpr int kFadeSamples = 256;
 
   private:
     struct Voice {
@@ -46,7 +49,10 @@ class SdlAudioBackend : public engine::AudioBackend {
         double position = 0;
         float volume = 1, pitch = 1;
         bool loop = false, mute = false, paused = false, oneShot = false;
+        int fadeLeft = -1;  // samples left of the fade-out; -1 while not fading
     };
+    static constexpr engine::AudioSourceId kNoSource = ~engine::AudioSourceId{0};
+    void FadeOut(Voice& v);
     std::shared_ptr<const std::vector<float>> Clip(const engine::AudioClip& clip);
     static void Callback(void* self, uint8_t* stream, int len);
 

@@ -6,14 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SL_ASAN 1
-#endif
-#endif
-#ifdef SL_ASAN
+#include "engine/core/sanitizers.hpp"
+#if SL_ASAN
 // The sanitizer runtime's count of the bytes its allocator has handed out and not got back.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -28,7 +22,7 @@ MemoryUse CurrentMemoryUse() {
             m.residentKb = resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
         std::fclose(f);
     }
-#ifdef SL_ASAN
+#if SL_ASAN
     m.heapBytes = __sanitizer_get_current_allocated_bytes();
 #else
     m.heapBytes = mallinfo2().uordblks;

@@ -14,56 +14,7 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/rigidbody.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SL_ASAN 1
-#endif
-#endif
-#ifndef SL_ASAN
-#define SL_ASAN 0
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-void CountAllocation() {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-#if SL_ASAN
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, size_t) {
-    CountAllocation();
-}
-void OnFree(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-}  // namespace
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    CountAllocation();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-namespace {
-const bool g_hooked = true;
-}  // namespace
-#endif
+#include "support/alloc_counter.hpp"
 
 namespace {
 
@@ -171,7 +122,7 @@ struct Director : Behaviour<Director> {
 }  // namespace
 
 TEST(LoopAllocations, ASteadyFrameAllocatesNothing) {
-    ASSERT_TRUE(g_hooked);
+    ASSERT_TRUE(alloc_counter::hooked);
     World w;
     std::vector<Listener*> listeners;  // those that live through the test
     int destroyed = 0;
@@ -220,11 +171,11 @@ TEST(LoopAllocations, ASteadyFrameAllocatesNothing) {
     int beats = pulse->beats, posted = pulse->posted, untils = pulse->untils, steps = pulse->steps;
     int destroyedBefore = destroyed;
 
-    g_allocations = 0;
-    g_counting = true;
+    alloc_counter::allocations = 0;
+    alloc_counter::counting = true;
     w.RunFrames(600, kFrame);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0u);
+    alloc_counter::counting = false;
+    EXPECT_EQ(alloc_counter::allocations.load(), 0u);
 
     // The frames did real work.
     EXPECT_GT(totals() - before, 600 * 20);
@@ -235,9 +186,9 @@ TEST(LoopAllocations, ASteadyFrameAllocatesNothing) {
     EXPECT_GE(destroyed - destroyedBefore, 2 * 590) << "destruction went on while counting";
 
     // The counter sees an allocation made while counting.
-    g_counting = true;
+    alloc_counter::counting = true;
     auto* probe = new std::vector<int>(100);
-    g_counting = false;
+    alloc_counter::counting = false;
     delete probe;
-    EXPECT_GT(g_allocations.load(), 0u);
+    EXPECT_GT(alloc_counter::allocations.load(), 0u);
 }

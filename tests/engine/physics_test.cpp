@@ -14,19 +14,10 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "support/alloc_counter.hpp"
 
 using namespace engine;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SL_ASAN 1
-#endif
-#endif
-#ifndef SL_ASAN
-#define SL_ASAN 0
-#endif
 
 namespace {
 
@@ -814,40 +805,6 @@ TEST(PhysicsBroadPhase, AStillVolumeResizedInPlaceIsTakenUpAtTheNextStep) {
 
 // ---------------------------------------------------------------- the tick allocates nothing
 
-// Counts heap allocations while `counting` is set. Under AddressSanitizer its allocator hooks
-// see every malloc and operator new; elsewhere operator new is replaced.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-void CountAllocation() {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-#if SL_ASAN
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-namespace {
-void OnMalloc(const volatile void*, size_t) { CountAllocation(); }
-void OnFree(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-}  // namespace
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    CountAllocation();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-namespace {
-const bool g_hooked = true;
-}  // namespace
-#endif
 
 // Movers on kinematic bodies run along a track through static boxes, half of them triggers, and
 // some free bodies drift: contacts begin and end every step, the scene itself stays the same.
@@ -857,7 +814,7 @@ TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
         void OnTriggerEnter(BoxVolume&) override { ++enters; }
         void OnTriggerExit(BoxVolume&) override { ++exits; }
     };
-    ASSERT_TRUE(g_hooked);
+    ASSERT_TRUE(alloc_counter::hooked);
     constexpr float kTrack = 150.f, dt = 0.02f;
     for (bool sweep : {true, false}) {
         SCOPED_TRACE(sweep ? "sweep" : "every pair");
@@ -899,11 +856,11 @@ TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
         int enters = 0;
         for (Hits* h : hits) enters += h->enters;
 
-        g_allocations = 0;
-        g_counting = true;
+        alloc_counter::allocations = 0;
+        alloc_counter::counting = true;
         for (int i = 0; i < 500; ++i) step();
-        g_counting = false;
-        EXPECT_EQ(g_allocations.load(), 0u);
+        alloc_counter::counting = false;
+        EXPECT_EQ(alloc_counter::allocations.load(), 0u);
 
         int later = -enters;
         for (Hits* h : hits) later += h->enters;

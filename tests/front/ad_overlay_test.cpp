@@ -21,6 +21,7 @@
 #include "front/renderer.hpp"
 #include "front/sdl_audio.hpp"
 #include "front/window_app.hpp"
+#include "quiet_options.hpp"
 
 using namespace engine;
 
@@ -75,10 +76,7 @@ class AdOverlayWindow : public ::testing::Test {
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
-        front::RunOptions o;
-        o.sound = false;
-        o.window.vsync = false;
-        o.paceToWallClock = false;
+        front::RunOptions o = fronttest::QuietRunOptions();
         o.interceptEvent = [this](front::WindowApp&, const SDL_Event& e) {
             return covering && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP);
         };

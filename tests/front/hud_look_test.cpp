@@ -16,6 +16,7 @@
 #include "front/gl.hpp"
 #include "front/renderer.hpp"
 #include "front/window_app.hpp"
+#include "quiet_options.hpp"
 
 using namespace engine;
 
@@ -26,10 +27,7 @@ class HudLookTest : public ::testing::Test {
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
-        front::RunOptions o;
-        o.sound = false;
-        o.window.vsync = false;
-        o.paceToWallClock = false;
+        front::RunOptions o = fronttest::QuietRunOptions();
         app = std::make_unique<front::WindowApp>(world, o);
         Node* cam = world.CreateNode("Main Camera");
         cam->tag = "MainCamera";

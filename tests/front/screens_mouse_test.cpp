@@ -29,6 +29,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/store.hpp"
+#include "quiet_options.hpp"
 
 using namespace sugarloop;
 using engine::Node;
@@ -233,10 +234,7 @@ class WindowScreens : public ::testing::Test {
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
-        front::RunOptions o;
-        o.sound = false;
-        o.window.vsync = false;
-        o.paceToWallClock = false;
+        front::RunOptions o = fronttest::QuietRunOptions();
         app = std::make_unique<front::WindowApp>(world, o);
         const content::LevelPlan plan =
             content::ParseLevel(kShortRun, "short_run.json", content::SceneLevelRules());

@@ -165,6 +165,41 @@ TEST_F(MixerTest, PlayReplacesTheSourcesClipOneShotsLayer) {
     EXPECT_GT(Peak(Mix(2048)), 0.1f);
     mixer.Stop(1);
     EXPECT_EQ(mixer.voiceCount(), 0u);
+    Mix(front::SdlAudioBackend::kFadeSamples);
+    EXPECT_EQ(Peak(Mix(512)), 0.f) << "silent once the stopped sounds have faded out";
+}
+
+// A sound stopped or replaced mid-wave fades out over a few milliseconds instead of jumping to
+// silence (a click); a paused one that is stopped stays silent.
+TEST_F(MixerTest, StoppedSoundsFadeOutWithoutAClick) {
+    constexpr int kFade = front::SdlAudioBackend::kFadeSamples;
+    for (const char* how : {"stop", "replace"}) {
+        SCOPED_TRACE(how);
+        front::SdlAudioBackend reference{false}, stopped{false};
+        for (auto* m : {&reference, &stopped}) {
+            m->Play(3, bell, {.loop = true});
+            std::vector<float> lead(1000);
+            m->Mix(lead.data(), 1000);
+        }
+        if (std::string(how) == "stop")
+            stopped.Stop(3);
+        else
+            stopped.Play(3, blip, {.mute = true});  // the new clip is not heard
+        std::vector<float> on(2 * kFade), off(2 * kFade);
+        reference.Mix(on.data(), 2 * kFade);
+        stopped.Mix(off.data(), 2 * kFade);
+        ASSERT_GT(std::abs(on[0]), 0.05f) << "the bell is sounding when it is stopped";
+        EXPECT_NEAR(off[0], on[0], 0.01f) << "no jump at the stop";
+        for (int i = 0; i < 2 * kFade; ++i) {
+            ASSERT_LE(std::abs(off[i]), std::abs(on[i]) + 1e-6f) << "sample " << i;
+            if (i >= kFade) ASSERT_EQ(off[i], 0.f) << "sample " << i;
+        }
+        EXPECT_GT(Peak({off.begin() + kFade / 2, off.begin() + kFade}), 0.f) << "a fade, not a cut";
+    }
+    mixer.Play(4, bell, {.loop = true});
+    Mix(1000);
+    mixer.Pause(4);
+    mixer.Stop(4);
     EXPECT_EQ(Peak(Mix(512)), 0.f);
 }
 
@@ -172,6 +207,7 @@ TEST_F(MixerTest, VolumeMutePauseAndLoopAreHeard) {
     mixer.Play(7, bell, {});
     float loud = Peak(Mix(4096));
     mixer.Play(7, bell, {.volume = 0.25f});
+    Mix(front::SdlAudioBackend::kFadeSamples);  // the loud one fades out
     float quiet = Peak(Mix(4096));
     EXPECT_LT(quiet, loud * 0.5f);
     EXPECT_GT(quiet, 0.f);

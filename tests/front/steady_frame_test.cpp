@@ -13,6 +13,7 @@
 
 #include "display.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/sanitizers.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/canvas.hpp"
@@ -21,17 +22,7 @@
 #include "front/demo_scene.hpp"
 #include "front/renderer.hpp"
 #include "front/window_app.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SL_ASAN 1
-#endif
-#endif
-#ifndef SL_ASAN
-#define SL_ASAN 0
-#endif
+#include "quiet_options.hpp"
 
 namespace {
 thread_local bool g_counting = false;
@@ -104,10 +95,7 @@ class SteadyFrameTest : public ::testing::Test {
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
-        front::RunOptions o;
-        o.sound = false;
-        o.window.vsync = false;
-        o.paceToWallClock = false;
+        front::RunOptions o = fronttest::QuietRunOptions();
         app = std::make_unique<front::WindowApp>(world, o);
         front::BuildDemoScene(world);
         // Beside the demo: see-through and mirrored meshes and a canvas standing in the world.

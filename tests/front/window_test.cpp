@@ -25,6 +25,7 @@
 #include "front/renderer.hpp"
 #include "front/sdl_audio.hpp"
 #include "front/window_app.hpp"
+#include "quiet_options.hpp"
 
 using namespace engine;
 
@@ -63,10 +64,7 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         REQUIRE_DISPLAY();
         world.MakeCurrent();
-        front::RunOptions o;
-        o.sound = false;
-        o.window.vsync = false;
-        o.paceToWallClock = false;
+        front::RunOptions o = fronttest::QuietRunOptions();
         app = std::make_unique<front::WindowApp>(world, o);
         Node* camNode = world.CreateNode("Main Camera");
         camNode->tag = "MainCamera";

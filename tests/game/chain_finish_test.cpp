@@ -156,6 +156,31 @@ TEST(FaceEnding, FeedsTheChainFrontFirstWithRisingMultipliers) {
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "pass"), 3);
 }
 
+// Scored donuts fly to the mouth through whatever lies there: they are cashed in already, so
+// nothing they touch on the way may pay again or change them.
+TEST(FaceEnding, ScoredDonutsTouchNothingOnTheirWayToTheMouth) {
+    Finish f;
+    f.Face("Poppy");
+    f.character->SetPosition({0, 0.45f, 14});
+    Node* pickup = f.s.world.CreateNode("Cash");
+    pickup->tag = "Cash";
+    pickup->SetPosition({0, 0.45f, 14});
+    pickup->AddComponent<engine::BoxVolume>()->isTrigger = true;
+    pickup->GetComponent<engine::BoxVolume>()->SetSize({4, 4, 4});
+    auto chain = f.Chain({2, 3, 5});
+    f.s.snake->CompleteLevel();
+    f.s.Seconds(0.35f);
+    const int scored = SnakeController::m_cash;
+    f.s.Seconds(2.f);
+    for (auto& donut : chain) {
+        ASSERT_TRUE(donut);
+        EXPECT_NEAR(donut->position().z, 14.f, 0.01f) << "the donut reached the mouth";
+        EXPECT_FALSE(donut->GetComponent<engine::BoxVolume>()->enabled());
+    }
+    EXPECT_EQ(SnakeController::m_cash, scored) << "a scored donut picked up cash at the mouth";
+    EXPECT_TRUE(pickup->activeSelf());
+}
+
 TEST(FaceEnding, ASquidChewsWithBlendShapeTwo) {
     Finish f;
     f.Face("Squid_Big");

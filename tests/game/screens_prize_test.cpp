@@ -168,10 +168,10 @@ TEST(PrizeCalendarRules, StoredTimesFarFromNowStillDecide) {
         bool due;
     } cases[] = {
         {INT_MAX, "2024-03-01T07:00:00Z", true},         // the offset is held to a century ahead
-        {INT_MIN, "2024-02-29T07:00:00Z", false},        // ... or back: the claim looks recent
+        {INT_MIN, "2024-02-29T07:00:00Z", true},         // the offset only grows: none, a day ago
         {0, "2262-04-11T23:47:16Z", false},              // the latest time the clock holds
         {876600, "1677-09-21T00:12:44Z", true},          // four centuries apart: long due
-        {-876600, "2262-04-11T23:47:16Z", false},        // four centuries ahead: far off
+        {-876600, "2262-04-11T23:47:16Z", false},        // a claim centuries ahead: far off
         {0, "9999-12-31T23:59:59.9999999+00:00", true},  // beyond the clock: unreadable
     };
     for (const Case& c : cases) {
