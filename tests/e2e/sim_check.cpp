@@ -208,7 +208,10 @@ bool AnythingSetAside(const std::filesystem::path& dir) {
     return false;
 }
 
-void ExpectFinishedWithDonuts(const json& level, const std::string& what) {
+// `credited`: what the win screen credits when it is not the plain earnings (the watched
+// multiply advert).
+void ExpectFinishedWithDonuts(const json& level, const std::string& what,
+                              std::optional<int> credited = std::nullopt) {
     ExpectEq(level["outcome"], "finish", what + ": outcome");
     Expect(level["donuts"]["left"].get<int>() > 0,
            what + ": donuts left on the chain at the finish");
@@ -223,7 +226,8 @@ void ExpectFinishedWithDonuts(const json& level, const std::string& what) {
         ExpectEq(b, std::to_string(m++) + "x", what + ": block text");
     // The winnings reach the saved coins.
     ExpectEq(level["coins"]["after"].get<int>(),
-             level["coins"]["before"].get<int>() + level["money"]["after_finish"].get<int>(),
+             level["coins"]["before"].get<int>() +
+                 credited.value_or(level["money"]["after_finish"].get<int>()),
              what + ": coins credited");
 }
 
@@ -919,7 +923,7 @@ int main(int argc, char** argv) {
                  Ea("Unlock_Magnet", {{"Magnet", "Unlocked"}}), Ea("Level_Start", {{"Level", 4}}),
                  Ea("Game_Exit", {{"Exit", "Not Exited"}}), Ea("Level_End", {{"Level", 4}}),
                  Ea("Max_ads", {{"Banner_Ad_Id", banner}}), Ea("Star_Player", {{"Level", 4}}),
-                 // Collecting on the win screen shows an interstitial.
+                 // The win screen shows an interstitial.
                  Ea("Max_ads", {{"Interstitial_Ad_Id", interstitial}}),
                  Impression("Lattice Exchange", interstitial, "interstitial", 0.0125),
                  Impression("AdMob Sandbox", banner, "banner", 0.0087),
@@ -933,6 +937,8 @@ int main(int argc, char** argv) {
                  AdEvent("show", "interstitial", interstitial),
                  GaImpression("Lattice Exchange", interstitial, "interstitial", 0.0125),
                  GaImpression("AdMob Sandbox", banner, "banner", 0.0087),
+                 // The interstitial covers the win screen: Collect is pressed once it closes.
+                 Design("AdWatched: AdWatched: Interstitial"),
                  Progression("complete", "Level 4", score)},
                 "level 4, game analytics");
         }
@@ -1006,16 +1012,25 @@ int main(int argc, char** argv) {
         {
             // Closed after 2 s: no reward, no revive; the hidden event fails the level again,
             // which brings the fail panel back (two progression fails), and Retry goes through
-            // the restart scene to level 1 with the coins untouched.
+            // the restart scene to level 1 with the coins untouched. The revive offer runs its
+            // 5 s again (the rewarded advert reloads), then the game-over view comes with an
+            // interstitial (19.65 s, 5 s) over Retry: the waiting press lands when it closes, at
+            // about 24.65 s, and level 1 is back 2 s later; the plain press at 22 s is refused.
             Run r =
                 Sim(sim, {"--level", rest[0], "--script", rest[2], "--ads", rest[3], "--seed", "1"},
                     0, true);
-            ExpectNoRefusal(r, "closed early");
+            const std::string refused =
+                ":8: press refused at 22.000 s: a full-screen advert covers the screen";
+            const size_t at = r.err.find("press refused");
+            Expect(at != std::string::npos && r.err.find(refused) != std::string::npos &&
+                       r.err.find("press refused", at + 1) == std::string::npos,
+                   "closed early: the one press refused is the plain one under the interstitial: " +
+                       r.err);
             const json back = SnapshotAt(r, 16);
             Expect(PanelShown(back, "HUD/LevelFail"), "closed early: the fail panel is back");
             ExpectEq(back.value("coins", -1), 100, "closed early: coins");
             ExpectEq(Pref(back, "Restart"), 0, "closed early: the failed level's index is saved");
-            const json again = SnapshotAt(r, 24);
+            const json again = SnapshotAt(r, 28);
             Expect(PanelShown(again, "HUD/Swipe"),
                    "closed early: level 1 waits on the start screen");
             ExpectEq(again.value("coins", -1), 100, "closed early: coins after the retry");
@@ -1029,6 +1044,13 @@ int main(int argc, char** argv) {
             std::vector<int> scenes;
             for (const json& sc : r.final["scenes"]) scenes.push_back(sc["index"]);
             ExpectEq(scenes, std::vector<int>{0, 1, 2, 3, 2}, "closed early: Retry reloads");
+            const std::vector<json> closed = Adverts(r, "event", "hidden", "interstitial");
+            if (scenes.size() > 3 && !closed.empty())
+                Expect(r.final["scenes"][3]["time"].get<double>() >=
+                           closed.front()["time"].get<double>(),
+                       "closed early: Retry lands only once the interstitial has closed");
+            else
+                Expect(false, "closed early: the interstitial closes and Retry reloads");
         }
     } else if (mode == "bonus-offer" && rest.size() == 4) {
         // Each short run: money 1 + the starting donut 5 + the donut 5 = 11; the face eats both
@@ -1326,20 +1348,41 @@ int main(int argc, char** argv) {
     } else if (mode == "player") {
         Run r = Sim(sim, {"--levels", "8", "--seed", "1", "--screens", "player"});
         ExpectEq(r.levels.size(), 8u, "levels played");
-        int unlocks = 0, claims = 0;
+        int unlocks = 0, claims = 0, claimsBroughtForward = 0, multipliedWins = 0;
         for (size_t i = 0; i < r.levels.size(); ++i) {
             const json& l = r.levels[i];
             const std::string what = "level " + std::to_string(i + 1);
             ExpectEq(l["level_number"], static_cast<int>(i) + 1, what + ": level number");
-            ExpectFinishedWithDonuts(l, what);
             const json& screens = l["screens"];
+            ExpectFinishedWithDonuts(l, what,
+                                     screens["win_credited"].is_number()
+                                         ? std::optional<int>(screens["win_credited"].get<int>())
+                                         : std::nullopt);
             // Whatever the player did on the start screen happened before the run: the win
-            // screen alone moves the coins from there.
-            ExpectEq(screens["win_credited"], l["money"]["after_finish"],
-                     what + ": no advert is served, so the plain earnings are credited");
-            for (const json& a : screens["start"]) {
-                unlocks += a == "use" || a == "later";
-                claims += a == "prize" || a == "prize_double";
+            // screen alone moves the coins from there. Collect credits the plain earnings; the
+            // multiply advert, watched to its end, credits them times the zone under the
+            // pointer (2 to 5).
+            const long long plain = l["money"]["after_finish"].get<long long>();
+            const long long credited =
+                screens["win_credited"].is_number() ? screens["win_credited"].get<long long>() : -1;
+            if (screens["win"] == "multiply") {
+                ++multipliedWins;
+                Expect(plain > 0 && credited % plain == 0 && credited / plain >= 2 &&
+                           credited / plain <= 5,
+                       what + ": the watched multiply advert pays 2 to 5 times the earnings: " +
+                           std::to_string(credited) + " for " + std::to_string(plain));
+            } else {
+                ExpectEq(screens["win"], "collect", what + ": the win screen is answered");
+                ExpectEq(credited, plain, what + ": collect credits the plain earnings");
+            }
+            const json& start = screens["start"];
+            for (size_t k = 0; k < start.size(); ++k) {
+                unlocks += start[k] == "use" || start[k] == "later";
+                const bool claim = start[k] == "prize" || start[k] == "prize_double";
+                claims += claim;
+                // The get-now advert makes the next prize due at once: the box opens and the
+                // player claims again the same day.
+                claimsBroughtForward += claim && k > 0 && start[k - 1] == "prize_now";
             }
             if (i > 0 && screens["start"].empty())
                 ExpectEq(l["coins"]["before"], r.levels[i - 1]["coins"]["after"],
@@ -1348,10 +1391,12 @@ int main(int argc, char** argv) {
         if (!r.levels.empty()) {
             ExpectEq(r.levels[0]["coins"]["before"], 200,
                      "the first day's prize of 100 is claimed");
-            ExpectEq(claims, 1, "one prize a day");
+            ExpectEq(claims - claimsBroughtForward, 1,
+                     "one prize a day, besides those the get-now advert brings forward");
         }
+        Expect(multipliedWins > 0, "the player watches the multiply advert to its end");
         const json& prefs = r.final["preferences"];
-        ExpectEq(prefs["RewardDay"], 1, "prize days claimed");
+        ExpectEq(prefs["RewardDay"], claims, "prize days claimed");
         auto unlocked = [&](const char* key) {
             int n = 0;
             const std::string list = prefs.value(key, std::string("000000"));
