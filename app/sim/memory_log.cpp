@@ -34,10 +34,11 @@ MemoryLog::MemoryLog(const std::string& path) : path_(path), out_(path, std::ios
     if (!out_) throw std::runtime_error(path + ": cannot be written");
 }
 
-void MemoryLog::Level(int played, double simulatedSeconds) {
+void MemoryLog::Level(int played, double simulatedSeconds, int restarts) {
     const MemoryUse m = CurrentMemoryUse();
     out_ << "{\"level\":" << played << ",\"t\":" << simulatedSeconds
-         << ",\"rss_kb\":" << m.residentKb << ",\"heap_bytes\":" << m.heapBytes << "}\n";
+         << ",\"rss_kb\":" << m.residentKb << ",\"heap_bytes\":" << m.heapBytes
+         << ",\"restarts\":" << restarts << "}\n";
     out_.flush();
     if (!out_) throw std::runtime_error(path_ + ": cannot be written");
 }

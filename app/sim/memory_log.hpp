@@ -1,7 +1,8 @@
 #pragma once
 // --memory-log: one JSON line per finished level with the process's resident set and the bytes
-// the heap holds, so a long session shows whether memory stays flat. Writing it changes nothing
-// the game sees.
+// the heap holds, so a long session shows whether memory stays flat, and how often the game has
+// gone through the restart scene (the first pass settles the heap once at a higher level).
+// Writing it changes nothing the game sees.
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -20,7 +21,7 @@ class MemoryLog {
   public:
     // Throws std::runtime_error when the file cannot be written.
     explicit MemoryLog(const std::string& path);
-    void Level(int played, double simulatedSeconds);
+    void Level(int played, double simulatedSeconds, int restarts);
 
   private:
     std::string path_;

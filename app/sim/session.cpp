@@ -160,6 +160,11 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         if (o.summaryKeep && scenes.size() > *o.summaryKeep) scenes.erase(scenes.begin());
     });
 
+    int restarts = 0;  // loads of the restart scene, for the memory log
+    world.scenes().onLoaded.push_back([&](int index) {
+        restarts += index == sugarloop::content::kRestartScene;
+    });
+
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
     world.scenes().onLoaded.push_back([&](int index) {
@@ -194,7 +199,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report)) << '\n';
         ++played;
-        if (memoryLog) memoryLog->Level(played, world.unscaledTime());
+        if (memoryLog) memoryLog->Level(played, world.unscaledTime(), restarts);
     };
     auto coins = [&] { return world.prefs().GetInt("Coins", 100); };
     Moment back{o.backAt}, pause{o.pauseAt}, resume{o.resumeAt};
