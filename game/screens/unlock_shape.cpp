@@ -176,8 +176,11 @@ engine::Routine UnlockShape::UnlockDounut() {
     float v = SavedRender();
     float floor = SavedRender() - 0.39f;
     if (floor <= 0.f) floor = 0.f;
-    // The slack keeps single-float drift from adding a 27th step: 26 steps make 39 points.
-    while (v > floor + kFillSlack) {
+    // The slack keeps single-float drift from adding a 27th step: 26 steps make 39 points. A bar
+    // that fills to the end runs on while anything is left, so drift cannot leave it a hair
+    // short of full (no claim, and no later level could fill it further).
+    const float slack = floor > 0.f ? kFillSlack : 0.f;
+    while (v > floor + slack) {
         SetFill(v);
         ShowPercent(Percent(v));
         v -= 0.015f;

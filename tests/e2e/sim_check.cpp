@@ -1375,6 +1375,10 @@ int main(int argc, char** argv) {
                 ExpectEq(screens["win"], "collect", what + ": the win screen is answered");
                 ExpectEq(credited, plain, what + ": collect credits the plain earnings");
             }
+            // A bar that reaches the end opens the claim, and leaving or claiming starts it
+            // again: no level is left with the bar full.
+            Expect(screens["unlock_percent"].is_number() && screens["unlock_percent"] < 100,
+                   what + ": the unlock bar is not left full: " + screens["unlock_percent"].dump());
             const json& start = screens["start"];
             for (size_t k = 0; k < start.size(); ++k) {
                 unlocks += start[k] == "use" || start[k] == "later";

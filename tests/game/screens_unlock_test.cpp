@@ -72,6 +72,28 @@ TEST_F(Unlock, EachLevelFillsAboutThirtyNinePointsAndTheThirdOpensTheClaim) {
     EXPECT_EQ(s.world.prefs().GetString("Shapes", "none"), "none");
 }
 
+// A bar whose last fill reaches the end opens the claim, however little float drift leaves of
+// it: 0.21000071 is what a fill, a one-point bonus and another fill leave of an empty bar, and 14
+// steps of 0.015 then leave 7e-7; a bar already stuck that close to full is filled by the next
+// level.
+TEST(UnlockFill, AFillThatReachesTheEndOpensTheClaimWhateverTheDriftLeaves) {
+    for (const float saved : {0.21000071f, 7e-7f, 0.0009f, 0.3f}) {
+        SCOPED_TRACE(saved);
+        ScreensScene s;
+        s.world.prefs().SetInt("Level", 2);
+        s.world.prefs().SetFloat("Render", saved);
+        s.Boot();
+        s.gm->ShowUnlockPanel();
+        s.Seconds(2.5f);
+        EXPECT_LE(s.world.prefs().GetFloat("Render", -100.f), 0.f);
+        EXPECT_EQ(s.unlock->shapePercentText->text, "100%");
+        EXPECT_TRUE(s.unlock->ui_ClaimPanel->activeSelf());
+        s.unlock->NextLevel(false);
+        EXPECT_FLOAT_EQ(s.world.prefs().GetFloat("Render", -100.f), 1.f)
+            << "leaving the claim starts the bar again";
+    }
+}
+
 TEST_F(Unlock, WithAnAdvertReadyTheBonusWindowStandsAboveTheProgress) {
     GameConstants::isRewardedAdReady = true;
     s.Boot();
