@@ -111,11 +111,15 @@ void InactiveNodes(benchmark::State& state) {
     Measure(state, w, 1000);
 }
 
+// Enough points to see the curve of the cost per active node.
 BENCHMARK(ActiveNodes)
     ->ArgName("active")
     ->Arg(1000)
+    ->Arg(3000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Arg(100000)
+    ->Arg(300000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(InactiveNodes)
     ->ArgName("inactive")

@@ -27,15 +27,14 @@ Component::~Component() = default;
 
 void Component::SetNode(Node* node) {
     node_ = node;
-    nodeLife_ = node ? node->lifetime().get() : nullptr;
+    world_ = node ? &node->world() : nullptr;
+    nodeAlive_ = node && node->IsAlive();
 }
 
 void Component::ThrowNoNode() const {
     if (!node_) throw DeadHandleError(typeName() + " is not on a node");
     throw DeadHandleError(typeName() + " is on a destroyed node");
 }
-
-World& Component::world() const { return node().world(); }
 
 std::string Component::typeName() const {
     const char* raw = typeid(*this).name();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/slab_pool.hpp"
 #include "engine/core/routine.hpp"
 
 namespace engine {
@@ -50,10 +51,14 @@ public:
     // The node it sits on. Checked like a handle: a component without a live node (never
     // attached, or its node already destroyed) throws DeadHandleError.
     Node& node() const {
-        if (!node_ || !nodeLife_->alive) ThrowNoNode();
+        if (!node_ || !nodeAlive_) ThrowNoNode();
         return *node_;
     }
-    World& world() const;
+    // Read from the component itself, without a visit to its node: every tick asks for it.
+    World& world() const {
+        if (!node_ || !nodeAlive_) ThrowNoNode();
+        return *world_;
+    }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
@@ -111,7 +116,8 @@ private:
     void SetNode(Node* node);
 
     Node* node_ = nullptr;
-    const Lifetime* nodeLife_ = nullptr;  // node_'s lifetime token, which lives as long as node_
+    World* world_ = nullptr;  // node_'s world
+    bool nodeAlive_ = false;  // node_ is alive: cleared as the scene tree kills it
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -161,10 +167,22 @@ constexpr unsigned OverriddenTickCallbacks() {
 
 }  // namespace detail
 
+// Components of each class are made in a pool of their own (slab_pool.hpp), side by side in
+// creation order.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
 public:
     using Base::Base;
+    static void* operator new(std::size_t size) { return PoolOf<Derived>().Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        PoolOf<Derived>().Free(p, size);
+    }
+    // Over-aligned classes are not pooled.
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+        ::operator delete(p, size, a);
+    }
+
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

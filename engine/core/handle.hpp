@@ -19,11 +19,13 @@ public:
     using std::logic_error::logic_error;
 };
 
-// Base of nodes and components: carries the lifetime token that handles watch.
+// Base of nodes and components: carries the lifetime token that handles watch. The tokens sit
+// side by side in a pool in creation order (slab_pool.hpp), so that checking the handles of
+// many objects, as the scheduler does for every routine's owner, reads memory in order.
 class Object {
 public:
-    Object() : life_(std::make_shared<Lifetime>()) {}
-    Object(const Object&) : life_(std::make_shared<Lifetime>()) {}
+    Object() : life_(NewLifetime()) {}
+    Object(const Object&) : life_(NewLifetime()) {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object();
     bool IsAlive() const { return life_->alive; }
@@ -32,6 +34,7 @@ public:
 private:
     friend class World;
     friend class SceneTree;
+    static std::shared_ptr<Lifetime> NewLifetime();
     std::shared_ptr<Lifetime> life_;
 };
 

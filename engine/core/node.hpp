@@ -8,6 +8,7 @@
 
 #include "engine/core/handle.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/slab_pool.hpp"
 
 namespace engine {
 
@@ -20,6 +21,10 @@ public:
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
+
+    // Nodes are made in a pool of their own, side by side in creation order (slab_pool.hpp).
+    static void* operator new(std::size_t size) { return PoolOf<Node>().Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { PoolOf<Node>().Free(p, size); }
 
     // A node's tag reads as a string; assigning one keeps the scene's tag lookups in step.
     class Tag : public std::string {

@@ -36,7 +36,10 @@ void SceneTree::Clear() {
     for (auto& n : nodes_) {
         if (!n) continue;
         n->life_->alive = false;
-        for (auto& c : n->components_) c->life_->alive = false;
+        for (auto& c : n->components_) {
+            c->life_->alive = false;
+            c->nodeAlive_ = false;
+        }
     }
     passes_.Clear();
     live_.clear();

@@ -60,7 +60,10 @@ void SceneTree::Kill(Component& c) {
 
 void SceneTree::Kill(Node& n) {
     n.life_->alive = false;
-    for (auto& c : n.components_) Kill(*c);
+    for (auto& c : n.components_) {
+        c->nodeAlive_ = false;
+        Kill(*c);
+    }
 }
 
 // Pre-order, skipping what this round has already collected (a node and its ancestor may both

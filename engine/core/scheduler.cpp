@@ -8,20 +8,30 @@
 
 namespace engine {
 
-struct Scheduler::Slot {
+// Each phase reads the first cache line of every slot: what it needs to pass over a routine
+// that is not due sits there. Slots come from a pool in start order (slab_pool.hpp).
+struct alignas(64) Scheduler::Slot {
     RoutineId id = 0;
     Handle<Component> owner;
-    std::coroutine_handle<Routine::promise_type> h;
-    std::string name;
-    WaitRequest wait;
-    double until = 0;
     uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
+    WaitKind kind = WaitKind::None;  // wait.kind
     bool running = false, stopRequested = false, done = false;
-    // Routines waiting for this one, in start order.
-    std::vector<Waiter> waiters;
     // While this routine's waiters are being resumed: the one reached so far.
     bool resumingWaiters = false;
     RoutineId waiterCursor = 0;
+    double until = 0;
+    std::coroutine_handle<Routine::promise_type> h;
+    std::string name;
+    WaitRequest wait;
+    // Routines waiting for this one, in start order.
+    std::vector<Waiter> waiters;
+
+    static void* operator new(std::size_t size, std::align_val_t) {
+        return PoolOf<Slot>().Allocate(size);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t) noexcept {
+        PoolOf<Slot>().Free(p, size);
+    }
 };
 
 Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
@@ -96,6 +106,7 @@ void Scheduler::ResumeSlot(Slot& s) {
         return;
     }
     s.wait = std::move(promise.wait);
+    s.kind = s.wait.kind;
     s.suspendFrame = clock_.frame;
     s.suspendStep = clock_.steps;
     s.suspendPhaseRun = phaseRun_;
@@ -185,7 +196,7 @@ void Scheduler::Resume(WaitKind phaseKind) {
             continue;
         }
         bool due = false;
-        switch (s.wait.kind) {
+        switch (s.kind) {
             case WaitKind::PhysicsStep:
                 due = phaseKind == WaitKind::PhysicsStep && s.suspendStep < clock_.steps;
                 break;
@@ -226,6 +237,7 @@ void Scheduler::Sweep() {
         s.owner = nullptr;
         s.name.clear();
         s.wait = {};
+        s.kind = WaitKind::None;
         s.waiters.clear();
         s.running = s.stopRequested = s.done = s.resumingWaiters = false;
         free_.push_back(std::move(slot));

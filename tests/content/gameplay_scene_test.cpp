@@ -356,12 +356,17 @@ TEST_F(GameplayScene, FirstFrameSetsTheFirstLevelUpAndWaitsForTheStart) {
 TEST_F(GameplayScene, ReloadingTheSceneKeepsOnePoolAndBuildsItAgain) {
     world.Frame(1.f / 60.f);
     ObjectPool* pool = ObjectPool::SharedInstance.get();
+    // The first manager is known by its handle and its node's id: a new one may well be made
+    // where the old one was.
+    engine::Handle<GameManager> first(gm);
+    const uint64_t firstNode = gm->node().id();
     world.scenes().LoadNow(content::kGameplayScene);
     world.Frame(1.f / 60.f);
     EXPECT_EQ(ObjectPool::SharedInstance.get(), pool);
     EXPECT_EQ(world.FindObjectsOfType<ObjectPool>(true).size(), 1u);
+    EXPECT_FALSE(first) << "the first scene's manager is gone";
     ASSERT_TRUE(GameManager::inst);
-    EXPECT_NE(GameManager::inst.get(), gm);
+    EXPECT_NE(GameManager::inst->node().id(), firstNode);
     EXPECT_EQ(GameManager::inst->Levels->childCount(), 24);
 }
 

@@ -129,6 +129,14 @@ TEST(CoreHandles, NodeOfAComponentWithoutALiveNodeThrowsDeadHandleError) {
     EXPECT_EQ(&probe->world(), &w);
     w.Frame(kFrame);
     EXPECT_EQ(seen, "refused") << "the node was already dead while its components were freed";
+
+    // The same when the world goes away with the node in it.
+    std::string seenAtTeardown;
+    {
+        World gone;
+        gone.CreateNode("Donut")->AddComponent<NodeProbe>()->seenInTeardown = &seenAtTeardown;
+    }
+    EXPECT_EQ(seenAtTeardown, "refused");
 }
 
 TEST(CoreHandles, DestroyingAParentDestroysItsSubtree) {

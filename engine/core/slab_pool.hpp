@@ -1,0 +1,83 @@
+#pragma once
+// Storage for the objects a scene is made of: nodes, the components of each class, the lifetime
+// tokens that handles watch and the scheduler's routine slots, each kind in a pool of its own. A pool hands out the lowest free slot first, so objects made one after the
+// other sit side by side in memory in creation order, and so do the objects of a scene loaded
+// after another one has gone. The loop's passes walk components in creation order, and a pass
+// over the components of one class then reads memory in order instead of hopping over every
+// other allocation the scene made in between (the cost per active component stays flat as the
+// scene outgrows the caches).
+//
+// Slots live in aligned chunks, found from a slot's address; the free slots are an IndexSet.
+// Freeing never allocates; allocating allocates only when a pool grows by a chunk. Chunks are
+// kept for the next scene. Each pool has a lock: worlds may live on other threads.
+//
+// Under AddressSanitizer the pools pass everything to operator new and delete, so that the
+// sanitizer still sees a use of a destroyed node or component.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "engine/core/index_set.hpp"
+#include "engine/core/sanitizers.hpp"
+
+namespace engine {
+
+class SlabPool {
+  public:
+    static constexpr bool kPooling = !SL_ASAN;
+    static constexpr size_t kChunkBytes = size_t{1} << 16;
+    static constexpr size_t kLargest = 4096;  // bigger objects come from operator new
+
+    // A pool made with pooling off passes everything to operator new and delete.
+    SlabPool(size_t size, size_t align, bool pooling = kPooling);
+    // Gives the chunks back; every object made in the pool must be gone.
+    ~SlabPool();
+    SlabPool(const SlabPool&) = delete;
+    SlabPool& operator=(const SlabPool&) = delete;
+
+    // An object of `size` bytes: a slot when `size` is the pool's, else from operator new (a class
+    // derived further, with fields of its own). Free must be given the same size.
+    void* Allocate(size_t size) {
+        if (!Pools(size)) return ::operator new(size);
+        return Take();
+    }
+    void Free(void* p, size_t size) noexcept {
+        if (!Pools(size)) return ::operator delete(p, size);
+        Give(p);
+    }
+
+    size_t slotSize() const { return slot_; }
+    bool pooling() const { return pooling_; }
+
+  private:
+    struct Chunk {
+        uint32_t index;  // its number in the pool
+    };
+    bool Pools(size_t size) const { return pooling_ && size == size_; }
+    void* Take();
+    void Give(void* p) noexcept;
+    void Grow();
+
+    std::mutex lock_;
+    bool pooling_;
+    size_t size_;     // the object's size
+    size_t slot_;     // the size rounded up to the alignment
+    size_t first_;    // offset of the first slot in a chunk
+    size_t perChunk_;
+    std::vector<char*> chunks_;
+    IndexSet free_;
+    size_t capacity_ = 0;
+    size_t lowest_ = 0;  // no free slot below it
+};
+
+// The pool of objects of class T, made on first use and kept for the program's life (objects
+// may be freed by a world that outlives every static).
+template <class T>
+SlabPool& PoolOf() {
+    static SlabPool* pool = new SlabPool(sizeof(T), alignof(T));
+    return *pool;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// The pools that nodes, components and lifetime tokens are made in: lowest free slot first, so
+// what is made in a row sits in a row, and again after a scene has gone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/slab_pool.hpp"
+#include "engine/core/world.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr size_t kSize = 40;
+
+std::vector<char*> TakeMany(SlabPool& pool, size_t n) {
+    std::vector<char*> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<char*>(pool.Allocate(kSize)));
+    return out;
+}
+
+}  // namespace
+
+TEST(CoreSlabPool, HandsOutSlotsInARowAndTheLowestFreeOneFirst) {
+    SlabPool pool(kSize, 8, true);
+    ASSERT_TRUE(pool.pooling());
+    ASSERT_EQ(pool.slotSize(), 48u) << "rounded up to the allocator's alignment";
+    const size_t perChunk = SlabPool::kChunkBytes / pool.slotSize() - 1;
+    // Several chunks' worth: inside a chunk each slot follows the one before.
+    std::vector<char*> made = TakeMany(pool, 3 * perChunk);
+    size_t inARow = 0;
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_NE(made[i], made[i - 1]);
+        if (made[i] - made[i - 1] == static_cast<ptrdiff_t>(pool.slotSize())) ++inARow;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made[i]) % alignof(std::max_align_t), 0u);
+    }
+    EXPECT_GE(inARow, made.size() - 4) << "only a new chunk breaks the row";
+
+    // Freed slots are taken again lowest first, whatever order they were freed in.
+    for (size_t i : {size_t{700}, size_t{5}, size_t{300}}) pool.Free(made[i], kSize);
+    EXPECT_EQ(pool.Allocate(kSize), made[5]);
+    EXPECT_EQ(pool.Allocate(kSize), made[300]);
+    EXPECT_EQ(pool.Allocate(kSize), made[700]);
+
+    // Everything freed, newest first, then made again: the same slots in the same order.
+    for (size_t i = made.size(); i-- > 0;) pool.Free(made[i], kSize);
+    EXPECT_EQ(TakeMany(pool, made.size()), made);
+    for (char* p : made) pool.Free(p, kSize);
+}
+
+TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
+    SlabPool pool(kSize, 8, true);
+    char* first = static_cast<char*>(pool.Allocate(kSize));
+    // A class derived further, with fields of its own, asks for more than the pool's size.
+    void* bigger = pool.Allocate(kSize + 16);
+    pool.Free(bigger, kSize + 16);
+    char* second = static_cast<char*>(pool.Allocate(kSize));
+    EXPECT_EQ(second, first + pool.slotSize()) << "the other size took no slot";
+    pool.Free(first, kSize);
+    pool.Free(second, kSize);
+
+    SlabPool off(kSize, 8, false);
+    EXPECT_FALSE(off.pooling());
+    void* p = off.Allocate(kSize);
+    off.Free(p, kSize);
+    SlabPool huge(SlabPool::kLargest + 8, 8, true);
+    EXPECT_FALSE(huge.pooling()) << "too big for a chunk to be worth it";
+}
+
+namespace {
+struct Marker : Behaviour<Marker> {
+    int value = 0;
+};
+struct Wider : Marker {
+    double extra[4] = {};
+};
+}  // namespace
+
+// Components of one class made one after another sit one after another; a class derived further
+// without Behaviour of its own still works (it is not pooled).
+TEST(CoreSlabPool, ComponentsOfAClassSitInCreationOrder) {
+    if (!PoolOf<Marker>().pooling()) GTEST_SKIP() << "no pools under AddressSanitizer";
+    World w;
+    std::vector<Marker*> made;
+    for (int i = 0; i < 50; ++i) {
+        Node* n = w.CreateNode("item");
+        made.push_back(n->AddComponent<Marker>());
+        n->AddComponent<Wider>()->extra[3] = 1;
+    }
+    const size_t slot = PoolOf<Marker>().slotSize();
+    size_t inARow = 0;
+    for (size_t i = 1; i < made.size(); ++i)
+        if (reinterpret_cast<char*>(made[i]) - reinterpret_cast<char*>(made[i - 1]) ==
+            static_cast<ptrdiff_t>(slot))
+            ++inARow;
+    EXPECT_GE(inARow, made.size() - 2);
+
+    // After the scene goes, the next one's components take the same slots in the same order.
+    std::vector<Marker*> again;
+    for (Node* n : w.Roots()) w.Destroy(n);
+    w.Frame(1.f / 60.f);
+    for (int i = 0; i < 50; ++i) again.push_back(w.CreateNode("item")->AddComponent<Marker>());
+    EXPECT_EQ(again, made);
+}
