@@ -89,6 +89,7 @@ class BotSteering : public Steering {
         bool hazard;
     };
     void Gather(engine::World& w, sugarloop::SnakeController& head, std::vector<Thing>& out);
+    void ListLevel(engine::Node* level);
     std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX);
 
     float target_ = 0;
@@ -107,8 +108,18 @@ class BotSteering : public Steering {
         engine::Handle<engine::BoxVolume> box;
         engine::Handle<sugarloop::TriggerJuice> juice;
     };
-    std::unordered_map<const engine::Node*, Known> known_;
+    std::unordered_map<const engine::Node*, Known> known_;  // donuts lying loose
     std::vector<engine::Node*> stack_, loose_;
+    // The nodes of the level being played that are of a kind the bot weighs, in the order of its
+    // walk; walked again when the level's subtree changes shape (Node::subtreeVersion).
+    struct Listed {
+        engine::Node* node;
+        int kind;
+        engine::Handle<engine::BoxVolume> box;
+        engine::Handle<sugarloop::TriggerJuice> juice;
+    };
+    std::vector<Listed> listed_;
+    uint64_t listedLevel_ = 0, listedVersion_ = 0;  // the level's id and subtree version
 };
 
 // "bot", "straight" or the path of a steering file.

@@ -63,6 +63,7 @@ Node* SceneTree::NewNode(std::string name, Node* parent, bool isTemplate) {
         n->parent_ = parent;
         parent->children_.push_back(n);
         n->activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->ShapeChanged();
     }
     return n;
 }
@@ -103,7 +104,10 @@ Node* SceneTree::Copy(const Node& original, Node* parent) {
     session.Remap();
     // The copy keeps the original's local placement under its new parent.
     copy->parent_ = parent;
-    if (parent) parent->children_.push_back(copy);
+    if (parent) {
+        parent->children_.push_back(copy);
+        parent->ShapeChanged();
+    }
     RefreshActive(*copy);
     return copy;
 }

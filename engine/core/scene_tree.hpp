@@ -54,6 +54,9 @@ class SceneTree {
     void FindAllWithTag(std::string_view tag, std::vector<Node*>& out, bool includeInactive) const;
     std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive) const;
 
+    // A fresh number for Node::subtreeVersion.
+    uint64_t NextShapeVersion() { return ++shapeVersion_; }
+
     // A live node's tag changed from `old` (Node::Tag calls this).
     void Retag(Node& n, std::string_view old);
 
@@ -123,6 +126,7 @@ class SceneTree {
     size_t nodeGaps_ = 0;
     uint64_t nextId_ = 1;
     uint64_t nextMark_ = 1;
+    uint64_t shapeVersion_ = 0;
     std::vector<NodeRef> persistent_;
     std::vector<NodeRef> pendingNodes_;
     std::vector<Handle<Component>> pendingComponents_;

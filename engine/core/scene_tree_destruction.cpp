@@ -154,6 +154,7 @@ void SceneTree::Free(DestructionBuffers& b) {
         if (parent && parent->IsAlive() && parent->mark_ != detached) {
             parent->mark_ = detached;
             std::erase_if(parent->children_, [](Node* c) { return !c->IsAlive(); });
+            parent->ShapeChanged();
         }
     }
     for (Component* c : b.alone)

@@ -216,6 +216,17 @@ void PhysicsWorld::MarkSubtree(Node& root) {
     }
 }
 
+bool PhysicsWorld::Recorded(const BoxVolume& v, Vector3& lo, Vector3& hi) const {
+    if (v.physics_ != this || v.slot_ >= slots_.size()) return false;
+    const Slot& s = slots_[v.slot_];
+    if (s.volume != &v || !s.listed || s.dirty || !s.valid || s.center != v.center() ||
+        s.size != v.size())
+        return false;
+    lo = {s.box.minX, s.box.minY, s.box.minZ};
+    hi = {s.box.maxX, s.box.maxY, s.box.maxZ};
+    return true;
+}
+
 void PhysicsWorld::MarkDirty(uint32_t slot) {
     Slot& s = slots_[slot];
     if (s.dirty) return;

@@ -145,6 +145,10 @@ private:
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b, bool nodeAlive);
 
+    // The volume's world box as last read, when it is known to be current: the volume is listed,
+    // its record is valid and nothing has marked it to be read again since.
+    bool Recorded(const BoxVolume& v, Vector3& lo, Vector3& hi) const;
+
     void TransformChanged(Node& node) override;
     // The volume's centre or size was set.
     void Resized(BoxVolume& v);

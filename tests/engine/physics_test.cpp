@@ -750,8 +750,21 @@ TEST(PhysicsBroadPhase, RecordsFollowEveryChangeOfTheScene) {
                         s.w.Destroy(n);
                     }
             }
+            // A volume's corners read from the records are what its bounds say, to the bit,
+            // after every kind of change between two steps and right after a step.
+            auto cornersMatchBounds = [&] {
+                for (const NodeRef& h : s.nodes)
+                    if (Node* n = h.get())
+                        for (BoxVolume* v : n->GetComponents<BoxVolume>()) {
+                            const BoxVolume::Corners c = v->corners();
+                            const Bounds b = v->bounds();
+                            ASSERT_TRUE(c.min == b.min() && c.max == b.max()) << n->name;
+                        }
+            };
+            cornersMatchBounds();
             s.log.clear();
             physics.Step(s.w.fixedDeltaTime());
+            cornersMatchBounds();
             physics.ComputePairs(found, true);
             physics.ComputePairs(reference, false);
             ASSERT_EQ(named(found), named(reference));
