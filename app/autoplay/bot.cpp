@@ -129,6 +129,7 @@ void BotSteering::StartRun(engine::World& w) {
     Steering::StartRun(w);
     target_ = 0;
     known_.clear();
+    looseKnown_ = false;
 }
 
 std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
@@ -229,9 +230,14 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     // Donuts lying loose on the track (cut off, or from the unicorn): what a node's tag and
     // components say is kept from frame to frame; a retag, a new node in the same place or a
     // destroyed component is noticed.
-    w.FindAllWithTag("Coin", loose_);
+    if (!looseKnown_ || w.shapeVersion() != looseVersion_) {
+        w.FindAllWithTag("Coin", loose_);
+        std::erase_if(loose_, [](const Node* n) { return n->parent() != nullptr; });
+        looseVersion_ = w.shapeVersion();
+        looseKnown_ = true;
+    }
     for (Node* n : loose_) {
-        if (n->parent() || n->tag == "Untagged") continue;
+        if (n->tag == "Untagged") continue;
         Known& known = known_[n];
         if (known.id != n->id()) {
             known = Known{};

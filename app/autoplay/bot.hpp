@@ -109,7 +109,10 @@ class BotSteering : public Steering {
         engine::Handle<sugarloop::TriggerJuice> juice;
     };
     std::unordered_map<const engine::Node*, Known> known_;  // donuts lying loose
-    std::vector<engine::Node*> stack_, loose_;
+    std::vector<engine::Node*> stack_;
+    std::vector<engine::Node*> loose_;  // parentless "Coin" nodes, taken at looseVersion_
+    uint64_t looseVersion_ = 0;         // World::shapeVersion
+    bool looseKnown_ = false;
     // The nodes of the level being played that are of a kind the bot weighs, in the order of its
     // walk; walked again when the level's subtree changes shape (Node::subtreeVersion).
     struct Listed {

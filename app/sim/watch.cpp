@@ -122,6 +122,7 @@ void FinishWatch::Observe(const sugarloop::SnakeController& head) {
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {
     counts_ = {};
+    coinsKnown_ = false;
     Remember(w, head);
 }
 
@@ -134,7 +135,10 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
             chainIds_.push_back(seg->id());
         }
     std::sort(chainIds_.begin(), chainIds_.end());
-    // In creation order, so the ids come sorted.
+    // In creation order, so the ids come sorted; looked up again only when the scene changed shape.
+    if (w.shapeVersion() == coinsVersion_ && coinsKnown_) return;
+    coinsVersion_ = w.shapeVersion();
+    coinsKnown_ = true;
     w.FindAllWithTag("Coin", found_);
     coins_.clear();
     for (Node* n : found_) coins_.push_back(n->id());

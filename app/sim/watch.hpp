@@ -98,6 +98,8 @@ class ChainWatch {
     // Reused from frame to frame.
     std::vector<uint64_t> nowIds_;
     std::vector<engine::Node*> found_;
+    uint64_t coinsVersion_ = 0;  // World::shapeVersion when coins_ was taken
+    bool coinsKnown_ = false;
 };
 
 }  // namespace sim

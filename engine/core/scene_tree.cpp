@@ -17,6 +17,12 @@ void PreOrder(Node* n, std::vector<Node*>& out) {
     for (Node* c : n->children()) PreOrder(c, out);
 }
 
+void PreOrderActive(Node* n, std::vector<Node*>& out) {
+    if (!n->activeInHierarchy()) return;
+    out.push_back(n);
+    for (Node* c : n->children()) PreOrderActive(c, out);
+}
+
 }  // namespace
 
 // Activation can nest (OnEnable activating another node), so each depth has its own buffers.
@@ -64,6 +70,8 @@ Node* SceneTree::NewNode(std::string name, Node* parent, bool isTemplate) {
         parent->children_.push_back(n);
         n->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->ShapeChanged();
+    } else if (!isTemplate) {
+        NextShapeVersion();  // a new root
     }
     return n;
 }
@@ -304,7 +312,9 @@ void SceneTree::DisableComponent(Component* c) {
 void SceneTree::ActivateSubtree(Node* n) {
     ActivationBuffers& b = TakeActivationBuffers();
     DepthScope depth(activationDepth_);
-    PreOrder(n, b.nodes);
+    // Below a node that is inactive in the hierarchy nothing is active: such subtrees (the levels
+    // waiting their turn) are not walked.
+    PreOrderActive(n, b.nodes);
     for (Node* x : b.nodes)
         if (x->activeInHierarchy())
             for (auto& c : x->components_) b.comps.emplace_back(c.get());

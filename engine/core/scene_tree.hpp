@@ -56,6 +56,8 @@ class SceneTree {
 
     // A fresh number for Node::subtreeVersion.
     uint64_t NextShapeVersion() { return ++shapeVersion_; }
+    // The latest of them (World::shapeVersion).
+    uint64_t shapeVersion() const { return shapeVersion_; }
 
     // A live node's tag changed from `old` (Node::Tag calls this).
     void Retag(Node& n, std::string_view old);

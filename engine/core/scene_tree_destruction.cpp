@@ -141,6 +141,7 @@ void SceneTree::ProcessDestruction() {
 
 void SceneTree::Free(DestructionBuffers& b) {
     // Lookups made by the callbacks above still saw the dead nodes; from here on they do not.
+    if (!b.killed.empty()) NextShapeVersion();
     for (Node* n : b.killed)
         if (!n->template_ && n->liveSlot_ < live_.size() && live_[n->liveSlot_] == n) {
             live_[n->liveSlot_] = nullptr;

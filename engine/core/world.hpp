@@ -82,6 +82,10 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     const std::vector<Node*>& liveNodes() const { return tree_.live(); }
+    // Moves whenever any node is created with a parent or a tag, destroyed, re-parented,
+    // reordered, retagged or has its own active flag changed: while it stays, every lookup by
+    // tag or name over the live nodes gives what it gave before.
+    uint64_t shapeVersion() const { return tree_.shapeVersion(); }
     std::vector<Node*> Roots() const;
 
     // The loop

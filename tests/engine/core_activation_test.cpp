@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -457,7 +458,19 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
              outside->SetActive(false);
              outside->tag = "Coin";
          }},
+        {"a root created", false, [](World& w, Node*, Node*, Node*) { w.CreateNode("z"); }},
+        {"a root copied", false,
+         [](World& w, Node*, Node*, Node* outside) { w.Instantiate(*outside); }},
+        {"a root destroyed", false,
+         [](World& w, Node*, Node*, Node* outside) {
+             w.Destroy(outside);
+             w.Frame(0);
+         }},
     };
+    // The world's version moves with every change of shape anywhere (a lookup by name or tag
+    // could see it), and only then.
+    const std::set<std::string_view> stillWorld = {"moved, turned and scaled", "tagged the same",
+                                                   "component added"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
@@ -469,8 +482,9 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
         Node* other = w.CreateNode("other", mid);
         Node* outside = w.CreateNode("outside");
         const uint64_t rootBefore = root->subtreeVersion(), midBefore = mid->subtreeVersion();
-        const uint64_t otherBefore = other->subtreeVersion();
+        const uint64_t otherBefore = other->subtreeVersion(), worldBefore = w.shapeVersion();
         c.change(w, leaf, other, outside);
+        EXPECT_EQ(w.shapeVersion() != worldBefore, !stillWorld.count(c.name));
         EXPECT_EQ(root->subtreeVersion() != rootBefore, c.changesShape);
         EXPECT_EQ(mid->subtreeVersion() != midBefore, c.changesShape);
         if (std::string_view(c.name).find("inactive") == std::string_view::npos)
