@@ -213,10 +213,39 @@ class Reader {
 // Parses JSON text, keeping track of the item and the field being read, so that an error the
 // JSON reader itself finds (bad syntax, a number too large for a double, nesting too deep) names
 // them too.
+// Whether the text nests lists and objects no deeper than kMaxJsonDepth (brackets inside
+// strings do not count).
+bool ShallowEnough(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 json ParseTracked(std::string_view text, const std::string& file) {
     if (text.size() > kMaxLevelFileBytes)
         throw LevelError(file + ": " + std::to_string(text.size()) + " bytes, more than the " +
                          std::to_string(kMaxLevelFileBytes) + " a level file may have");
+    // A well-formed file is read at full speed; only a faulty one is read again with the path
+    // kept at every step, to say where it went wrong.
+    if (ShallowEnough(text)) {
+        json doc = json::parse(text.begin(), text.end(), nullptr, false);
+        if (!doc.is_discarded()) return doc;
+    }
     std::vector<std::string> path;  // the key at each depth (empty inside lists)
     int item = -1;
     std::string kind;
