@@ -155,6 +155,11 @@ const std::vector<Node*>& SceneTree::live() const {
     return live_;
 }
 
+const std::vector<Node*>& SceneTree::liveWithGaps() const {
+    if (liveGaps_ * 2 > live_.size()) CompactLive();
+    return live_;
+}
+
 std::vector<Node*> SceneTree::Roots() const {
     std::vector<Node*> out;
     for (Node* n : live())
@@ -163,8 +168,8 @@ std::vector<Node*> SceneTree::Roots() const {
 }
 
 Node* SceneTree::Find(std::string_view name, bool includeInactive) const {
-    for (Node* n : live())
-        if (n->name == name && (includeInactive || n->activeInHierarchy())) return n;
+    for (Node* n : liveWithGaps())
+        if (n && n->name == name && (includeInactive || n->activeInHierarchy())) return n;
     return nullptr;
 }
 
@@ -224,8 +229,8 @@ void SceneTree::Retag(Node& n, std::string_view old) {
 
 Node* SceneTree::FindWithTag(std::string_view tag, bool includeInactive) const {
     if (tag == kUntagged) {
-        for (Node* n : live())
-            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
+        for (Node* n : liveWithGaps())
+            if (n && n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
         return nullptr;
     }
     if (const TagList* list = Tagged(tag))
@@ -244,8 +249,8 @@ void SceneTree::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
                                bool includeInactive) const {
     out.clear();
     if (tag == kUntagged) {
-        for (Node* n : live())
-            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
+        for (Node* n : liveWithGaps())
+            if (n && n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
         return;
     }
     if (const TagList* list = Tagged(tag))
@@ -256,8 +261,8 @@ void SceneTree::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
 std::vector<Node*> SceneTree::FindAllNameContains(std::string_view fragment,
                                                   bool includeInactive) const {
     std::vector<Node*> out;
-    for (Node* n : live())
-        if (n->name.find(fragment) != std::string::npos &&
+    for (Node* n : liveWithGaps())
+        if (n && n->name.find(fragment) != std::string::npos &&
             (includeInactive || n->activeInHierarchy()))
             out.push_back(n);
     return out;

@@ -46,6 +46,9 @@ class SceneTree {
 
     // Live (non-template) nodes in creation order.
     const std::vector<Node*>& live() const;
+    // The same with null where nodes were destroyed since the list was last closed up: lookups
+    // skip the gaps, which are closed only once they are many.
+    const std::vector<Node*>& liveWithGaps() const;
     std::vector<Node*> Roots() const;
     Node* Find(std::string_view name, bool includeInactive) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive) const;

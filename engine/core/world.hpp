@@ -185,8 +185,8 @@ T& World::Subsystem() {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Node* n : tree_.live())
-        if (includeInactive || n->activeInHierarchy())
+    for (Node* n : tree_.liveWithGaps())
+        if (n && (includeInactive || n->activeInHierarchy()))
             if (T* t = n->GetComponent<T>()) return t;
     return nullptr;
 }
@@ -194,8 +194,8 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Node* n : tree_.live())
-        if (includeInactive || n->activeInHierarchy())
+    for (Node* n : tree_.liveWithGaps())
+        if (n && (includeInactive || n->activeInHierarchy()))
             for (T* t : n->GetComponents<T>()) out.push_back(t);
     return out;
 }

@@ -487,7 +487,8 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
         EXPECT_EQ(w.shapeVersion() != worldBefore, !stillWorld.count(c.name));
         EXPECT_EQ(root->subtreeVersion() != rootBefore, c.changesShape);
         EXPECT_EQ(mid->subtreeVersion() != midBefore, c.changesShape);
-        if (std::string_view(c.name).find("inactive") == std::string_view::npos)
+        if (std::string_view(c.name).find("inactive") == std::string_view::npos) {
             EXPECT_EQ(other->subtreeVersion(), otherBefore) << "a sibling's subtree is its own";
+        }
     }
 }
