@@ -132,33 +132,46 @@ void BotSteering::StartRun(engine::World& w) {
     looseKnown_ = false;
 }
 
-std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
+std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX,
+                                                Sweep& sweep) {
     // A moving obstacle's parent sweeps its x along its animation: take the whole sweep.
-    if (Node* mover = obstacle.parent())
-        if (auto* anim = mover->GetComponent<engine::Animator>(); anim && anim->controller()) {
-            float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-            for (const auto& state : anim->controller()->states)
-                if (state.clip)
-                    for (const auto& track : state.clip->tracks)
-                        if (track.path.empty() &&
-                            track.property == engine::AnimatedProperties::LocalPosition &&
-                            (track.axes & engine::AxisX))
-                            for (const auto& key : track.keys) {
-                                lo = std::min(lo, key.value.x);
-                                hi = std::max(hi, key.value.x);
-                            }
-            if (lo <= hi) {
+    if (Node* mover = obstacle.parent()) {
+        auto* anim = sweep.animator.get();
+        if (!anim || &anim->node() != mover)
+            sweep.animator = anim = mover->GetComponent<engine::Animator>();
+        if (anim && anim->controller()) {
+            if (sweep.controller != anim->controller()) {
+                // The x range of its keys, kept with the controller it was read from.
+                sweep.controller = anim->controller();
+                sweep.lo = std::numeric_limits<float>::max();
+                sweep.hi = std::numeric_limits<float>::lowest();
+                for (const auto& state : sweep.controller->states)
+                    if (state.clip)
+                        for (const auto& track : state.clip->tracks)
+                            if (track.path.empty() &&
+                                track.property == engine::AnimatedProperties::LocalPosition &&
+                                (track.axes & engine::AxisX))
+                                for (const auto& key : track.keys) {
+                                    sweep.lo = std::min(sweep.lo, key.value.x);
+                                    sweep.hi = std::max(sweep.hi, key.value.x);
+                                }
+            }
+            if (sweep.lo <= sweep.hi) {
                 const float now = mover->localPosition().x;
-                minX += lo - now;
-                maxX += hi - now;
+                minX += sweep.lo - now;
+                maxX += sweep.hi - now;
             }
         }
-    auto [it, fresh] = seen_.try_emplace(obstacle.id(), minX, maxX);
-    if (!fresh) {
-        it->second.first = std::min(it->second.first, minX);
-        it->second.second = std::max(it->second.second, maxX);
     }
-    return it->second;
+    if (!sweep.seen || sweep.seenRound != seenRound_) {
+        auto [it, fresh] = seen_.try_emplace(obstacle.id(), minX, maxX);
+        sweep.seen = &it->second;
+        sweep.seenRound = seenRound_;
+        if (fresh) return it->second;
+    }
+    sweep.seen->first = std::min(sweep.seen->first, minX);
+    sweep.seen->second = std::max(sweep.seen->second, maxX);
+    return *sweep.seen;
 }
 
 namespace {
@@ -202,7 +215,7 @@ void BotSteering::ListLevel(Node* level) {
         stack.pop_back();
         if (!n->activeSelf()) continue;
         if (const int kind = KindOf(n->tag); kind >= 0)
-            listed_.push_back({n, kind, n->GetComponent<engine::BoxVolume>(), nullptr});
+            listed_.push_back({n, kind, n->GetComponent<engine::BoxVolume>(), nullptr, {}});
         for (Node* c : n->children()) stack.push_back(c);
     }
 }
@@ -211,14 +224,14 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     out.clear();
     const bool cake = head.cakeEnding;
     auto add = [&](Node* n, int kind, engine::Handle<engine::BoxVolume>& boxRef,
-                   engine::Handle<sugarloop::TriggerJuice>& juiceRef) {
+                   engine::Handle<sugarloop::TriggerJuice>& juiceRef, Sweep& sweep) {
         const Kind& k = kKinds[kind];
         auto* box = boxRef.get();
         if (!box) boxRef = box = n->GetComponent<engine::BoxVolume>();
         if (!box || !box->isActiveAndEnabled()) return;
         const engine::BoxVolume::Corners b = box->corners();
         float minX = b.min.x, maxX = b.max.x, value = k.value;
-        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
+        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX, sweep);
         if (k.tag == "Gate_Juice") {
             // Filling is what the cake ending pays for.
             auto* juice = juiceRef.get();
@@ -247,7 +260,7 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
             known.tag = n->tag;
             known.kind = KindOf(n->tag);
         }
-        if (known.kind >= 0) add(n, known.kind, known.box, known.juice);
+        if (known.kind >= 0) add(n, known.kind, known.box, known.juice, known.sweep);
     }
     // Then the level being played, in the order of its walk.
     Node* level = nullptr;
@@ -256,13 +269,14 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
     if ((level ? level->id() : 0) != listedLevel_ ||
         (level && level->subtreeVersion() != listedVersion_))
         ListLevel(level);
-    for (Listed& l : listed_) add(l.node, l.kind, l.box, l.juice);
+    for (Listed& l : listed_) add(l.node, l.kind, l.box, l.juice, l.sweep);
 }
 
 void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     if (head.node().id() != head_) {
         head_ = head.node().id();
         seen_.clear();
+        ++seenRound_;
     }
     const engine::Vector3 hp = head.node().position();
     float frontZ = hp.z;
