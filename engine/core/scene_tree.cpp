@@ -89,6 +89,9 @@ Node* SceneTree::CopySubtree(const Node& src, Node* parent) {
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
     CloneSession::current->Map(&src, copy);
+    // Sized once: a level is thousands of copies.
+    copy->components_.reserve(src.components_.size());
+    copy->children_.reserve(src.children_.size());
     for (auto& c : src.components_) {
         std::unique_ptr<Component> clone = c->Clone();
         CloneSession::current->Map(c.get(), clone.get());
