@@ -193,6 +193,9 @@ constexpr Kind kKinds[] = {
     {"Gate_Starry", 1.f, false, false},    {"Gate_Juice", 0.f, false, false},
 };
 
+constexpr int kJuiceGate = static_cast<int>(std::size(kKinds)) - 1;
+static_assert(kKinds[kJuiceGate].tag == "Gate_Juice");
+
 // The kind a tag names in kKinds, or -1.
 int KindOf(std::string_view tag) {
     if (tag == "Untagged") return -1;
@@ -232,7 +235,7 @@ void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Th
         const engine::BoxVolume::Corners b = box->corners();
         float minX = b.min.x, maxX = b.max.x, value = k.value;
         if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX, sweep);
-        if (k.tag == "Gate_Juice") {
+        if (kind == kJuiceGate) {
             // Filling is what the cake ending pays for.
             auto* juice = juiceRef.get();
             if (!juice) juiceRef = juice = n->GetComponent<sugarloop::TriggerJuice>();
