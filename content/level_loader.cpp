@@ -147,11 +147,11 @@ class Reader {
         if (!v.is_number()) Fail(field, "must be a number, not " + Shown(v));
         const double d = v.get<double>();
         const float flo = static_cast<float>(lo), fhi = static_cast<float>(hi);
-        const std::string range = " is outside " + Num(flo) + " … " + Num(fhi);
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-            Fail(field, Num(d) + range);
+        // The message is made only for a number that is refused.
+        auto outside = [&] { Fail(field, Num(d) + " is outside " + Num(flo) + " … " + Num(fhi)); };
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) outside();
         const float f = static_cast<float>(d);
-        if (f < flo || f > fhi) Fail(field, Num(d) + range);
+        if (f < flo || f > fhi) outside();
         return f;
     }
 
@@ -163,17 +163,19 @@ class Reader {
         }
         const json& v = obj_.at(field);
         if (!v.is_number_integer()) Fail(field, "must be a whole number, not " + Shown(v));
-        const std::string outside =
-            " is outside " +
-            (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi) : range);
+        auto outside = [&](const std::string& number) {
+            Fail(field, number + " is outside " +
+                            (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi)
+                                           : range));
+        };
         if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();
             if (u > static_cast<std::uint64_t>(std::max(hi, 0)) || static_cast<long long>(u) < lo)
-                Fail(field, std::to_string(u) + outside);
+                outside(std::to_string(u));
             return static_cast<int>(u);
         }
         const auto i = v.get<long long>();
-        if (i < lo || i > hi) Fail(field, std::to_string(i) + outside);
+        if (i < lo || i > hi) outside(std::to_string(i));
         return static_cast<int>(i);
     }
 
@@ -213,10 +215,39 @@ class Reader {
 // Parses JSON text, keeping track of the item and the field being read, so that an error the
 // JSON reader itself finds (bad syntax, a number too large for a double, nesting too deep) names
 // them too.
+// Whether the text nests lists and objects no deeper than kMaxJsonDepth (brackets inside
+// strings do not count).
+bool ShallowEnough(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 json ParseTracked(std::string_view text, const std::string& file) {
     if (text.size() > kMaxLevelFileBytes)
         throw LevelError(file + ": " + std::to_string(text.size()) + " bytes, more than the " +
                          std::to_string(kMaxLevelFileBytes) + " a level file may have");
+    // A well-formed file is read at full speed; only a faulty one is read again with the path
+    // kept at every step, to say where it went wrong.
+    if (ShallowEnough(text)) {
+        json doc = json::parse(text.begin(), text.end(), nullptr, false);
+        if (!doc.is_discarded()) return doc;
+    }
     std::vector<std::string> path;  // the key at each depth (empty inside lists)
     int item = -1;
     std::string kind;
@@ -579,9 +610,15 @@ namespace {
 std::string ReadCapped(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LevelError(file.string() + ": cannot be read");
-    std::string text(kMaxLevelFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    // In pieces, so that a small file costs what it holds.
+    std::string text;
+    constexpr size_t kPiece = 16 * 1024;
+    while (in && text.size() <= kMaxLevelFileBytes) {
+        const size_t at = text.size();
+        text.resize(std::min(at + kPiece, kMaxLevelFileBytes + 1));
+        in.read(text.data() + at, static_cast<std::streamsize>(text.size() - at));
+        text.resize(at + static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) throw LevelError(file.string() + ": cannot be read");
     if (text.size() > kMaxLevelFileBytes)
         throw LevelError(file.string() + ": more than the " + std::to_string(kMaxLevelFileBytes) +

@@ -129,108 +129,157 @@ void BotSteering::StartRun(engine::World& w) {
     Steering::StartRun(w);
     target_ = 0;
     known_.clear();
+    looseKnown_ = false;
 }
 
-std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX) {
+std::pair<float, float> BotSteering::SweepRange(Node& obstacle, float minX, float maxX,
+                                                Sweep& sweep) {
     // A moving obstacle's parent sweeps its x along its animation: take the whole sweep.
-    if (Node* mover = obstacle.parent())
-        if (auto* anim = mover->GetComponent<engine::Animator>(); anim && anim->controller()) {
-            float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-            for (const auto& state : anim->controller()->states)
-                if (state.clip)
-                    for (const auto& track : state.clip->tracks)
-                        if (track.path.empty() &&
-                            track.property == engine::AnimatedProperties::LocalPosition &&
-                            (track.axes & engine::AxisX))
-                            for (const auto& key : track.keys) {
-                                lo = std::min(lo, key.value.x);
-                                hi = std::max(hi, key.value.x);
-                            }
-            if (lo <= hi) {
+    if (Node* mover = obstacle.parent()) {
+        auto* anim = sweep.animator.get();
+        if (!anim || &anim->node() != mover)
+            sweep.animator = anim = mover->GetComponent<engine::Animator>();
+        if (anim && anim->controller()) {
+            if (sweep.controller != anim->controller()) {
+                // The x range of its keys, kept with the controller it was read from.
+                sweep.controller = anim->controller();
+                sweep.lo = std::numeric_limits<float>::max();
+                sweep.hi = std::numeric_limits<float>::lowest();
+                for (const auto& state : sweep.controller->states)
+                    if (state.clip)
+                        for (const auto& track : state.clip->tracks)
+                            if (track.path.empty() &&
+                                track.property == engine::AnimatedProperties::LocalPosition &&
+                                (track.axes & engine::AxisX))
+                                for (const auto& key : track.keys) {
+                                    sweep.lo = std::min(sweep.lo, key.value.x);
+                                    sweep.hi = std::max(sweep.hi, key.value.x);
+                                }
+            }
+            if (sweep.lo <= sweep.hi) {
                 const float now = mover->localPosition().x;
-                minX += lo - now;
-                maxX += hi - now;
+                minX += sweep.lo - now;
+                maxX += sweep.hi - now;
             }
         }
-    auto [it, fresh] = seen_.try_emplace(obstacle.id(), minX, maxX);
-    if (!fresh) {
-        it->second.first = std::min(it->second.first, minX);
-        it->second.second = std::max(it->second.second, maxX);
     }
-    return it->second;
+    if (!sweep.seen || sweep.seenRound != seenRound_) {
+        auto [it, fresh] = seen_.try_emplace(obstacle.id(), minX, maxX);
+        sweep.seen = &it->second;
+        sweep.seenRound = seenRound_;
+        if (fresh) return it->second;
+    }
+    sweep.seen->first = std::min(sweep.seen->first, minX);
+    sweep.seen->second = std::max(sweep.seen->second, maxX);
+    return *sweep.seen;
+}
+
+namespace {
+
+struct Kind {
+    std::string_view tag;
+    float value;
+    bool headOnly, sweep;
+};
+constexpr Kind kKinds[] = {
+    {"Obstacle", -1000.f, false, true},    {"Drop", -1000.f, false, false},
+    {"Shop", -800.f, false, false},        {"Sell", -250.f, false, false},
+    {"Thief", -150.f, false, false},       {"Coin", 10.f, false, false},
+    {"Cash", 3.f, false, false},           {"Magnet", 5.f, false, false},
+    {"Unicorn_Button", 12.f, true, false}, {"Gate_Fry", 4.f, false, false},
+    {"Gate_Cream", 4.f, false, false},     {"Gate_Topping", 4.f, false, false},
+    {"Gate_Plate", 3.f, false, false},     {"Gate_Shape", 1.f, false, false},
+    {"Gate_Heart", 1.f, false, false},     {"Gate_Star", 1.f, false, false},
+    {"Gate_Starry", 1.f, false, false},    {"Gate_Juice", 0.f, false, false},
+};
+
+constexpr int kJuiceGate = static_cast<int>(std::size(kKinds)) - 1;
+static_assert(kKinds[kJuiceGate].tag == "Gate_Juice");
+
+// The kind a tag names in kKinds, or -1.
+int KindOf(std::string_view tag) {
+    if (tag == "Untagged") return -1;
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        if (tag == kKinds[i].tag) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+void BotSteering::ListLevel(Node* level) {
+    listed_.clear();
+    listedLevel_ = level ? level->id() : 0;
+    listedVersion_ = level ? level->subtreeVersion() : 0;
+    std::vector<Node*>& stack = stack_;
+    stack.clear();
+    if (level) stack.push_back(level);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeSelf()) continue;
+        if (const int kind = KindOf(n->tag); kind >= 0)
+            listed_.push_back({n, kind, n->GetComponent<engine::BoxVolume>(), nullptr, {}});
+        for (Node* c : n->children()) stack.push_back(c);
+    }
 }
 
 void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Thing>& out) {
     out.clear();
     const bool cake = head.cakeEnding;
-    struct Kind {
-        std::string_view tag;
-        float value;
-        bool headOnly, sweep;
-    };
-    static constexpr Kind kinds[] = {
-        {"Obstacle", -1000.f, false, true},    {"Drop", -1000.f, false, false},
-        {"Shop", -800.f, false, false},        {"Sell", -250.f, false, false},
-        {"Thief", -150.f, false, false},       {"Coin", 10.f, false, false},
-        {"Cash", 3.f, false, false},           {"Magnet", 5.f, false, false},
-        {"Unicorn_Button", 12.f, true, false}, {"Gate_Fry", 4.f, false, false},
-        {"Gate_Cream", 4.f, false, false},     {"Gate_Topping", 4.f, false, false},
-        {"Gate_Plate", 3.f, false, false},     {"Gate_Shape", 1.f, false, false},
-        {"Gate_Heart", 1.f, false, false},     {"Gate_Star", 1.f, false, false},
-        {"Gate_Starry", 1.f, false, false},    {"Gate_Juice", 0.f, false, false},
-    };
-    auto consider = [&](Node* n) {
-        if (n->tag == "Untagged") return;
-        // What a node's tag and components say is kept from frame to frame; a retag, a new node
-        // in the same place or a destroyed component is noticed.
-        Known& known = known_[n];
-        if (known.id != n->id()) known = Known{n->id()};
-        if (known.tag != n->tag) {
-            known.tag = n->tag;
-            known.kind = -1;
-            for (size_t i = 0; i < std::size(kinds); ++i)
-                if (n->tag == kinds[i].tag) {
-                    known.kind = static_cast<int>(i);
-                    break;
-                }
-        }
-        if (known.kind < 0) return;
-        const Kind& k = kinds[known.kind];
-        auto* box = known.box.get();
-        if (!box) known.box = box = n->GetComponent<engine::BoxVolume>();
+    auto add = [&](Node* n, int kind, engine::Handle<engine::BoxVolume>& boxRef,
+                   engine::Handle<sugarloop::TriggerJuice>& juiceRef, Sweep& sweep) {
+        const Kind& k = kKinds[kind];
+        auto* box = boxRef.get();
+        if (!box) boxRef = box = n->GetComponent<engine::BoxVolume>();
         if (!box || !box->isActiveAndEnabled()) return;
-        engine::Bounds b = box->bounds();
-        float minX = b.min().x, maxX = b.max().x, value = k.value;
-        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX);
-        if (k.tag == "Gate_Juice") {
+        const engine::BoxVolume::Corners b = box->corners();
+        float minX = b.min.x, maxX = b.max.x, value = k.value;
+        if (k.sweep) std::tie(minX, maxX) = SweepRange(*n, minX, maxX, sweep);
+        if (kind == kJuiceGate) {
             // Filling is what the cake ending pays for.
-            auto* juice = known.juice.get();
-            if (!juice) known.juice = juice = n->GetComponent<sugarloop::TriggerJuice>();
+            auto* juice = juiceRef.get();
+            if (!juice) juiceRef = juice = n->GetComponent<sugarloop::TriggerJuice>();
             value = juice && juice->childIndex == 3 ? (cake ? 25.f : 8.f) : 4.f;
         }
-        out.push_back({minX, maxX, b.min().z, b.max().z, value, k.headOnly});
+        out.push_back({minX, maxX, b.min.z, b.max.z, value, k.headOnly});
     };
-    // The level being played, and donuts lying loose on the track (cut off, or from the unicorn).
-    std::vector<Node*>& stack = stack_;
-    stack.clear();
-    if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel)
-        stack.push_back(gm->activeLevel.get());
-    w.FindAllWithTag("Coin", loose_);
-    for (Node* n : loose_)
-        if (!n->parent()) consider(n);
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (!n->activeSelf()) continue;
-        consider(n);
-        for (Node* c : n->children()) stack.push_back(c);
+    // Donuts lying loose on the track (cut off, or from the unicorn): what a node's tag and
+    // components say is kept from frame to frame; a retag, a new node in the same place or a
+    // destroyed component is noticed.
+    if (!looseKnown_ || w.shapeVersion() != looseVersion_) {
+        w.FindAllWithTag("Coin", loose_);
+        std::erase_if(loose_, [](const Node* n) { return n->parent() != nullptr; });
+        looseVersion_ = w.shapeVersion();
+        looseKnown_ = true;
     }
+    for (Node* n : loose_) {
+        if (n->tag == "Untagged") continue;
+        Known& known = known_[n];
+        if (known.id != n->id()) {
+            known = Known{};
+            known.id = n->id();
+        }
+        if (known.tag != n->tag) {
+            known.tag = n->tag;
+            known.kind = KindOf(n->tag);
+        }
+        if (known.kind >= 0) add(n, known.kind, known.box, known.juice, known.sweep);
+    }
+    // Then the level being played, in the order of its walk.
+    Node* level = nullptr;
+    if (auto* gm = sugarloop::GameManager::inst.get(); gm && gm->activeLevel)
+        level = gm->activeLevel.get();
+    if ((level ? level->id() : 0) != listedLevel_ ||
+        (level && level->subtreeVersion() != listedVersion_))
+        ListLevel(level);
+    for (Listed& l : listed_) add(l.node, l.kind, l.box, l.juice, l.sweep);
 }
 
 void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
     if (head.node().id() != head_) {
         head_ = head.node().id();
         seen_.clear();
+        ++seenRound_;
     }
     const engine::Vector3 hp = head.node().position();
     float frontZ = hp.z;

@@ -12,6 +12,8 @@
 #include "engine/core/handle.hpp"
 
 namespace engine {
+class Animator;
+struct AnimatorController;
 class BoxVolume;
 }
 namespace sugarloop {
@@ -88,11 +90,23 @@ class BotSteering : public Steering {
         float nearness;  // a wanted thing: how much its distance ahead leaves of its value
         bool hazard;
     };
+    // What SweepRange keeps for one obstacle: its parent's animator, the x range of the keys of
+    // that animator's controller, and its entry in seen_.
+    struct Sweep {
+        engine::Handle<engine::Animator> animator;
+        std::shared_ptr<const engine::AnimatorController> controller;
+        float lo = 0, hi = 0;
+        std::pair<float, float>* seen = nullptr;
+        uint64_t seenRound = 0;  // seenRound_ when `seen` was found
+    };
     void Gather(engine::World& w, sugarloop::SnakeController& head, std::vector<Thing>& out);
-    std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX);
+    void ListLevel(engine::Node* level);
+    std::pair<float, float> SweepRange(engine::Node& obstacle, float minX, float maxX,
+                                       Sweep& sweep);
 
     float target_ = 0;
     std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
+    uint64_t seenRound_ = 1;  // moves whenever seen_ is cleared
     // The head the ranges were seen with: a new head is a new scene, whose hazards are new nodes
     // (node ids are never reused), so the old ranges are let go.
     uint64_t head_ = 0;
@@ -106,9 +120,24 @@ class BotSteering : public Steering {
         int kind = -1;    // in Gather's table, or none
         engine::Handle<engine::BoxVolume> box;
         engine::Handle<sugarloop::TriggerJuice> juice;
+        Sweep sweep;
     };
-    std::unordered_map<const engine::Node*, Known> known_;
-    std::vector<engine::Node*> stack_, loose_;
+    std::unordered_map<const engine::Node*, Known> known_;  // donuts lying loose
+    std::vector<engine::Node*> stack_;
+    std::vector<engine::Node*> loose_;  // parentless "Coin" nodes, taken at looseVersion_
+    uint64_t looseVersion_ = 0;         // World::shapeVersion
+    bool looseKnown_ = false;
+    // The nodes of the level being played that are of a kind the bot weighs, in the order of its
+    // walk; walked again when the level's subtree changes shape (Node::subtreeVersion).
+    struct Listed {
+        engine::Node* node;
+        int kind;
+        engine::Handle<engine::BoxVolume> box;
+        engine::Handle<sugarloop::TriggerJuice> juice;
+        Sweep sweep;
+    };
+    std::vector<Listed> listed_;
+    uint64_t listedLevel_ = 0, listedVersion_ = 0;  // the level's id and subtree version
 };
 
 // "bot", "straight" or the path of a steering file.

@@ -184,6 +184,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     watch.trace = o.trace;
     FinishWatch finish;
     LevelReport report;
+    ChainReader chainReader;
     Phase phase = Phase::WaitStart;
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
@@ -342,7 +343,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    ChainOf(*snake, report.chain);
+                    chainReader.Read(*snake, report.chain);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {

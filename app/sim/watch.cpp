@@ -17,12 +17,12 @@ using engine::Node;
 namespace {
 
 // Into a segment kept from an earlier frame: its strings keep their buffers.
-void DescribeInto(const Node& donut, Segment& s) {
+void DescribeInto(const Node& donut, const sugarloop::SnakeBody* body, Segment& s) {
     s.name = donut.name;
     s.price = 0;
     s.filled = s.baked = false;
     size_t kept = 0;
-    if (auto* body = donut.GetComponent<sugarloop::SnakeBody>()) {
+    if (body) {
         s.price = body->m_price;
         s.filled = body->is_filled;
         s.baked = body->is_baked;
@@ -55,7 +55,7 @@ void DescribeInto(const Node& donut, Segment& s) {
 
 Segment Describe(const Node& donut) {
     Segment s;
-    DescribeInto(donut, s);
+    DescribeInto(donut, donut.GetComponent<sugarloop::SnakeBody>(), s);
     return s;
 }
 
@@ -70,7 +70,23 @@ void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out) 
     for (const auto& seg : head.BodyParts) {
         if (!seg) continue;
         if (n == out.size()) out.emplace_back();
-        DescribeInto(*seg, out[n++]);
+        DescribeInto(*seg, seg->GetComponent<sugarloop::SnakeBody>(), out[n++]);
+    }
+    out.resize(n);
+}
+
+void ChainReader::Read(const sugarloop::SnakeController& head, std::vector<Segment>& out) {
+    size_t n = 0;
+    for (const auto& seg : head.BodyParts) {
+        if (!seg) continue;
+        if (n == out.size()) out.emplace_back();
+        if (n == sources_.size()) sources_.emplace_back();
+        Source& src = sources_[n];
+        if (src.id != seg->id() || !src.body) {
+            src.id = seg->id();
+            src.body = seg->GetComponent<sugarloop::SnakeBody>();
+        }
+        DescribeInto(*seg, src.body.get(), out[n++]);
     }
     out.resize(n);
 }
@@ -122,6 +138,7 @@ void FinishWatch::Observe(const sugarloop::SnakeController& head) {
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {
     counts_ = {};
+    coinsKnown_ = false;
     Remember(w, head);
 }
 
@@ -134,7 +151,10 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
             chainIds_.push_back(seg->id());
         }
     std::sort(chainIds_.begin(), chainIds_.end());
-    // In creation order, so the ids come sorted.
+    // In creation order, so the ids come sorted; looked up again only when the scene changed shape.
+    if (w.shapeVersion() == coinsVersion_ && coinsKnown_) return;
+    coinsVersion_ = w.shapeVersion();
+    coinsKnown_ = true;
     w.FindAllWithTag("Coin", found_);
     coins_.clear();
     for (Node* n : found_) coins_.push_back(n->id());

@@ -16,6 +16,7 @@ class World;
 }
 namespace sugarloop {
 class SnakeController;
+class SnakeBody;
 }
 
 namespace sim {
@@ -73,6 +74,18 @@ Segment Describe(const engine::Node& donut);
 std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
 // The same into a list kept from frame to frame, reusing its segments.
 void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out);
+// ChainOf every frame: remembers the body of each segment's donut as well.
+class ChainReader {
+  public:
+    void Read(const sugarloop::SnakeController& head, std::vector<Segment>& out);
+
+  private:
+    struct Source {
+        uint64_t id = 0;  // the donut's node
+        engine::Handle<sugarloop::SnakeBody> body;
+    };
+    std::vector<Source> sources_;
+};
 
 class ChainWatch {
   public:
@@ -98,6 +111,8 @@ class ChainWatch {
     // Reused from frame to frame.
     std::vector<uint64_t> nowIds_;
     std::vector<engine::Node*> found_;
+    uint64_t coinsVersion_ = 0;  // World::shapeVersion when coins_ was taken
+    bool coinsKnown_ = false;
 };
 
 }  // namespace sim

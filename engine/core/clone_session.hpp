@@ -1,8 +1,8 @@
 #pragma once
 // While a subtree is being copied, every handle copied into the new components is tracked so
 // that references into the source subtree can be pointed at the copy's counterparts afterwards.
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -25,15 +25,17 @@ public:
         CloneSession* previous_;
     };
 
-    void Track(HandleBase* h) { handles_.insert(h); }
-    void Untrack(HandleBase* h) { handles_.erase(h); }
-    void Map(const Object* from, const Object* to) { map_[from] = to; }
+    void Track(HandleBase* h) { handles_.push_back(h); }
+    // Handles that die during the copy are mostly the latest made (temporaries): the search
+    // starts from the end.
+    void Untrack(HandleBase* h);
+    void Map(const Object* from, const Object* to) { map_.emplace_back(from, to); }
     // Points every tracked handle whose target lies in the source subtree at the copy.
     void Remap();
 
 private:
-    std::unordered_set<HandleBase*> handles_;
-    std::unordered_map<const Object*, const Object*> map_;
+    std::vector<HandleBase*> handles_;                          // in no particular order
+    std::vector<std::pair<const Object*, const Object*>> map_;  // sorted by Remap
 };
 
 }  // namespace engine

@@ -3,6 +3,9 @@
 #include "engine/core/clone_session.hpp"
 #include "engine/core/slab_pool.hpp"
 
+#include <algorithm>
+#include <functional>
+
 namespace engine {
 
 namespace {
@@ -40,10 +43,26 @@ HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(
 HandleBase::~HandleBase() {
     if (auto* s = CloneSession::current) s->Untrack(this);
 }
+void CloneSession::Untrack(HandleBase* h) {
+    for (size_t i = handles_.size(); i-- > 0;)
+        if (handles_[i] == h) {
+            handles_[i] = handles_.back();
+            handles_.pop_back();
+            return;
+        }
+}
+
 void CloneSession::Remap() {
+    // An object mapped twice goes to its latest copy.
+    std::stable_sort(map_.begin(), map_.end(),
+                     [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
     for (HandleBase* h : handles_) {
-        auto it = map_.find(h->rawTarget());
-        if (it != map_.end() && h->alive()) h->Repoint(it->second);
+        const Object* target = h->rawTarget();
+        auto it = std::upper_bound(
+            map_.begin(), map_.end(), target,
+            [](const Object* t, const auto& e) { return std::less<>()(t, e.first); });
+        if (it == map_.begin() || (--it)->first != target || !h->alive()) continue;
+        h->Repoint(it->second);
     }
 }
 

@@ -17,6 +17,7 @@ Node::Tag& Node::Tag::operator=(std::string value) {
     std::string old = std::move(static_cast<std::string&>(*this));
     static_cast<std::string&>(*this) = std::move(value);
     owner_->world_->tree().Retag(*owner_, old);
+    owner_->ShapeChanged();
     return *this;
 }
 
@@ -24,6 +25,7 @@ void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    ShapeChanged();
     if (!parentActive) return;
     // The whole subtree reads the new state before any callback runs.
     SceneTree& tree = world_->tree();
@@ -60,9 +62,11 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
+        parent_->ShapeChanged();
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ShapeChanged();
     Moved();
     if (worldPositionStays) {
         SetPosition(wp);
@@ -91,6 +95,12 @@ void Node::SetSiblingIndex(int index) {
     sib.erase(std::find(sib.begin(), sib.end(), this));
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
+    parent_->ShapeChanged();
+}
+
+void Node::ShapeChanged() {
+    const uint64_t version = world_->tree().NextShapeVersion();
+    for (Node* n = this; n; n = n->parent_) n->subtreeVersion_ = version;
 }
 
 void Node::DetachChildren() {

@@ -67,6 +67,10 @@ public:
     void DetachChildren();
     Node* Find(std::string_view childName) const;  // direct child by name, else null
     bool IsChildOf(const Node* ancestor) const;
+    // Moves whenever the shape of the subtree changes: a node in it is added, removed or
+    // reordered, or changes its own active flag or its tag. Whoever keeps what lies under a node
+    // (a list of the things on a track) compares it to know when to walk the subtree again.
+    uint64_t subtreeVersion() const { return subtreeVersion_; }
 
     // Transform (rotation as quaternion; euler angles in degrees)
     Vector3 localPosition() const { return localPosition_; }
@@ -129,6 +133,8 @@ private:
     Node(World& w, std::string n, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
+    // This node's subtree changed shape: it and its ancestors take a new subtree version.
+    void ShapeChanged();
     void Moved() {
         if (TransformWatch* w = watch_) {
             watch_ = nullptr;
@@ -146,6 +152,7 @@ private:
     uint32_t liveSlot_ = 0;  // in its list of live nodes
     uint32_t tagSlot_ = 0;   // in the scene tree's list of live nodes with its tag
     uint64_t mark_ = 0;      // scratch for the scene tree's walks
+    uint64_t subtreeVersion_ = 0;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vector3 localPosition_{};

@@ -17,6 +17,12 @@ void PreOrder(Node* n, std::vector<Node*>& out) {
     for (Node* c : n->children()) PreOrder(c, out);
 }
 
+void PreOrderActive(Node* n, std::vector<Node*>& out) {
+    if (!n->activeInHierarchy()) return;
+    out.push_back(n);
+    for (Node* c : n->children()) PreOrderActive(c, out);
+}
+
 }  // namespace
 
 // Activation can nest (OnEnable activating another node), so each depth has its own buffers.
@@ -66,6 +72,9 @@ Node* SceneTree::NewNode(std::string name, Node* parent, bool isTemplate) {
         n->parent_ = parent;
         parent->children_.push_back(n);
         n->activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->ShapeChanged();
+    } else if (!isTemplate) {
+        NextShapeVersion();  // a new root
     }
     return n;
 }
@@ -83,6 +92,9 @@ Node* SceneTree::CopySubtree(const Node& src, Node* parent) {
     copy->localRotation_ = src.localRotation_;
     copy->localScale_ = src.localScale_;
     CloneSession::current->Map(&src, copy);
+    // Sized once: a level is thousands of copies.
+    copy->components_.reserve(src.components_.size());
+    copy->children_.reserve(src.children_.size());
     for (auto& c : src.components_) {
         std::unique_ptr<Component> clone = c->Clone();
         CloneSession::current->Map(c.get(), clone.get());
@@ -106,7 +118,10 @@ Node* SceneTree::Copy(const Node& original, Node* parent) {
     session.Remap();
     // The copy keeps the original's local placement under its new parent.
     copy->parent_ = parent;
-    if (parent) parent->children_.push_back(copy);
+    if (parent) {
+        parent->children_.push_back(copy);
+        parent->ShapeChanged();
+    }
     RefreshActive(*copy);
     return copy;
 }
@@ -146,6 +161,11 @@ const std::vector<Node*>& SceneTree::live() const {
     return live_;
 }
 
+const std::vector<Node*>& SceneTree::liveWithGaps() const {
+    if (liveGaps_ * 2 > live_.size()) CompactLive();
+    return live_;
+}
+
 std::vector<Node*> SceneTree::Roots() const {
     std::vector<Node*> out;
     for (Node* n : live())
@@ -154,8 +174,8 @@ std::vector<Node*> SceneTree::Roots() const {
 }
 
 Node* SceneTree::Find(std::string_view name, bool includeInactive) const {
-    for (Node* n : live())
-        if (n->name == name && (includeInactive || n->activeInHierarchy())) return n;
+    for (Node* n : liveWithGaps())
+        if (n && n->name == name && (includeInactive || n->activeInHierarchy())) return n;
     return nullptr;
 }
 
@@ -215,8 +235,8 @@ void SceneTree::Retag(Node& n, std::string_view old) {
 
 Node* SceneTree::FindWithTag(std::string_view tag, bool includeInactive) const {
     if (tag == kUntagged) {
-        for (Node* n : live())
-            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
+        for (Node* n : liveWithGaps())
+            if (n && n->tag == tag && (includeInactive || n->activeInHierarchy())) return n;
         return nullptr;
     }
     if (const TagList* list = Tagged(tag))
@@ -235,8 +255,8 @@ void SceneTree::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
                                bool includeInactive) const {
     out.clear();
     if (tag == kUntagged) {
-        for (Node* n : live())
-            if (n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
+        for (Node* n : liveWithGaps())
+            if (n && n->tag == tag && (includeInactive || n->activeInHierarchy())) out.push_back(n);
         return;
     }
     if (const TagList* list = Tagged(tag))
@@ -247,8 +267,8 @@ void SceneTree::FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
 std::vector<Node*> SceneTree::FindAllNameContains(std::string_view fragment,
                                                   bool includeInactive) const {
     std::vector<Node*> out;
-    for (Node* n : live())
-        if (n->name.find(fragment) != std::string::npos &&
+    for (Node* n : liveWithGaps())
+        if (n && n->name.find(fragment) != std::string::npos &&
             (includeInactive || n->activeInHierarchy()))
             out.push_back(n);
     return out;
@@ -303,7 +323,9 @@ void SceneTree::DisableComponent(Component* c) {
 void SceneTree::ActivateSubtree(Node* n) {
     ActivationBuffers& b = TakeActivationBuffers();
     DepthScope depth(activationDepth_);
-    PreOrder(n, b.nodes);
+    // Below a node that is inactive in the hierarchy nothing is active: such subtrees (the levels
+    // waiting their turn) are not walked.
+    PreOrderActive(n, b.nodes);
     for (Node* x : b.nodes)
         if (x->activeInHierarchy())
             for (auto& c : x->components_) b.comps.emplace_back(c.get());

@@ -46,6 +46,9 @@ class SceneTree {
 
     // Live (non-template) nodes in creation order.
     const std::vector<Node*>& live() const;
+    // The same with null where nodes were destroyed since the list was last closed up: lookups
+    // skip the gaps, which are closed only once they are many.
+    const std::vector<Node*>& liveWithGaps() const;
     std::vector<Node*> Roots() const;
     Node* Find(std::string_view name, bool includeInactive) const;
     Node* FindWithTag(std::string_view tag, bool includeInactive) const;
@@ -53,6 +56,11 @@ class SceneTree {
     // The same into a list the caller keeps, so a lookup every frame allocates nothing.
     void FindAllWithTag(std::string_view tag, std::vector<Node*>& out, bool includeInactive) const;
     std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive) const;
+
+    // A fresh number for Node::subtreeVersion.
+    uint64_t NextShapeVersion() { return ++shapeVersion_; }
+    // The latest of them (World::shapeVersion).
+    uint64_t shapeVersion() const { return shapeVersion_; }
 
     // A live node's tag changed from `old` (Node::Tag calls this).
     void Retag(Node& n, std::string_view old);
@@ -123,6 +131,7 @@ class SceneTree {
     size_t nodeGaps_ = 0;
     uint64_t nextId_ = 1;
     uint64_t nextMark_ = 1;
+    uint64_t shapeVersion_ = 0;
     std::vector<NodeRef> persistent_;
     std::vector<NodeRef> pendingNodes_;
     std::vector<Handle<Component>> pendingComponents_;

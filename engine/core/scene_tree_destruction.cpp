@@ -144,6 +144,7 @@ void SceneTree::ProcessDestruction() {
 
 void SceneTree::Free(DestructionBuffers& b) {
     // Lookups made by the callbacks above still saw the dead nodes; from here on they do not.
+    if (!b.killed.empty()) NextShapeVersion();
     for (Node* n : b.killed)
         if (!n->template_ && n->liveSlot_ < live_.size() && live_[n->liveSlot_] == n) {
             live_[n->liveSlot_] = nullptr;
@@ -157,6 +158,7 @@ void SceneTree::Free(DestructionBuffers& b) {
         if (parent && parent->IsAlive() && parent->mark_ != detached) {
             parent->mark_ = detached;
             std::erase_if(parent->children_, [](Node* c) { return !c->IsAlive(); });
+            parent->ShapeChanged();
         }
     }
     for (Component* c : b.alone)

@@ -82,6 +82,10 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     const std::vector<Node*>& liveNodes() const { return tree_.live(); }
+    // Moves whenever any node is created with a parent or a tag, destroyed, re-parented,
+    // reordered, retagged or has its own active flag changed: while it stays, every lookup by
+    // tag or name over the live nodes gives what it gave before.
+    uint64_t shapeVersion() const { return tree_.shapeVersion(); }
     std::vector<Node*> Roots() const;
 
     // The loop
@@ -181,8 +185,8 @@ T& World::Subsystem() {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (Node* n : tree_.live())
-        if (includeInactive || n->activeInHierarchy())
+    for (Node* n : tree_.liveWithGaps())
+        if (n && (includeInactive || n->activeInHierarchy()))
             if (T* t = n->GetComponent<T>()) return t;
     return nullptr;
 }
@@ -190,8 +194,8 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Node* n : tree_.live())
-        if (includeInactive || n->activeInHierarchy())
+    for (Node* n : tree_.liveWithGaps())
+        if (n && (includeInactive || n->activeInHierarchy()))
             for (T* t : n->GetComponents<T>()) out.push_back(t);
     return out;
 }

@@ -52,6 +52,13 @@ Bounds BoxVolume::bounds() const {
     return {c, e};
 }
 
+BoxVolume::Corners BoxVolume::corners() const {
+    Corners c;
+    if (physics_ && physics_->Recorded(*this, c.min, c.max)) return c;
+    const Bounds b = bounds();
+    return {b.min(), b.max()};
+}
+
 Rigidbody* BoxVolume::attachedRigidbody() const { return node().GetComponentInParent<Rigidbody>(); }
 
 void BoxVolume::Awake() {

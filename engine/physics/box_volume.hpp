@@ -29,6 +29,14 @@ public:
 
     // The world-space box that encloses this box after the node's scale, rotation and position.
     Bounds bounds() const;
+    // The lowest and highest corners of bounds(), exactly. While nothing that could change them
+    // happened since the physics world last read this volume (it takes part, and neither it nor
+    // its node nor an ancestor was moved, resized or re-parented since), the physics world's
+    // record answers without walking up the nodes.
+    struct Corners {
+        Vector3 min, max;
+    };
+    Corners corners() const;
     // The rigid body on this node or on the nearest ancestor that has one; null if none.
     Rigidbody* attachedRigidbody() const;
 

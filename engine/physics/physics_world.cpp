@@ -111,6 +111,7 @@ void PhysicsWorld::Register(BoxVolume& v) {
     volumesByNode_.Set(s.node, v.slot_);
     slots_.push_back(s);
     ++volumeCount_;
+    ++volumesVersion_;
 }
 
 void PhysicsWorld::Unregister(BoxVolume& v) {
@@ -137,6 +138,7 @@ void PhysicsWorld::Unregister(BoxVolume& v) {
     v.physics_ = nullptr;
     volumeHoles_ = true;
     --volumeCount_;
+    ++volumesVersion_;
 }
 
 void PhysicsWorld::List(BoxVolume& v) {
@@ -203,17 +205,50 @@ void PhysicsWorld::MarkSubtree(Node& root) {
     for (uint32_t i = volumesByNode_.Find(&root); i != NodeTable::kNone; i = slots_[i].nextOnNode)
         if (slots_[i].listed) MarkDirty(i);
     if (root.children().empty()) return;  // most moving nodes
-    walk_.clear();
-    walk_.push_back(&root);
-    while (!walk_.empty()) {
-        Node* n = walk_.back();
-        walk_.pop_back();
-        if (n != &root)
-            for (uint32_t i = volumesByNode_.Find(n); i != NodeTable::kNone;
-                 i = slots_[i].nextOnNode)
-                if (slots_[i].listed) MarkDirty(i);
-        for (Node* c : n->children()) walk_.push_back(c);
+    // The head and the chain's donuts move every step with their subtrees: what lies below them
+    // is walked again only when it changed.
+    if (belowVersion_ != volumesVersion_) {
+        belowByNode_.Clear();
+        belowUsed_ = 0;
+        belowVersion_ = volumesVersion_;
     }
+    uint32_t k = belowByNode_.Find(&root);
+    if (k == NodeTable::kNone) {
+        k = static_cast<uint32_t>(belowUsed_++);
+        if (k == below_.size()) below_.emplace_back();
+        belowByNode_.Set(&root, k);
+        below_[k].nodeId = 0;
+    }
+    Below& below = below_[k];
+    if (below.nodeId != root.id() || below.shape != root.subtreeVersion()) {
+        below.nodeId = root.id();
+        below.shape = root.subtreeVersion();
+        below.slots.clear();
+        walk_.clear();
+        walk_.push_back(&root);
+        while (!walk_.empty()) {
+            Node* n = walk_.back();
+            walk_.pop_back();
+            if (n != &root)
+                for (uint32_t i = volumesByNode_.Find(n); i != NodeTable::kNone;
+                     i = slots_[i].nextOnNode)
+                    below.slots.push_back(i);
+            for (Node* c : n->children()) walk_.push_back(c);
+        }
+    }
+    for (uint32_t i : below.slots)
+        if (slots_[i].listed) MarkDirty(i);
+}
+
+bool PhysicsWorld::Recorded(const BoxVolume& v, Vector3& lo, Vector3& hi) const {
+    if (v.physics_ != this || v.slot_ >= slots_.size()) return false;
+    const Slot& s = slots_[v.slot_];
+    if (s.volume != &v || !s.listed || s.dirty || !s.valid || s.center != v.center() ||
+        s.size != v.size())
+        return false;
+    lo = {s.box.minX, s.box.minY, s.box.minZ};
+    hi = {s.box.maxX, s.box.maxY, s.box.maxZ};
+    return true;
 }
 
 void PhysicsWorld::MarkDirty(uint32_t slot) {
@@ -266,6 +301,7 @@ void PhysicsWorld::Compact() {
             p.a = remap_[p.a];
             p.b = remap_[p.b];
         }
+        ++volumesVersion_;
         volumesByNode_.Clear();
         for (uint32_t i = 0; i < slots_.size(); ++i) {
             slots_[i].nextOnNode = volumesByNode_.Find(slots_[i].node);

@@ -145,6 +145,10 @@ private:
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b, bool nodeAlive);
 
+    // The volume's world box as last read, when it is known to be current: the volume is listed,
+    // its record is valid and nothing has marked it to be read again since.
+    bool Recorded(const BoxVolume& v, Vector3& lo, Vector3& hi) const;
+
     void TransformChanged(Node& node) override;
     // The volume's centre or size was set.
     void Resized(BoxVolume& v);
@@ -183,6 +187,18 @@ private:
     NodeTable bodiesByNode_;          // node -> its first registered body (index in bodies_)
     std::vector<uint32_t> dirty_;     // slots to read again
     std::vector<Node*> walk_;
+    // The volumes below a node (not on it), in the order of MarkSubtree's walk: good while the
+    // node's subtree keeps its shape (Node::subtreeVersion) and no volume comes, goes or is
+    // renumbered (all are forgotten then).
+    struct Below {
+        uint64_t nodeId = 0, shape = 0;
+        std::vector<uint32_t> slots;
+    };
+    NodeTable belowByNode_;
+    std::vector<Below> below_;
+    size_t belowUsed_ = 0;
+    uint32_t volumesVersion_ = 0;  // moves whenever a volume comes, goes or is renumbered
+    uint32_t belowVersion_ = 0;    // volumesVersion_ when below_ was started
     std::vector<Box> moving_;               // sorted by minZ at each step
     std::vector<Box> still_[kSizeClasses];  // sorted by minZ, then slot
     double stillReach_[kSizeClasses] = {};  // the largest z-extent in the class, exact

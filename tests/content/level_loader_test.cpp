@@ -345,3 +345,23 @@ TEST(LevelLoader, MissingFileIsNamed) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/level.json"), std::string::npos);
     }
 }
+
+// Nesting is counted the same whichever way a file is read: as deep as allowed is read, one list
+// more is refused, and brackets inside texts are not lists.
+TEST(LevelLoader, NestingUpToTheLimitIsReadAndOneMoreIsRefused) {
+    auto nested = [](int lists) {
+        std::string v = "0";
+        for (int i = 0; i < lists; ++i) v = "[" + v + "]";
+        return v;
+    };
+    // The level object holds the comment: kMaxJsonDepth - 1 lists inside it reach the limit.
+    const std::string atLimit = nested(kMaxJsonDepth - 1), beyond = nested(kMaxJsonDepth);
+    const std::string brackets = "\"" + std::string(40, '[') + "\\\"" + std::string(40, '{') + "\"";
+    for (const std::string& comment : {atLimit, brackets, "[" + brackets + "]"}) {
+        SCOPED_TRACE(comment);
+        EXPECT_EQ(ErrorOf(Level("", R"("comment": )" + comment + ", ")), "");
+    }
+    const std::string error = ErrorOf(Level("", R"("comment": )" + beyond + ", "));
+    EXPECT_NE(error.find("field \"comment\""), std::string::npos) << error;
+    EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
+}

@@ -2,7 +2,10 @@
 // deactivation or destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -409,4 +412,83 @@ TEST(CoreRoutines, StartingARoutineOnAnInactiveOrTemplateNodeFails) {
     EXPECT_EQ(log.lines().size(), 2u);
     w.RunFrames(120);
     EXPECT_EQ(resumed, 0);
+}
+
+// A subtree's version moves with every change of its shape (what a walk from its root would
+// find), up to the root and no further, and a move or a change beside it leaves it alone.
+TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
+    struct Case {
+        const char* name;
+        bool changesShape;
+        std::function<void(World&, Node* leaf, Node* other, Node* outside)> change;
+    };
+    const Case cases[] = {
+        {"child created", true, [](World& w, Node* leaf, Node*, Node*) { w.CreateNode("x", leaf); }},
+        {"child copied in", true,
+         [](World& w, Node* leaf, Node*, Node* outside) { w.Instantiate(*outside, leaf); }},
+        {"child moved in", true,
+         [](World&, Node* leaf, Node*, Node* outside) { outside->SetParent(leaf); }},
+        {"child moved out", true,
+         [](World&, Node* leaf, Node*, Node*) { leaf->SetParent(nullptr); }},
+        {"reordered", true, [](World&, Node* leaf, Node*, Node*) { leaf->SetSiblingIndex(1); }},
+        {"deactivated", true, [](World&, Node* leaf, Node*, Node*) { leaf->SetActive(false); }},
+        {"deactivated under an inactive parent", true,
+         [](World&, Node* leaf, Node* other, Node*) {
+             other->SetActive(false);
+             leaf->SetParent(other);
+         }},
+        {"retagged", true, [](World&, Node* leaf, Node*, Node*) { leaf->tag = "Coin"; }},
+        {"destroyed", true,
+         [](World& w, Node* leaf, Node*, Node*) {
+             w.Destroy(leaf);
+             w.Frame(0);
+         }},
+        {"moved, turned and scaled", false,
+         [](World&, Node* leaf, Node*, Node*) {
+             leaf->SetLocalPosition({1, 2, 3});
+             leaf->SetLocalEulerAngles({0, 90, 0});
+             leaf->SetLocalScale({2, 2, 2});
+         }},
+        {"tagged the same", false, [](World&, Node* leaf, Node*, Node*) { leaf->tag = "Untagged"; }},
+        {"component added", false,
+         [](World&, Node* leaf, Node*, Node*) { leaf->AddComponent<Tracer>(); }},
+        {"a node outside changed", false,
+         [](World& w, Node*, Node*, Node* outside) {
+             w.CreateNode("y", outside);
+             outside->SetActive(false);
+             outside->tag = "Coin";
+         }},
+        {"a root created", false, [](World& w, Node*, Node*, Node*) { w.CreateNode("z"); }},
+        {"a root copied", false,
+         [](World& w, Node*, Node*, Node* outside) { w.Instantiate(*outside); }},
+        {"a root destroyed", false,
+         [](World& w, Node*, Node*, Node* outside) {
+             w.Destroy(outside);
+             w.Frame(0);
+         }},
+    };
+    // The world's version moves with every change of shape anywhere (a lookup by name or tag
+    // could see it), and only then.
+    const std::set<std::string_view> stillWorld = {"moved, turned and scaled", "tagged the same",
+                                                   "component added"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        // root ── mid ─┬─ leaf      outside (a root of its own)
+        //              └─ other
+        Node* root = w.CreateNode("root");
+        Node* mid = w.CreateNode("mid", root);
+        Node* leaf = w.CreateNode("leaf", mid);
+        Node* other = w.CreateNode("other", mid);
+        Node* outside = w.CreateNode("outside");
+        const uint64_t rootBefore = root->subtreeVersion(), midBefore = mid->subtreeVersion();
+        const uint64_t otherBefore = other->subtreeVersion(), worldBefore = w.shapeVersion();
+        c.change(w, leaf, other, outside);
+        EXPECT_EQ(w.shapeVersion() != worldBefore, !stillWorld.count(c.name));
+        EXPECT_EQ(root->subtreeVersion() != rootBefore, c.changesShape);
+        EXPECT_EQ(mid->subtreeVersion() != midBefore, c.changesShape);
+        if (std::string_view(c.name).find("inactive") == std::string_view::npos) {
+            EXPECT_EQ(other->subtreeVersion(), otherBefore) << "a sibling's subtree is its own";
+        }
+    }
 }

@@ -25,11 +25,22 @@ void ExpectSameAsWalk(World& w, const char* when) {
     for (const char* tag : kTags)
         for (bool inactive : {false, true}) {
             SCOPED_TRACE(std::string(when) + " tag " + tag + (inactive ? " with inactive" : ""));
-            const std::vector<Node*> expected = Walk(w, tag, inactive);
-            EXPECT_EQ(w.FindAllWithTag(tag, inactive), expected);
+            // Asked first: the walk closes the gaps destruction left in the list of live nodes,
+            // which the lookups must step over by themselves.
+            const std::vector<Node*> all = w.FindAllWithTag(tag, inactive);
+            Node* first = w.FindWithTag(tag, inactive);
             w.FindAllWithTag(tag, reused, inactive);
+            const std::vector<Node*> named = w.FindAllNameContains("_1", inactive);
+            const std::vector<Node*> expected = Walk(w, tag, inactive);
+            EXPECT_EQ(all, expected);
             EXPECT_EQ(reused, expected);
-            EXPECT_EQ(w.FindWithTag(tag, inactive), expected.empty() ? nullptr : expected.front());
+            EXPECT_EQ(first, expected.empty() ? nullptr : expected.front());
+            std::vector<Node*> withName;
+            for (Node* n : w.liveNodes())
+                if (n->name.find("_1") != std::string::npos &&
+                    (inactive || n->activeInHierarchy()))
+                    withName.push_back(n);
+            EXPECT_EQ(named, withName);
         }
 }
 

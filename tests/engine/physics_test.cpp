@@ -741,8 +741,21 @@ TEST(PhysicsBroadPhase, RecordsFollowEveryChangeOfTheScene) {
                         s.w.Destroy(n);
                     }
             }
+            // A volume's corners read from the records are what its bounds say, to the bit,
+            // after every kind of change between two steps and right after a step.
+            auto cornersMatchBounds = [&] {
+                for (const NodeRef& h : s.nodes)
+                    if (Node* n = h.get())
+                        for (BoxVolume* v : n->GetComponents<BoxVolume>()) {
+                            const BoxVolume::Corners c = v->corners();
+                            const Bounds b = v->bounds();
+                            ASSERT_TRUE(c.min == b.min() && c.max == b.max()) << n->name;
+                        }
+            };
+            cornersMatchBounds();
             s.log.clear();
             physics.Step(s.w.fixedDeltaTime());
+            cornersMatchBounds();
             physics.ComputePairs(found, true);
             physics.ComputePairs(reference, false);
             ASSERT_EQ(named(found), named(reference));
@@ -865,5 +878,52 @@ TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
         int later = -enters;
         for (Hits* h : hits) later += h->enters;
         EXPECT_GT(later, 200) << "contacts begin all the time";
+    }
+}
+
+// A parent that moves every step carries the volumes below it, whatever happens to its subtree
+// between the moves and with no volume coming or going: children leave and come back deeper,
+// a new child without a volume arrives, the order changes, a branch is switched off and on.
+TEST(PhysicsBroadPhase, VolumesBelowAMovingParentFollowItAsItsSubtreeChanges) {
+    World w;
+    Node* parent = w.CreateNode("parent");
+    Node* mid = w.CreateNode("mid", parent);
+    std::vector<BoxVolume*> volumes;
+    auto volume = [&](const char* name, Node* under, Vector3 at) {
+        Node* n = w.CreateNode(name, under);
+        n->SetLocalPosition(at);
+        volumes.push_back(n->AddComponent<BoxVolume>());
+        volumes.back()->isTrigger = true;
+        return n;
+    };
+    Node* a = volume("a", parent, {1, 0, 0});
+    Node* b = volume("b", mid, {-1, 0, 2});
+    Node* probe = volume("probe", nullptr, {0, 0, 3});
+    probe->AddComponent<Rigidbody>()->isKinematic = true;
+    const std::function<void()> changes[] = {
+        [&] { a->SetParent(nullptr); },
+        [&] { a->SetParent(mid); },
+        [&] { w.CreateNode("plain", b); },
+        [&] { b->SetSiblingIndex(0); },
+        [&] { mid->SetActive(false); },
+        [&] { mid->SetActive(true); },
+        [&] { b->SetParent(parent, false); },
+        [] {},
+    };
+    PhysicsWorld& physics = w.physics();
+    std::vector<PhysicsWorld::VolumePair> found, reference;
+    for (int step = 0; step < 48; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        changes[step % std::size(changes)]();
+        parent->Translate({0, 0, 0.5f});
+        physics.Step(w.fixedDeltaTime());
+        for (BoxVolume* v : volumes) {
+            const BoxVolume::Corners c = v->corners();
+            ASSERT_TRUE(c.min == v->bounds().min() && c.max == v->bounds().max())
+                << v->node().name;
+        }
+        physics.ComputePairs(found, true);
+        physics.ComputePairs(reference, false);
+        ASSERT_EQ(found, reference);
     }
 }
