@@ -192,7 +192,9 @@ TEST_F(MixerTest, StoppedSoundsFadeOutWithoutAClick) {
         EXPECT_NEAR(off[0], on[0], 0.01f) << "no jump at the stop";
         for (int i = 0; i < 2 * kFade; ++i) {
             ASSERT_LE(std::abs(off[i]), std::abs(on[i]) + 1e-6f) << "sample " << i;
-            if (i >= kFade) ASSERT_EQ(off[i], 0.f) << "sample " << i;
+            if (i >= kFade) {
+                ASSERT_EQ(off[i], 0.f) << "sample " << i;
+            }
         }
         EXPECT_GT(Peak({off.begin() + kFade / 2, off.begin() + kFade}), 0.f) << "a fade, not a cut";
     }

@@ -147,8 +147,9 @@ TEST(Boosts, OneTableNamesEveryBoostOnceWithItsKeyAndEvent) {
         EXPECT_EQ(static_cast<size_t>(table[i].kind), i);
         EXPECT_EQ(table[i].event, "Unlock_" + std::string(table[i].parameter));
         EXPECT_EQ(table[i].priceKey.has_value(), table[i].kind != BoostKind::Magnet);
-        if (table[i].priceKey)
+        if (table[i].priceKey) {
             EXPECT_EQ(table[i].priceKey->name, std::string(table[i].parameter) + "Price");
+        }
     }
     // The reward callbacks are made once and shared.
     EXPECT_EQ(&Boosts::Reward(BoostKind::Speed), &Boosts::Reward(BoostKind::Speed));

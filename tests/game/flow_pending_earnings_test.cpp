@@ -131,9 +131,10 @@ TEST(PendingEarnings, AStartThatFindsThemCreditsThemPlainOnce) {
         EXPECT_EQ(g.s.Coins(), c.coins);
         EXPECT_FALSE(g.Pending());
         const auto pending = c.stored.find("PendingEarnings");
-        if (pending != c.stored.end() && std::get<int>(pending->second) > 0)
+        if (pending != c.stored.end() && std::get<int>(pending->second) > 0) {
             EXPECT_NE(Game::Change(g.CommitOf("PendingEarnings", true), "Coins"), nullptr)
                 << "removed in the commit of the credit";
+        }
         g.s.gm->LoadScene();
         g.s.world.Frame(1.f / 60.f);
         EXPECT_EQ(g.s.Coins(), c.coins) << "credited once";
