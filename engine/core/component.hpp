@@ -177,10 +177,11 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept {
         PoolOf<Derived>().Free(p, size);
     }
-    // Over-aligned classes are not pooled.
+    // Over-aligned classes are not pooled. The global deletes are called unsized: clang does not
+    // declare the sized ones unless sized deallocation is switched on.
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
     static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
+        ::operator delete(p, a);
     }
 
     std::unique_ptr<Component> Clone() const override {

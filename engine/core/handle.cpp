@@ -21,7 +21,7 @@ struct PooledAllocator {
         return static_cast<T*>(PoolOf<T>().Allocate(sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept {
-        if (n != 1) return ::operator delete(p, n * sizeof(T));
+        if (n != 1) return ::operator delete(p);
         PoolOf<T>().Free(p, sizeof(T));
     }
     template <class U>

@@ -21,7 +21,7 @@ SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
 }
 
 SlabPool::~SlabPool() {
-    for (char* chunk : chunks_) ::operator delete(chunk, kChunkBytes, std::align_val_t{kChunkAlign});
+    for (char* chunk : chunks_) ::operator delete(chunk, std::align_val_t{kChunkAlign});
 }
 
 void* SlabPool::Take() {

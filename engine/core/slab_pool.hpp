@@ -44,7 +44,7 @@ class SlabPool {
         return Take();
     }
     void Free(void* p, size_t size) noexcept {
-        if (!Pools(size)) return ::operator delete(p, size);
+        if (!Pools(size)) return ::operator delete(p);
         Give(p);
     }
 
