@@ -1,7 +1,8 @@
 #pragma once
 // What the chain and the head's movement ask of the level controller (GameManager is the one
 // implementation): the run's start and end, the coin balance, the progress bar, the head's speed,
-// the start panel and rewarded adverts. The chain knows the game flow only through this.
+// the start panel and rewarded adverts. The chain knows the game flow only through this, and so
+// does the ad manager (a revive whose advert paid nothing fails the level).
 #include <functional>
 
 #include "engine/core/node.hpp"

@@ -6,6 +6,7 @@
 #include "game/services/game_services.hpp"
 #include "game/services/max_ads_manager.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "sdk/common/log.hpp"
 
@@ -24,6 +25,27 @@ struct Data::WorkerLink {
         data = nullptr;
     }
 };
+
+namespace {
+
+bool BootServicesLoaded() {
+    return Data::HasInstance() && Data::Instance()->servicesLoaded.load();
+}
+
+}  // namespace
+
+Data::Data() {
+    Analytics::PlugServicesLoaded(&BootServicesLoaded);
+}
+
+Data::Data(const Data& o)
+    : GenericSingletonClass<Data>(o),
+      m_LoadingText(o.m_LoadingText),
+      servicesLoaded(o.servicesLoaded.load()),
+      admobInitilized(o.admobInitilized),
+      AdsManager(o.AdsManager) {
+    Analytics::PlugServicesLoaded(&BootServicesLoaded);
+}
 
 Data::~Data() {
     if (link_) link_->Cut();

@@ -17,13 +17,9 @@ class Data : public GenericSingletonClass<Data> {
   public:
     static constexpr const char* kNodeName = "Data";
 
-    Data() = default;
-    Data(const Data& o)
-        : GenericSingletonClass<Data>(o),
-          m_LoadingText(o.m_LoadingText),
-          servicesLoaded(o.servicesLoaded.load()),
-          admobInitilized(o.admobInitilized),
-          AdsManager(o.AdsManager) {}
+    // Each plugs servicesLoaded in as the analytics senders' gate (Analytics::ServicesLoaded).
+    Data();
+    Data(const Data& o);
     ~Data() override;
 
     engine::Handle<engine::Text> m_LoadingText;

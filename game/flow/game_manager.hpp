@@ -1,7 +1,8 @@
 #pragma once
 // flow/: the game flow on top of everything else: the shared game state (game_constants.hpp, the
 // one header the lower folders may include, with the singleton base), boot and loaders, the
-// gameplay controller GameManager and its parts, and sound.
+// gameplay controller GameManager and its parts, the calls into screens' panels by operation
+// name (panel_calls.hpp), and sound.
 //
 // The gameplay scene's controller: the face every other part of the game calls for level choice
 // and set-up, the run's start and outcome, boosts, HUD panels and settings, the coin balance and

@@ -6,7 +6,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
-#include "game/screens/screen_calls.hpp"
+#include "game/flow/panel_calls.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
@@ -107,8 +107,8 @@ void HudPanels::ShowUnlockPanel() {
     Show(gm.ui_winMultiplier, false);
     Show(gm.ui_claimDonut, false);
     Show(gm.ui_unlockShape, true);
-    if (screens::Answers(gm.ui_unlockShape, "SetButton"))
-        screens::Call(gm.ui_unlockShape, "SetButton");
+    if (panels::Answers(gm.ui_unlockShape, "SetButton"))
+        panels::Call(gm.ui_unlockShape, "SetButton");
     else
         engine::Log::Error("GameManager: the unlock panel has no unlock screen");
 }

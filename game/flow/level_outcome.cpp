@@ -14,7 +14,7 @@
 #include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
-#include "game/screens/screen_calls.hpp"
+#include "game/flow/panel_calls.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
@@ -57,8 +57,8 @@ void LevelOutcome::ScoreMultiplier() {
     Show(gm.button_dailyReward, false);
     Show(gm.ui_winMultiplier, true);
     // The win screen takes the run money; it hands over to the unlock screen by itself.
-    if (screens::Answers(gm.ui_winMultiplier, "UpdateCoins"))
-        screens::Call(gm.ui_winMultiplier, "UpdateCoins");
+    if (panels::Answers(gm.ui_winMultiplier, "UpdateCoins"))
+        panels::Call(gm.ui_winMultiplier, "UpdateCoins");
     else
         engine::Log::Error("GameManager: the win panel has no win screen");
     Analytics::LevelEnded(gm.m_currentLevel);

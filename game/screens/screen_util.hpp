@@ -1,4 +1,10 @@
 #pragma once
+// screens/: the screens between levels and the offers around them (win multiplier, unlock
+// progress, store, fail and bonus offers, daily prize). Each screen is a component on its panel
+// node; the level controller opens the panel and talks to the screen only through the named
+// operations the screen declares (flow/panel_calls.hpp), so a screen arrives as one small
+// component and nothing in the game flow has to know its class.
+//
 // Small helpers the reward screens share: showing nodes, texts, and reward callbacks that pay
 // once.
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
+#include "game/telemetry/analytics_events.hpp"
 #include "sdk/common/log.hpp"
 
 namespace sugarloop {
@@ -53,6 +54,17 @@ GameServices::GameServices(engine::World& world, GameServicesOptions options)
     auto& attached = Attached();
     std::erase_if(attached, [&](const auto& e) { return e.first == &world_; });
     attached.emplace_back(&world_, this);
+    // The analytics senders find the current world's services through Current().
+    Analytics::PlugServices({
+        [] {
+            GameServices* s = Current();
+            return s ? &s->eventAnalytics() : nullptr;
+        },
+        [] {
+            GameServices* s = Current();
+            return s ? &s->gameAnalytics() : nullptr;
+        },
+    });
 }
 
 GameServices::~GameServices() {

@@ -7,8 +7,8 @@
 #include "engine/app/application.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/world.hpp"
+#include "game/chain/chain_host.hpp"
 #include "game/flow/game_constants.hpp"
-#include "game/flow/game_manager.hpp"
 #include "game/services/ads_configuration.hpp"
 #include "game/services/game_services.hpp"
 #include "game/telemetry/analytics_events.hpp"
@@ -327,7 +327,7 @@ void MaxAdsManager::OnRewardedDisplayFailed(const AdEvent& e) {
 void MaxAdsManager::NoReward() {
     if (GameConstants::revive) {
         GameConstants::revive = false;
-        if (GameManager* gm = GameManager::inst.get()) gm->LevelFail();
+        if (ChainHost* host = ChainHost::Current.get()) host->LevelFail();
     } else if (GameConstants::magnetAd) {
         // Used up here, so a later advert closed early does not set a run moving.
         GameConstants::magnetAd = false;

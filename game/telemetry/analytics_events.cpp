@@ -1,23 +1,27 @@
 #include "game/telemetry/analytics_events.hpp"
 
+#include <atomic>
 #include <string>
 
-#include "game/flow/data.hpp"
-#include "game/services/game_services.hpp"
+#include "sdk/services/event_analytics.hpp"
 
 namespace sugarloop::Analytics {
 namespace {
 
 using sdk::game_analytics::ProgressionStatus;
 
+std::atomic<sdk::services::EventAnalytics* (*)()> eventsLookup{nullptr};
+std::atomic<sdk::game_analytics::Tracker* (*)()> trackerLookup{nullptr};
+std::atomic<bool (*)()> servicesLoadedLookup{nullptr};
+
 sdk::services::EventAnalytics* Events() {
-    GameServices* s = GameServices::Current();
-    return s ? &s->eventAnalytics() : nullptr;
+    auto* lookup = eventsLookup.load();
+    return lookup ? lookup() : nullptr;
 }
 
 sdk::game_analytics::Tracker* Tracker() {
-    GameServices* s = GameServices::Current();
-    return s ? &s->gameAnalytics() : nullptr;
+    auto* lookup = trackerLookup.load();
+    return lookup ? lookup() : nullptr;
 }
 
 void GatedText(std::string_view event, std::string_view parameter, std::string_view value) {
@@ -44,8 +48,18 @@ std::string LevelName(int level, bool bonus) {
 
 }  // namespace
 
+void PlugServices(ServicesLookup lookup) {
+    eventsLookup = lookup.events;
+    trackerLookup = lookup.tracker;
+}
+
+void PlugServicesLoaded(bool (*servicesLoaded)()) {
+    servicesLoadedLookup = servicesLoaded;
+}
+
 bool ServicesLoaded() {
-    return Data::HasInstance() && Data::Instance()->servicesLoaded.load();
+    auto* lookup = servicesLoadedLookup.load();
+    return lookup && lookup();
 }
 
 void SplashScreenViewed() {

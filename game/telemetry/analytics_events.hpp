@@ -7,12 +7,30 @@
 // parameters. Event-analytics events are sent only while the boot object's servicesLoaded is
 // set (the gate), except the revenue reports that the ad manager sends ungated; game-analytics
 // events are sent always, except a store unlock's. Without services attached nothing is sent.
+//
+// The senders sit below the services and the boot object, so those plug in what the senders
+// reach when they are made: the services (GameServices) the lookup of the current world's
+// analytics services, the boot object (Data) its servicesLoaded gate. Until then nothing is
+// sent and the gate is shut.
 #include <string_view>
 
 #include "sdk/ads/ad_types.hpp"
 #include "sdk/game_analytics/tracker.hpp"
 
+namespace sdk::services {
+class EventAnalytics;
+}
+
 namespace sugarloop::Analytics {
+
+// The current world's analytics services; each null when none are attached.
+struct ServicesLookup {
+    sdk::services::EventAnalytics* (*events)() = nullptr;
+    sdk::game_analytics::Tracker* (*tracker)() = nullptr;
+};
+void PlugServices(ServicesLookup lookup);
+// Whether the boot object exists and its servicesLoaded is set.
+void PlugServicesLoaded(bool (*servicesLoaded)());
 
 // The gate: the service platform passed its dependency check.
 bool ServicesLoaded();

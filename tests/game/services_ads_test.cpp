@@ -200,6 +200,33 @@ INSTANTIATE_TEST_SUITE_P(
                      RewardedCase::Boost, 0, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A revive whose advert paid nothing fails the level through the current controller; with no
+// controller awake (before the gameplay scene's, or after it is gone) it only ends.
+TEST(AdManager, AnUnpaidReviveWithoutAControllerOnlyEnds) {
+    for (const bool controllerGone : {false, true}) {
+        SCOPED_TRACE(controllerGone ? "controller destroyed" : "controller never woken");
+        ServicesWorld s(
+            WithScript(R"({"rewarded": {"show": [{"outcome": "closed_early", "after": 1}]}})"));
+        if (controllerGone) {
+            s.BootGame();
+            ASSERT_TRUE(GameManager::inst);
+            s.world().Destroy(&s.gm()->node());
+            s.Frame();
+        }
+        ASSERT_FALSE(GameManager::inst);
+        StartAds(s);
+        GameConstants::revive = true;
+        ASSERT_TRUE(s.ads->ShowRewardedAd([] { ADD_FAILURE() << "an early close pays nothing"; }));
+        s.Run(3.0);
+        EXPECT_EQ(s.Records("hidden", AdFormat::Rewarded).size(), 1u);
+        EXPECT_FALSE(s.ads->rewardedShowing());
+        EXPECT_FALSE(GameConstants::revive);
+        for (const auto& e : s.services->gameAnalytics().Events())
+            EXPECT_FALSE(e.kind == sdk::game_analytics::EventKind::Progression &&
+                         e.status == sdk::game_analytics::ProgressionStatus::Fail);
+    }
+}
+
 TEST(AdManager, AMagnetAdvertWatchedResumesThroughItsRewardOnly) {
     ServicesWorld s;
     s.BootGame();

@@ -1,8 +1,8 @@
-#include "game/screens/screen_calls.hpp"
+#include "game/flow/panel_calls.hpp"
 
 #include "engine/core/component.hpp"
 
-namespace sugarloop::screens {
+namespace sugarloop::panels {
 
 bool Answers(const engine::NodeRef& panel, std::string_view operation) {
     if (!panel) return false;
@@ -17,4 +17,4 @@ void Call(const engine::NodeRef& panel, std::string_view operation) {
         if (c->HasOperation(operation)) c->SendOperation(operation);
 }
 
-}  // namespace sugarloop::screens
+}  // namespace sugarloop::panels

@@ -1,0 +1,2 @@
+#pragma once
+#include "game/donut/body.hpp"  // expect-finding

@@ -1,0 +1,3 @@
+#pragma once
+// Below the ring: flow reaches chain, chain reaches nothing of the ring.
+#include <vector>

@@ -1,0 +1,3 @@
+// Above the ring: screens reach into it, nothing of it reaches screens.
+#include "game/flow/data.hpp"
+#include "game/telemetry/events.hpp"

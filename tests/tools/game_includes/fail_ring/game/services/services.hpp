@@ -1,0 +1,2 @@
+#pragma once
+#include "game/telemetry/events.hpp"  // expect-finding

@@ -1,0 +1,7 @@
+// The top layer reaches everything below it.
+#include <game/chain/head.hpp>
+#include "game/camera/follow.hpp"
+#include "game/chain/head.hpp"
+#include "game/flow/game_constants.hpp"
+#include "game/telemetry/keys.hpp"
+#include "engine/core/world.hpp"
