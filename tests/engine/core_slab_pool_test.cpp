@@ -52,6 +52,26 @@ TEST(CoreSlabPool, HandsOutSlotsInARowAndTheLowestFreeOneFirst) {
     for (char* p : made) pool.Free(p, kSize);
 }
 
+// A freed slot is found again from its address alone, for slots of every width a pool takes:
+// each of two chunks' slots, freed in an order of their own, comes back lowest first.
+TEST(CoreSlabPool, EveryWidthOfSlotIsFoundAgainFromItsAddress) {
+    for (size_t size : {size_t{1}, size_t{16}, size_t{40}, size_t{72}, size_t{200}, size_t{1000},
+                        size_t{4000}, SlabPool::kLargest}) {
+        SCOPED_TRACE(size);
+        SlabPool pool(size, 8, true);
+        ASSERT_TRUE(pool.pooling());
+        const size_t n = 2 * ((SlabPool::kChunkBytes - 16) / pool.slotSize());
+        std::vector<void*> made;
+        for (size_t i = 0; i < n; ++i) made.push_back(pool.Allocate(size));
+        for (size_t i = 0; i < n; i += 2) pool.Free(made[i], size);  // the even ones, then the odd
+        for (size_t i = 1; i < n; i += 2) pool.Free(made[n - i], size);
+        std::vector<void*> again;
+        for (size_t i = 0; i < n; ++i) again.push_back(pool.Allocate(size));
+        EXPECT_EQ(again, made);
+        for (void* p : again) pool.Free(p, size);
+    }
+}
+
 TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
     SlabPool pool(kSize, 8, true);
     char* first = static_cast<char*>(pool.Allocate(kSize));
