@@ -1,6 +1,15 @@
 #include "engine/core/slab_pool.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -10,7 +19,84 @@ constexpr size_t kChunkAlign = SlabPool::kChunkBytes;
 char* ChunkOf(void* p) {
     return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kChunkAlign} - 1));
 }
+
+// The chunks of every pool, carved out of regions of 2 MB (the size of a huge page) aligned to
+// their size. A chunk given back is handed out again before a region is cut further; regions
+// are never given back. Where the system has no such memory, each chunk is its own allocation.
+class ChunkReserve {
+  public:
+    static ChunkReserve& Shared() {
+        static ChunkReserve* reserve = new ChunkReserve;  // pools outlive every static
+        return *reserve;
+    }
+
+    char* Take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!spare_.empty()) {
+            char* chunk = spare_.back();
+            spare_.pop_back();
+            return chunk;
+        }
+        if (next_ == end_ && !Reserve())
+            return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kChunkAlign}));
+        char* chunk = next_;
+        next_ += kChunkBytes;
+        return chunk;
+    }
+
+    void Give(char* chunk) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (Reserved(chunk))
+            spare_.push_back(chunk);
+        else
+            ::operator delete(chunk, std::align_val_t{kChunkAlign});
+    }
+
+  private:
+    static constexpr size_t kChunkBytes = SlabPool::kChunkBytes;
+    static constexpr size_t kRegionBytes = size_t{2} << 20;
+
+    bool Reserve() {
+#if defined(__linux__)
+        // Twice the size, so that an aligned region fits; the rest is unmapped again.
+        void* got = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (got == MAP_FAILED) return false;
+        const uintptr_t base = reinterpret_cast<uintptr_t>(got);
+        const uintptr_t start = (base + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
+        if (start > base) munmap(got, start - base);
+        const uintptr_t tail = start + kRegionBytes;
+        if (base + 2 * kRegionBytes > tail) munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
+        char* region = reinterpret_cast<char*>(start);
+        madvise(region, kRegionBytes, MADV_HUGEPAGE);  // advice only: without it, small pages
+        regions_.push_back(region);
+        next_ = region;
+        end_ = region + kRegionBytes;
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    bool Reserved(const char* chunk) const {
+        return std::any_of(regions_.begin(), regions_.end(),
+                           [&](const char* r) { return chunk >= r && chunk < r + kRegionBytes; });
+    }
+
+    std::mutex lock_;
+    std::vector<char*> regions_;
+    std::vector<char*> spare_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
 }  // namespace
+
+void SlabPool::SpinLock::Pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
     align = std::max(align, alignof(std::max_align_t));
@@ -21,11 +107,11 @@ SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
 }
 
 SlabPool::~SlabPool() {
-    for (char* chunk : chunks_) ::operator delete(chunk, std::align_val_t{kChunkAlign});
+    for (char* chunk : chunks_) ChunkReserve::Shared().Give(chunk);
 }
 
 void* SlabPool::Take() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     size_t i = free_.Next(lowest_, capacity_);
     if (i == capacity_) {
         Grow();
@@ -40,13 +126,13 @@ void SlabPool::Give(void* p) noexcept {
     char* chunk = ChunkOf(p);
     const size_t index = reinterpret_cast<const Chunk*>(chunk)->index;
     const size_t i = index * perChunk_ + static_cast<size_t>(static_cast<char*>(p) - chunk - first_) / slot_;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     free_.Insert(i);
     lowest_ = std::min(lowest_, i);
 }
 
 void SlabPool::Grow() {
-    char* chunk = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kChunkAlign}));
+    char* chunk = ChunkReserve::Shared().Take();
     new (chunk) Chunk{static_cast<uint32_t>(chunks_.size())};
     chunks_.push_back(chunk);
     free_.Grow(capacity_ + perChunk_);

@@ -9,13 +9,19 @@
 //
 // Slots live in aligned chunks, found from a slot's address; the free slots are an IndexSet.
 // Freeing never allocates; allocating allocates only when a pool grows by a chunk. Chunks are
-// kept for the next scene. Each pool has a lock: worlds may live on other threads.
+// kept for the next scene. Each pool has a lock: worlds may live on other threads. The lock is
+// a spin lock: it is held for a few instructions and almost never contended, where a mutex
+// costs a library call each way.
+//
+// Every pool takes its chunks from one shared reserve of large regions that the system is asked
+// to back with huge pages, so that a scene being built touches fresh memory a region at a time
+// instead of faulting in every 4 KB page of every chunk on its own.
 //
 // Under AddressSanitizer the pools pass everything to operator new and delete, so that the
 // sanitizer still sees a use of a destroyed node or component.
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -60,7 +66,20 @@ class SlabPool {
     void Give(void* p) noexcept;
     void Grow();
 
-    std::mutex lock_;
+    class SpinLock {
+      public:
+        void lock() noexcept {
+            while (held_.exchange(true, std::memory_order_acquire))
+                while (held_.load(std::memory_order_relaxed)) Pause();
+        }
+        void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+      private:
+        static void Pause() noexcept;
+        std::atomic<bool> held_{false};
+    };
+
+    SpinLock lock_;
     bool pooling_;
     size_t size_;     // the object's size
     size_t slot_;     // the size rounded up to the alignment

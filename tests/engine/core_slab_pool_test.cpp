@@ -2,7 +2,10 @@
 // what is made in a row sits in a row, and again after a scene has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/slab_pool.hpp"
@@ -49,6 +52,26 @@ TEST(CoreSlabPool, HandsOutSlotsInARowAndTheLowestFreeOneFirst) {
     for (char* p : made) pool.Free(p, kSize);
 }
 
+// A freed slot is found again from its address alone, for slots of every width a pool takes:
+// each of two chunks' slots, freed in an order of their own, comes back lowest first.
+TEST(CoreSlabPool, EveryWidthOfSlotIsFoundAgainFromItsAddress) {
+    for (size_t size : {size_t{1}, size_t{16}, size_t{40}, size_t{72}, size_t{200}, size_t{1000},
+                        size_t{4000}, SlabPool::kLargest}) {
+        SCOPED_TRACE(size);
+        SlabPool pool(size, 8, true);
+        ASSERT_TRUE(pool.pooling());
+        const size_t n = 2 * ((SlabPool::kChunkBytes - 16) / pool.slotSize());
+        std::vector<void*> made;
+        for (size_t i = 0; i < n; ++i) made.push_back(pool.Allocate(size));
+        for (size_t i = 0; i < n; i += 2) pool.Free(made[i], size);  // the even ones, then the odd
+        for (size_t i = 1; i < n; i += 2) pool.Free(made[n - i], size);
+        std::vector<void*> again;
+        for (size_t i = 0; i < n; ++i) again.push_back(pool.Allocate(size));
+        EXPECT_EQ(again, made);
+        for (void* p : again) pool.Free(p, size);
+    }
+}
+
 TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
     SlabPool pool(kSize, 8, true);
     char* first = static_cast<char*>(pool.Allocate(kSize));
@@ -66,6 +89,65 @@ TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
     off.Free(p, kSize);
     SlabPool huge(SlabPool::kLargest + 8, 8, true);
     EXPECT_FALSE(huge.pooling()) << "too big for a chunk to be worth it";
+}
+
+namespace {
+uintptr_t ChunkAt(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{SlabPool::kChunkBytes - 1}; }
+}  // namespace
+
+// The chunks of a pool that has gone serve the next pool, of whatever size, before new memory.
+TEST(CoreSlabPool, AGonePoolsChunksServeTheNextPool) {
+    std::set<uintptr_t> before;
+    {
+        SlabPool pool(kSize, 8, true);
+        const size_t perChunk = SlabPool::kChunkBytes / pool.slotSize() - 1;
+        std::vector<char*> made = TakeMany(pool, 3 * perChunk);
+        for (char* p : made) before.insert(ChunkAt(p));
+        for (char* p : made) pool.Free(p, kSize);
+    }
+    ASSERT_EQ(before.size(), 3u);
+    SlabPool other(200, 16, true);
+    std::set<uintptr_t> after;
+    std::vector<void*> made;
+    for (size_t i = 0; i < 3 * (SlabPool::kChunkBytes / 208 - 1); ++i) {
+        made.push_back(other.Allocate(200));
+        after.insert(ChunkAt(made.back()));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made.back()) % 16, 0u);
+    }
+    EXPECT_EQ(after, before);
+    for (void* p : made) other.Free(p, 200);
+}
+
+// Worlds on other threads share the pools: slots taken and given at once by several threads are
+// never handed to two of them.
+TEST(CoreSlabPool, ThreadsSharingAPoolNeverGetTheSameSlot) {
+    SlabPool pool(kSize, 8, true);
+    constexpr int kThreads = 4, kRounds = 200, kHeld = 64;
+    std::vector<int> spoilt(kThreads, 0);
+    std::vector<std::vector<char*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<char*> held = TakeMany(pool, kHeld);
+                for (char* p : held) std::fill(p, p + kSize, static_cast<char>(t + 1));
+                for (char* p : held)
+                    if (std::count(p, p + kSize, static_cast<char>(t + 1)) != kSize) ++spoilt[t];
+                const size_t keep = round % 2 ? 1 : 0;  // some slots stay taken, so rows get holes
+                for (size_t i = keep; i < held.size(); ++i) pool.Free(held[i], kSize);
+                if (keep) kept[t].push_back(held[0]);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<char*> all;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(spoilt[t], 0) << "thread " << t << " found its slots written by another";
+        for (char* p : kept[t]) {
+            EXPECT_TRUE(all.insert(p).second) << "a slot held twice";
+            EXPECT_EQ(std::count(p, p + kSize, static_cast<char>(t + 1)), static_cast<long>(kSize));
+            pool.Free(p, kSize);
+        }
+    }
 }
 
 namespace {
