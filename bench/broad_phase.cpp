@@ -127,7 +127,7 @@ struct Track {
 
 // Box2D's dynamic tree over every volume of the track, in x and z.
 class TreeReference {
-public:
+  public:
     explicit TreeReference(const Track& t) : volumes_(t.volumes) {
         const size_t n = volumes_.size();
         box_.resize(n);
@@ -177,7 +177,7 @@ public:
     }
     size_t pairCount() const { return pairs_.size(); }
 
-private:
+  private:
     static b2AABB Aabb(const Bounds& b) {
         b2AABB a;
         a.lowerBound = {b.min().x, b.min().z};
@@ -285,7 +285,7 @@ BENCHMARK(Pile)->ArgName("pile")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond
 
 // Prints, after the table, how many times faster ours is than the others.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -300,17 +300,18 @@ public:
                     "our step: every pair");
         for (int n : {50, 200, 1000})
             for (int m : {500, 2000, 10000}) {
-            std::string cell = "N:" + std::to_string(n) + "/M:" + std::to_string(m);
-            auto ratio = [&](int ours, int other) -> std::string {
-                auto a = times_.find("Detection/" + cell + "/method:" + std::to_string(ours));
-                auto b = times_.find("Detection/" + cell + "/method:" + std::to_string(other));
-                if (a == times_.end() || b == times_.end()) return "-";
-                char text[32];
-                std::snprintf(text, sizeof text, "%.1f", b->second / a->second);
-                return text;
-            };
-            std::printf("%-16s %18s %18s %24s\n", cell.c_str(), ratio(kOurs, kBox2d).c_str(),
-                        ratio(kOurStep, kBox2d).c_str(), ratio(kOurStep, kEveryPairStep).c_str());
+                std::string cell = "N:" + std::to_string(n) + "/M:" + std::to_string(m);
+                auto ratio = [&](int ours, int other) -> std::string {
+                    auto a = times_.find("Detection/" + cell + "/method:" + std::to_string(ours));
+                    auto b = times_.find("Detection/" + cell + "/method:" + std::to_string(other));
+                    if (a == times_.end() || b == times_.end()) return "-";
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.1f", b->second / a->second);
+                    return text;
+                };
+                std::printf("%-16s %18s %18s %24s\n", cell.c_str(), ratio(kOurs, kBox2d).c_str(),
+                            ratio(kOurStep, kBox2d).c_str(),
+                            ratio(kOurStep, kEveryPairStep).c_str());
             }
         auto none = times_.find("Pile/pile:0"), disabled = times_.find("Pile/pile:1"),
              enabled = times_.find("Pile/pile:2");
@@ -319,7 +320,7 @@ public:
                         disabled->second / none->second, enabled->second / none->second);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

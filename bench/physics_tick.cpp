@@ -29,8 +29,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -122,12 +126,13 @@ BENCHMARK(PhysicsTick)
 
 // Prints, after the table, how many times faster the sweep is than the every-pair test.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -138,12 +143,12 @@ public:
             other.replace(at, 7, "sweep:0");
             auto it = times_.find(other);
             if (it == times_.end()) continue;
-            std::printf("%-36s the broad phase is %.1f times faster than every pair\n", name.substr(0, at - 1).c_str(),
-                        it->second / t);
+            std::printf("%-36s the broad phase is %.1f times faster than every pair\n",
+                        name.substr(0, at - 1).c_str(), it->second / t);
         }
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

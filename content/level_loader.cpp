@@ -164,9 +164,9 @@ class Reader {
         const json& v = obj_.at(field);
         if (!v.is_number_integer()) Fail(field, "must be a whole number, not " + Shown(v));
         auto outside = [&](const std::string& number) {
-            Fail(field, number + " is outside " +
-                            (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi)
-                                           : range));
+            Fail(field,
+                 number + " is outside " +
+                     (range.empty() ? std::to_string(lo) + " … " + std::to_string(hi) : range));
         };
         if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();

@@ -392,7 +392,8 @@ Node* BuildCake(World& w, const Palette& p) {
 }  // namespace
 
 void SetGateWidth(Node* gate, float width) {
-    if (auto* v = gate->GetComponent<engine::BoxVolume>()) v->SetSize({width, v->size().y, v->size().z});
+    if (auto* v = gate->GetComponent<engine::BoxVolume>())
+        v->SetSize({width, v->size().y, v->size().z});
     const float h = width * 0.5f;
     gate->GetChild(0)->SetLocalPosition({-h, 1.5f, 0});
     gate->GetChild(1)->SetLocalPosition({h, 1.5f, 0});

@@ -15,7 +15,7 @@ namespace engine {
 class Animator;
 struct AnimatorController;
 class BoxVolume;
-}
+}  // namespace engine
 namespace sugarloop {
 class TriggerJuice;
 }
@@ -106,7 +106,7 @@ class BotSteering : public Steering {
 
     float target_ = 0;
     std::unordered_map<uint64_t, std::pair<float, float>> seen_;  // observed x range of hazards
-    uint64_t seenRound_ = 1;  // moves whenever seen_ is cleared
+    uint64_t seenRound_ = 1;                                      // moves whenever seen_ is cleared
     // The head the ranges were seen with: a new head is a new scene, whose hazards are new nodes
     // (node ids are never reused), so the old ranges are let go.
     uint64_t head_ = 0;

@@ -115,8 +115,8 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
             break;
         case ScriptVerb::Press: {
             engine::Button* b = nullptr;
-            const std::string why =
-                covered ? "a full-screen advert covers the screen" : WhyNotPressable(w, line.text, &b);
+            const std::string why = covered ? "a full-screen advert covers the screen"
+                                            : WhyNotPressable(w, line.text, &b);
             if (b) {
                 b->Click();
                 acted_ = true;

@@ -1,8 +1,8 @@
 #include "session.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -161,9 +161,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     });
 
     int restarts = 0;  // loads of the restart scene, for the memory log
-    world.scenes().onLoaded.push_back([&](int index) {
-        restarts += index == sugarloop::content::kRestartScene;
-    });
+    world.scenes().onLoaded.push_back(
+        [&](int index) { restarts += index == sugarloop::content::kRestartScene; });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
@@ -352,7 +351,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     finish.Observe(*snake);
                     phase = Phase::Finishing;
                     phaseStart = world.time();
-                } else if (Shown(gm->ui_levelFail) && !taps.Pending(world, gm->ui_levelFail.get())) {
+                } else if (Shown(gm->ui_levelFail) &&
+                           !taps.Pending(world, gm->ui_levelFail.get())) {
                     steering->EndRun(world);
                     phase = Phase::FailPanel;
                     phaseStart = world.time();

@@ -22,7 +22,7 @@ struct SessionOptions {
     std::string steer = "bot";
     double maxSeconds = 120;  // per run
     int levels = 1;
-    bool trace = false;  // chain changes on stderr
+    bool trace = false;       // chain changes on stderr
     bool frameTimes = false;  // wall time of the game's frames by phase, on stderr
     // What the device tells the game.
     std::optional<std::string> appVersion;

@@ -211,8 +211,8 @@ void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& hea
                      "t=%.2f z=%.1f chain %zu -> %zu  cash %d  collected %d reshaped %d cut %d "
                      "sold %d stolen %d passed %d\n",
                      w.time(), head.node().position().z, chain_.size(), now.size(),
-                     static_cast<int>(sugarloop::SnakeController::m_cash), counts_.collected, counts_.reshaped,
-                     counts_.cut, counts_.sold, counts_.stolen, counts_.passed);
+                     static_cast<int>(sugarloop::SnakeController::m_cash), counts_.collected,
+                     counts_.reshaped, counts_.cut, counts_.sold, counts_.stolen, counts_.passed);
     Remember(w, head);
 }
 

@@ -17,7 +17,7 @@ class World;
 namespace sugarloop {
 class SnakeController;
 class SnakeBody;
-}
+}  // namespace sugarloop
 
 namespace sim {
 

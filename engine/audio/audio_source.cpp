@@ -141,7 +141,8 @@ void AudioSource::PlayOneShot(AudioClipRef clip, float volumeScale) {
     p.loop = false;
     backend().PlayOneShot(id(), *clip, p);
     if (Observer* o = world().observer())
-        o->Report("audio.play", &node(), {{"clip", clip->name}, {"loop", false}, {"oneShot", true}});
+        o->Report("audio.play", &node(),
+                  {{"clip", clip->name}, {"loop", false}, {"oneShot", true}});
 }
 
 void AudioSource::Stop() {

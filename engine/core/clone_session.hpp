@@ -10,18 +10,18 @@ class HandleBase;
 class Object;
 
 class CloneSession {
-public:
+  public:
     static inline thread_local CloneSession* current = nullptr;
 
     // Makes a session the current one while it lives.
     class Scope {
-    public:
+      public:
         explicit Scope(CloneSession& s) : previous_(current) { current = &s; }
         ~Scope() { current = previous_; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         CloneSession* previous_;
     };
 
@@ -33,7 +33,7 @@ public:
     // Points every tracked handle whose target lies in the source subtree at the copy.
     void Remap();
 
-private:
+  private:
     std::vector<HandleBase*> handles_;                          // in no particular order
     std::vector<std::pair<const Object*, const Object*>> map_;  // sorted by Remap
 };

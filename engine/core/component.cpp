@@ -39,7 +39,8 @@ void Component::ThrowNoNode() const {
 std::string Component::typeName() const {
     const char* raw = typeid(*this).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
     return status == 0 && readable ? readable.get() : raw;
 }
 
@@ -78,8 +79,8 @@ bool Component::SendOperation(std::string_view name) {
         return true;
     }
     if (operations().FindRoutine(name)) return StartRoutine(name) != 0;
-    Log::Error("{} on node '{}' has no operation named '{}'", typeName(),
-               node_ ? node_->name : "?", name);
+    Log::Error("{} on node '{}' has no operation named '{}'", typeName(), node_ ? node_->name : "?",
+               name);
     return false;
 }
 
@@ -97,11 +98,15 @@ RoutineId Component::StartRoutine(std::string_view name) {
     return world().StartRoutine(*this, (*factory)(), std::string(name));
 }
 
-void Component::StopRoutine(RoutineId id) { world().StopRoutine(id); }
+void Component::StopRoutine(RoutineId id) {
+    world().StopRoutine(id);
+}
 void Component::StopRoutine(std::string_view name) {
     if (!name.empty()) world().StopRoutines(*this, name);
 }
-void Component::StopAllRoutines() { world().StopRoutines(*this); }
+void Component::StopAllRoutines() {
+    world().StopRoutines(*this);
+}
 
 void Component::Invoke(std::string_view name, float delaySeconds) {
     world().Invoke(*this, name, delaySeconds, -1.f);
@@ -109,10 +114,14 @@ void Component::Invoke(std::string_view name, float delaySeconds) {
 void Component::InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds) {
     world().Invoke(*this, name, delaySeconds, repeatSeconds);
 }
-void Component::CancelInvoke() { world().CancelInvoke(*this); }
+void Component::CancelInvoke() {
+    world().CancelInvoke(*this);
+}
 void Component::CancelInvoke(std::string_view name) {
     if (!name.empty()) world().CancelInvoke(*this, name);
 }
-bool Component::IsInvoking(std::string_view name) const { return world().IsInvoking(*this, name); }
+bool Component::IsInvoking(std::string_view name) const {
+    return world().IsInvoking(*this, name);
+}
 
 }  // namespace engine

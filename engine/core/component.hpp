@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/handle.hpp"
-#include "engine/core/slab_pool.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/core/slab_pool.hpp"
 
 namespace engine {
 
@@ -22,15 +22,17 @@ class BoxVolume;
 
 // The named operations of a component: plain calls and routines, declared once per instance.
 class Operations {
-public:
-    void Call(std::string name, std::function<void()> fn) { calls_.push_back({std::move(name), std::move(fn)}); }
+  public:
+    void Call(std::string name, std::function<void()> fn) {
+        calls_.push_back({std::move(name), std::move(fn)});
+    }
     void Routine(std::string name, std::function<engine::Routine()> fn) {
         routines_.push_back({std::move(name), std::move(fn)});
     }
     const std::function<void()>* FindCall(std::string_view name) const;
     const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
     std::vector<std::pair<std::string, std::function<engine::Routine()>>> routines_;
 };
@@ -42,7 +44,7 @@ struct TickCallbacks {
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -105,7 +107,7 @@ public:
     void CancelInvoke(std::string_view name);
     bool IsInvoking(std::string_view name) const;
 
-private:
+  private:
     friend class Node;
     friend class World;
     friend class Scheduler;
@@ -171,7 +173,7 @@ constexpr unsigned OverriddenTickCallbacks() {
 // creation order.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
-public:
+  public:
     using Base::Base;
     static void* operator new(std::size_t size) { return PoolOf<Derived>().Allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept {
@@ -179,7 +181,9 @@ public:
     }
     // Over-aligned classes are not pooled. The global deletes are called unsized: clang does not
     // declare the sized ones unless sized deallocation is switched on.
-    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void* operator new(std::size_t size, std::align_val_t a) {
+        return ::operator new(size, a);
+    }
     static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
         ::operator delete(p, a);
     }

@@ -1,10 +1,10 @@
 #include "engine/core/handle.hpp"
 
-#include "engine/core/clone_session.hpp"
-#include "engine/core/slab_pool.hpp"
-
 #include <algorithm>
 #include <functional>
+
+#include "engine/core/clone_session.hpp"
+#include "engine/core/slab_pool.hpp"
 
 namespace engine {
 
@@ -25,7 +25,9 @@ struct PooledAllocator {
         PoolOf<T>().Free(p, sizeof(T));
     }
     template <class U>
-    bool operator==(const PooledAllocator<U>&) const { return true; }
+    bool operator==(const PooledAllocator<U>&) const {
+        return true;
+    }
 };
 }  // namespace
 
@@ -33,13 +35,19 @@ std::shared_ptr<Lifetime> Object::NewLifetime() {
     return std::allocate_shared<Lifetime>(PooledAllocator<Lifetime>());
 }
 
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+    life_->alive = false;
+}
 
 void HandleBase::Track() {
     if (auto* s = CloneSession::current) s->Track(this);
 }
-HandleBase::HandleBase(const HandleBase& o) : obj_(o.obj_), life_(o.life_) { Track(); }
-HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) { Track(); }
+HandleBase::HandleBase(const HandleBase& o) : obj_(o.obj_), life_(o.life_) {
+    Track();
+}
+HandleBase::HandleBase(HandleBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) {
+    Track();
+}
 HandleBase::~HandleBase() {
     if (auto* s = CloneSession::current) s->Untrack(this);
 }
@@ -66,6 +74,8 @@ void CloneSession::Remap() {
     }
 }
 
-void HandleBase::ThrowDead() { throw DeadHandleError("use of a handle to a destroyed or absent object"); }
+void HandleBase::ThrowDead() {
+    throw DeadHandleError("use of a handle to a destroyed or absent object");
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ struct Lifetime {
 };
 
 class DeadHandleError : public std::logic_error {
-public:
+  public:
     using std::logic_error::logic_error;
 };
 
@@ -23,7 +23,7 @@ public:
 // side by side in a pool in creation order (slab_pool.hpp), so that checking the handles of
 // many objects, as the scheduler does for every routine's owner, reads memory in order.
 class Object {
-public:
+  public:
     Object() : life_(NewLifetime()) {}
     Object(const Object&) : life_(NewLifetime()) {}
     Object& operator=(const Object&) { return *this; }
@@ -31,7 +31,7 @@ public:
     bool IsAlive() const { return life_->alive; }
     const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
 
-private:
+  private:
     friend class World;
     friend class SceneTree;
     static std::shared_ptr<Lifetime> NewLifetime();
@@ -41,9 +41,12 @@ private:
 // Every handle made while a subtree is being copied (however it is made: copied, moved, or made
 // empty and assigned later) is tracked, so that the copy's references can be remapped.
 class HandleBase {
-public:
+  public:
     HandleBase() { Track(); }
-    explicit HandleBase(const Object* o) : obj_(const_cast<Object*>(o)), life_(o ? o->lifetime() : nullptr) { Track(); }
+    explicit HandleBase(const Object* o)
+        : obj_(const_cast<Object*>(o)), life_(o ? o->lifetime() : nullptr) {
+        Track();
+    }
     HandleBase(const HandleBase& o);
     HandleBase(HandleBase&& o) noexcept;
     HandleBase& operator=(const HandleBase& o) = default;
@@ -59,7 +62,7 @@ public:
     }
     Object* rawTarget() const { return obj_; }
 
-protected:
+  protected:
     [[noreturn]] static void ThrowDead();
     void Track();
     Object* obj_ = nullptr;
@@ -68,7 +71,7 @@ protected:
 
 template <class T>
 class Handle : public HandleBase {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(const T* p) : HandleBase(static_cast<const Object*>(p)) {}

@@ -9,7 +9,7 @@ namespace engine::Log {
 
 // Routes every log line (also) into an in-memory list while a capture is alive.
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -22,12 +22,20 @@ public:
 spdlog::logger& Get();
 
 template <class... A>
-void Info(spdlog::format_string_t<A...> f, A&&... a) { Get().info(f, std::forward<A>(a)...); }
+void Info(spdlog::format_string_t<A...> f, A&&... a) {
+    Get().info(f, std::forward<A>(a)...);
+}
 template <class... A>
-void Warn(spdlog::format_string_t<A...> f, A&&... a) { Get().warn(f, std::forward<A>(a)...); }
+void Warn(spdlog::format_string_t<A...> f, A&&... a) {
+    Get().warn(f, std::forward<A>(a)...);
+}
 template <class... A>
-void Error(spdlog::format_string_t<A...> f, A&&... a) { Get().error(f, std::forward<A>(a)...); }
+void Error(spdlog::format_string_t<A...> f, A&&... a) {
+    Get().error(f, std::forward<A>(a)...);
+}
 template <class... A>
-void Debug(spdlog::format_string_t<A...> f, A&&... a) { Get().debug(f, std::forward<A>(a)...); }
+void Debug(spdlog::format_string_t<A...> f, A&&... a) {
+    Get().debug(f, std::forward<A>(a)...);
+}
 
 }  // namespace engine::Log

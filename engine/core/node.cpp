@@ -8,7 +8,8 @@
 
 namespace engine {
 
-Node::Node(World& w, std::string n, bool isTemplate) : name(std::move(n)), world_(&w), template_(isTemplate) {}
+Node::Node(World& w, std::string n, bool isTemplate)
+    : name(std::move(n)), world_(&w), template_(isTemplate) {}
 
 Node::~Node() = default;
 
@@ -120,13 +121,21 @@ bool Node::IsChildOf(const Node* ancestor) const {
     return false;
 }
 
-Vector3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Node::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
-void Node::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Node::SetPosition(Vector3 p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
 
-Quaternion Node::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Node::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
-void Node::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
+void Node::SetRotation(Quaternion q) {
+    SetLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
+}
 
 Vector3 Node::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;

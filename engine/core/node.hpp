@@ -17,23 +17,25 @@ class World;
 class BoxVolume;
 
 class Node final : public Object {
-public:
+  public:
     ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     // Nodes are made in a pool of their own, side by side in creation order (slab_pool.hpp).
     static void* operator new(std::size_t size) { return PoolOf<Node>().Allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { PoolOf<Node>().Free(p, size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        PoolOf<Node>().Free(p, size);
+    }
 
     // A node's tag reads as a string; assigning one keeps the scene's tag lookups in step.
     class Tag : public std::string {
-    public:
+      public:
         Tag(const Tag&) = delete;
         Tag& operator=(const Tag& other) { return *this = static_cast<const std::string&>(other); }
         Tag& operator=(std::string value);
 
-    private:
+      private:
         friend class Node;
         explicit Tag(Node& owner) : std::string("Untagged"), owner_(&owner) {}
         Node* owner_;
@@ -76,9 +78,18 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; Moved(); }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; Moved(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; Moved(); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        Moved();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Moved();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
@@ -95,16 +106,18 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
-    void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+    void Rotate(Vector3 eulerDegrees) {
+        SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees));
+    }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
 
     // A cache of world transforms (the physics world's boxes) can ask to hear of the next change
     // of this node's local transform or parent. One watcher at a time; the watch ends as it fires.
     class TransformWatch {
-    public:
+      public:
         virtual void TransformChanged(Node& node) = 0;
 
-    protected:
+      protected:
         ~TransformWatch() = default;
     };
     void WatchTransform(TransformWatch* watch) { watch_ = watch; }
@@ -127,7 +140,7 @@ public:
     // Sends a named operation to every component of this node (animation events use it).
     bool SendOperation(std::string_view name);
 
-private:
+  private:
     friend class World;
     friend class SceneTree;
     Node(World& w, std::string n, bool isTemplate);

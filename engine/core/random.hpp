@@ -5,15 +5,15 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
-    uint64_t Next();                 // 64 random bits (xoshiro256**)
+    uint64_t Next();                                // 64 random bits (xoshiro256**)
     int Range(int minInclusive, int maxExclusive);  // returns min when max <= min
     float Range(float minInclusive, float maxInclusive);
-    float value();                   // 0 … 1, both included
+    float value();  // 0 … 1, both included
 
-private:
+  private:
     uint64_t s_[4]{};
 };
 

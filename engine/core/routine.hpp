@@ -45,7 +45,7 @@ struct WaitRequest {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
@@ -63,7 +63,9 @@ public:
             void await_suspend(std::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
-        Suspend await_transform(WaitSeconds w) { return set({WaitKind::Seconds, w.seconds, {}, 0}); }
+        Suspend await_transform(WaitSeconds w) {
+            return set({WaitKind::Seconds, w.seconds, {}, 0});
+        }
         Suspend await_transform(NextFrame) { return set({WaitKind::Frame, 0, {}, 0}); }
         Suspend await_transform(EndOfFrame) { return set({WaitKind::EndOfFrame, 0, {}, 0}); }
         Suspend await_transform(NextPhysicsStep) { return set({WaitKind::PhysicsStep, 0, {}, 0}); }
@@ -72,7 +74,7 @@ public:
         }
         Suspend await_transform(WaitRoutine w) { return set({WaitKind::Routine, 0, {}, w.id}); }
 
-    private:
+      private:
         Suspend set(WaitRequest r) {
             wait = std::move(r);
             return {};
@@ -96,7 +98,7 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     std::coroutine_handle<promise_type> release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};

@@ -12,13 +12,13 @@ class World;
 
 struct AsyncLoad {
     int buildIndex = -1;
-    float progress = 0;               // rises to 0.9 over a few frames, 1 once loaded
+    float progress = 0;                // rises to 0.9 over a few frames, 1 once loaded
     bool allowSceneActivation = true;  // while false the load waits at 0.9
     bool isDone = false;
 };
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(World&)>;
     explicit SceneManager(World& world);
 
@@ -41,7 +41,7 @@ public:
     // Loads at once (front-ends use it for the first scene).
     void LoadNow(int buildIndex);
 
-private:
+  private:
     struct Entry {
         std::string name;
         Builder builder;

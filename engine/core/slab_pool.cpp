@@ -38,7 +38,7 @@ class ChunkReserve {
             return chunk;
         }
         if (next_ == end_ && !Reserve())
-            return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{kChunkAlign}));
+            return static_cast<char*>(::operator new (kChunkBytes, std::align_val_t{kChunkAlign}));
         char* chunk = next_;
         next_ += kChunkBytes;
         return chunk;
@@ -49,7 +49,7 @@ class ChunkReserve {
         if (Reserved(chunk))
             spare_.push_back(chunk);
         else
-            ::operator delete(chunk, std::align_val_t{kChunkAlign});
+            ::operator delete (chunk, std::align_val_t{kChunkAlign});
     }
 
   private:
@@ -59,13 +59,15 @@ class ChunkReserve {
     bool Reserve() {
 #if defined(__linux__)
         // Twice the size, so that an aligned region fits; the rest is unmapped again.
-        void* got = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* got = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (got == MAP_FAILED) return false;
         const uintptr_t base = reinterpret_cast<uintptr_t>(got);
         const uintptr_t start = (base + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
         if (start > base) munmap(got, start - base);
         const uintptr_t tail = start + kRegionBytes;
-        if (base + 2 * kRegionBytes > tail) munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
+        if (base + 2 * kRegionBytes > tail)
+            munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
         char* region = reinterpret_cast<char*>(start);
         madvise(region, kRegionBytes, MADV_HUGEPAGE);  // advice only: without it, small pages
         regions_.push_back(region);
@@ -125,7 +127,8 @@ void* SlabPool::Take() {
 void SlabPool::Give(void* p) noexcept {
     char* chunk = ChunkOf(p);
     const size_t index = reinterpret_cast<const Chunk*>(chunk)->index;
-    const size_t i = index * perChunk_ + static_cast<size_t>(static_cast<char*>(p) - chunk - first_) / slot_;
+    const size_t i =
+        index * perChunk_ + static_cast<size_t>(static_cast<char*>(p) - chunk - first_) / slot_;
     std::lock_guard<SpinLock> hold(lock_);
     free_.Insert(i);
     lowest_ = std::min(lowest_, i);

@@ -1,11 +1,11 @@
 #pragma once
 // Storage for the objects a scene is made of: nodes, the components of each class, the lifetime
-// tokens that handles watch and the scheduler's routine slots, each kind in a pool of its own. A pool hands out the lowest free slot first, so objects made one after the
-// other sit side by side in memory in creation order, and so do the objects of a scene loaded
-// after another one has gone. The loop's passes walk components in creation order, and a pass
-// over the components of one class then reads memory in order instead of hopping over every
-// other allocation the scene made in between (the cost per active component stays flat as the
-// scene outgrows the caches).
+// tokens that handles watch and the scheduler's routine slots, each kind in a pool of its own. A
+// pool hands out the lowest free slot first, so objects made one after the other sit side by side
+// in memory in creation order, and so do the objects of a scene loaded after another one has gone.
+// The loop's passes walk components in creation order, and a pass over the components of one class
+// then reads memory in order instead of hopping over every other allocation the scene made in
+// between (the cost per active component stays flat as the scene outgrows the caches).
 //
 // Slots live in aligned chunks, found from a slot's address; the free slots are an IndexSet.
 // Freeing never allocates; allocating allocates only when a pool grows by a chunk. Chunks are
@@ -19,9 +19,9 @@
 //
 // Under AddressSanitizer the pools pass everything to operator new and delete, so that the
 // sanitizer still sees a use of a destroyed node or component.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <new>
 #include <vector>
 
@@ -81,9 +81,9 @@ class SlabPool {
 
     SpinLock lock_;
     bool pooling_;
-    size_t size_;     // the object's size
-    size_t slot_;     // the size rounded up to the alignment
-    size_t first_;    // offset of the first slot in a chunk
+    size_t size_;   // the object's size
+    size_t slot_;   // the size rounded up to the alignment
+    size_t first_;  // offset of the first slot in a chunk
     size_t perChunk_;
     std::vector<char*> chunks_;
     IndexSet free_;

@@ -24,10 +24,10 @@
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
-#include "engine/core/user_state.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/subsystems.hpp"
+#include "engine/core/user_state.hpp"
 
 namespace engine {
 
@@ -48,7 +48,7 @@ struct WorldConfig {
 };
 
 class World {
-public:
+  public:
     explicit World(WorldConfig config = {});
     ~World();
     World(const World&) = delete;
@@ -63,7 +63,8 @@ public:
     Node* CreateNode(std::string name, Node* parent = nullptr);
     Node* CreateTemplate(std::string name);
     Node* Instantiate(const Node& original, Node* parent = nullptr);
-    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation, Node* parent = nullptr);
+    Node* Instantiate(const Node& original, Vector3 position, Quaternion rotation,
+                      Node* parent = nullptr);
     void Destroy(Node* node, float delaySeconds = 0);
     void Destroy(Component* component);
     void DontDestroyOnLoad(Node* node);
@@ -76,7 +77,8 @@ public:
     // The same into a list the caller keeps: no allocation once the list has grown.
     void FindAllWithTag(std::string_view tag, std::vector<Node*>& out,
                         bool includeInactive = false) const;
-    std::vector<Node*> FindAllNameContains(std::string_view fragment, bool includeInactive = false) const;
+    std::vector<Node*> FindAllNameContains(std::string_view fragment,
+                                           bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -157,7 +159,7 @@ public:
     void CancelInvoke(const Component& owner, std::string_view name = {});
     bool IsInvoking(const Component& owner, std::string_view name) const;
 
-private:
+  private:
     friend class Node;
     friend class Component;
     friend class SceneManager;
@@ -202,14 +204,28 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
 
 // Short forms for game code, on the current world.
 namespace Time {
-inline float deltaTime() { return World::Current().deltaTime(); }
-inline float fixedDeltaTime() { return World::Current().fixedDeltaTime(); }
-inline float time() { return static_cast<float>(World::Current().time()); }
-inline uint64_t frameCount() { return World::Current().frameCount(); }
+inline float deltaTime() {
+    return World::Current().deltaTime();
+}
+inline float fixedDeltaTime() {
+    return World::Current().fixedDeltaTime();
+}
+inline float time() {
+    return static_cast<float>(World::Current().time());
+}
+inline uint64_t frameCount() {
+    return World::Current().frameCount();
+}
 }  // namespace Time
 
-inline Random& Rng() { return World::Current().random(); }
-inline void Destroy(Node* n, float delay = 0) { World::Current().Destroy(n, delay); }
-inline void Destroy(Component* c) { World::Current().Destroy(c); }
+inline Random& Rng() {
+    return World::Current().random();
+}
+inline void Destroy(Node* n, float delay = 0) {
+    World::Current().Destroy(n, delay);
+}
+inline void Destroy(Component* c) {
+    World::Current().Destroy(c);
+}
 
 }  // namespace engine

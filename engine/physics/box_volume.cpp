@@ -59,7 +59,9 @@ BoxVolume::Corners BoxVolume::corners() const {
     return {b.min(), b.max()};
 }
 
-Rigidbody* BoxVolume::attachedRigidbody() const { return node().GetComponentInParent<Rigidbody>(); }
+Rigidbody* BoxVolume::attachedRigidbody() const {
+    return node().GetComponentInParent<Rigidbody>();
+}
 
 void BoxVolume::Awake() {
     if (!physics_) world().physics().Register(*this);

@@ -13,7 +13,7 @@ namespace engine {
 class PhysicsWorld;
 
 class BoxVolume final : public Behaviour<BoxVolume> {
-public:
+  public:
     bool isTrigger = false;
 
     // The box in the node's space. Setting either brings the volume's record up to date at the
@@ -45,7 +45,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class PhysicsWorld;
 
     Vector3 center_{};

@@ -11,7 +11,7 @@ namespace engine {
 class Node;
 
 class NodeTable {
-public:
+  public:
     static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
     uint32_t Find(const Node* key) const {
@@ -63,7 +63,7 @@ public:
         count_ = 0;
     }
 
-private:
+  private:
     struct Entry {
         const Node* key = nullptr;
         uint32_t value = kNone;

@@ -58,7 +58,7 @@ class BoxVolume;
 class Rigidbody;
 
 class PhysicsWorld final : private Node::TransformWatch {
-public:
+  public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -84,7 +84,7 @@ public:
     size_t volumeCount() const { return volumeCount_; }
     size_t bodyCount() const { return bodyCount_; }
 
-private:
+  private:
     friend class BoxVolume;
     friend class Rigidbody;
 
@@ -197,8 +197,8 @@ private:
     NodeTable belowByNode_;
     std::vector<Below> below_;
     size_t belowUsed_ = 0;
-    uint32_t volumesVersion_ = 0;  // moves whenever a volume comes, goes or is renumbered
-    uint32_t belowVersion_ = 0;    // volumesVersion_ when below_ was started
+    uint32_t volumesVersion_ = 0;           // moves whenever a volume comes, goes or is renumbered
+    uint32_t belowVersion_ = 0;             // volumesVersion_ when below_ was started
     std::vector<Box> moving_;               // sorted by minZ at each step
     std::vector<Box> still_[kSizeClasses];  // sorted by minZ, then slot
     double stillReach_[kSizeClasses] = {};  // the largest z-extent in the class, exact

@@ -23,10 +23,18 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     if (isKinematic) return;
     float m = mass > 0.f ? mass : 1.f;
     switch (mode) {
-        case ForceMode::Force: force_ += force / m; break;
-        case ForceMode::Acceleration: force_ += force; break;
-        case ForceMode::Impulse: velocity += force / m; break;
-        case ForceMode::VelocityChange: velocity += force; break;
+        case ForceMode::Force:
+            force_ += force / m;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force;
+            break;
+        case ForceMode::Impulse:
+            velocity += force / m;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += force;
+            break;
     }
     sleeping_ = false;
 }
@@ -37,9 +45,13 @@ void Rigidbody::Sleep() {
     force_ = Vector3::zero();
 }
 
-Vector3 Rigidbody::position() const { return node().position(); }
+Vector3 Rigidbody::position() const {
+    return node().position();
+}
 
-void Rigidbody::MovePosition(Vector3 p) { node().SetPosition(p); }
+void Rigidbody::MovePosition(Vector3 p) {
+    node().SetPosition(p);
+}
 
 void Rigidbody::Awake() {
     if (!physics_) world().physics().Register(*this);

@@ -19,7 +19,7 @@ enum class ForceMode {
 };
 
 class Rigidbody final : public Behaviour<Rigidbody> {
-public:
+  public:
     bool isKinematic = false;
     bool useGravity = true;
     Vector3 velocity{};
@@ -43,7 +43,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     void Integrate(Vector3 gravity, float dt);
 

@@ -29,9 +29,13 @@ engine::Vector3 Max(engine::Vector3 a, engine::Vector3 b) {
 
 }  // namespace
 
-void dg_advancedCamFollow::Awake() { Instance = this; }
+void dg_advancedCamFollow::Awake() {
+    Instance = this;
+}
 
-void dg_advancedCamFollow::OnEnable() { Instance = this; }
+void dg_advancedCamFollow::OnEnable() {
+    Instance = this;
+}
 
 engine::Camera* dg_advancedCamFollow::camera() const {
     if (auto* own = node().GetComponent<engine::Camera>()) return own;
@@ -46,7 +50,8 @@ void dg_advancedCamFollow::Start() {
             limits = box;
         } else {
             const char* msg =
-                "Warning from dg_multipleCamFollow: if 'useLimits' is checked, Camera has to have a box "
+                "Warning from dg_multipleCamFollow: if 'useLimits' is checked, Camera has to have "
+                "a box "
                 "collider defining the bounds";
             engine::Log::Warn("{} ({})", msg, node().name);
             engine::Log::Info("{} ({})", msg, node().name);
@@ -88,8 +93,10 @@ void dg_advancedCamFollow::CalculateCenterAndDistance() {
     engine::Vector3 lo{}, hi{};
     if (!first && !second) {
         if (!warningAlreadyShown) {
-            engine::Log::Warn("Warning: You should declare at least one target in the advancedCamFollow script ({})",
-                              node().name);
+            engine::Log::Warn(
+                "Warning: You should declare at least one target in the advancedCamFollow script "
+                "({})",
+                node().name);
             warningAlreadyShown = true;
         }
     } else {

@@ -6,7 +6,7 @@
 namespace sugarloop {
 
 class dg_cameraShake : public engine::Behaviour<dg_cameraShake> {
-public:
+  public:
     bool managedExternally = false;  // the follow camera applies the shake
     bool shake_x = true;
     bool shake_y = true;
@@ -26,7 +26,7 @@ public:
     float currentMagnitude() const { return shakeMagnitude; }
     engine::Quaternion restRotation() const { return initialRotation; }
 
-private:
+  private:
     float shakeMagnitude = 0.f;
     engine::Quaternion initialRotation{0.f, 0.f, 0.f, 0.f};
 };

@@ -65,7 +65,8 @@ void SnakeController::SetMagnetVolume(bool on) {
 }
 
 void SnakeController::MoveMagnetVolume(float dz) {
-    if (magnetCollider) magnetCollider->SetCenter(magnetCollider->center() + engine::Vector3{0, 0, dz});
+    if (magnetCollider)
+        magnetCollider->SetCenter(magnetCollider->center() + engine::Vector3{0, 0, dz});
 }
 
 int SnakeController::IndexOf(const Node* segment) const {

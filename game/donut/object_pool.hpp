@@ -9,7 +9,7 @@
 namespace sugarloop {
 
 class ObjectPool : public engine::Behaviour<ObjectPool> {
-public:
+  public:
     // The one pool of the process; later pools remove their own node.
     static inline InstanceOf<ObjectPool> SharedInstance;
     std::vector<engine::NodeRef> pooledObjects;

@@ -5,6 +5,8 @@
 
 namespace sugarloop {
 
-void RotateModel::Update() { node().Rotate(rotaionAngles * speed * engine::Time::deltaTime()); }
+void RotateModel::Update() {
+    node().Rotate(rotaionAngles * speed * engine::Time::deltaTime());
+}
 
 }  // namespace sugarloop

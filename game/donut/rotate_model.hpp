@@ -6,7 +6,7 @@
 namespace sugarloop {
 
 class RotateModel : public engine::Behaviour<RotateModel> {
-public:
+  public:
     float speed = 50.f;
     engine::Vector3 rotaionAngles{0.f, 0.f, 1.f};
 

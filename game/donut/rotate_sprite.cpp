@@ -5,6 +5,8 @@
 
 namespace sugarloop {
 
-void RotateSprite::Update() { node().Rotate({0.f, 0.f, speed * engine::Time::deltaTime()}); }
+void RotateSprite::Update() {
+    node().Rotate({0.f, 0.f, speed * engine::Time::deltaTime()});
+}
 
 }  // namespace sugarloop

@@ -5,7 +5,7 @@
 namespace sugarloop {
 
 class RotateSprite : public engine::Behaviour<RotateSprite> {
-public:
+  public:
     float speed = 50.f;
 
     void Update() override;

@@ -61,7 +61,8 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
         if (shield) {
             if (Contains(o.name, "Cube")) {
                 if (Node* parent = o.parent())
-                    if (auto* anim = parent->GetComponent<engine::Animator>()) anim->SetEnabled(false);
+                    if (auto* anim = parent->GetComponent<engine::Animator>())
+                        anim->SetEnabled(false);
                 return;
             }
             o.tag = "Untagged";
@@ -108,7 +109,8 @@ void SnakeBody::OnTriggerEnter(engine::BoxVolume& other) {
         self.tag = "Untagged";
         is_attached = false;
         DisableVolume(self);
-        const Vector3 dir = o.childCount() > 0 ? o.GetChild(0)->position() - o.position() : Vector3{};
+        const Vector3 dir =
+            o.childCount() > 0 ? o.GetChild(0)->position() - o.position() : Vector3{};
         if (player) player->SellDonut(IndexInChain(), dir);
         LittleShake();
         return;

@@ -5,14 +5,14 @@
 namespace sugarloop {
 
 class TriggerCream : public engine::Behaviour<TriggerCream, TriggerScript> {
-public:
+  public:
     int creamIndex = 1;
 
-private:
+  private:
     int materialPinkIndex = 7;
     int materialYellowIndex = 6;
 
-public:
+  public:
     void AddLayer(engine::NodeRef obj) override;
 };
 

@@ -9,7 +9,7 @@ class ParticleEffect;
 namespace sugarloop {
 
 class TriggerFry : public engine::Behaviour<TriggerFry, TriggerScript> {
-public:
+  public:
     engine::Handle<engine::ParticleEffect> SmokeBurst;
 
     void AddLayer(engine::NodeRef obj) override;

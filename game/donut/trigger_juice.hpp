@@ -5,7 +5,7 @@
 namespace sugarloop {
 
 class TriggerJuice : public engine::Behaviour<TriggerJuice, TriggerScript> {
-public:
+  public:
     int childIndex = 0;
     int materialIndex = 0;  // into the level controller's donutMaterials
 

@@ -9,7 +9,7 @@ class Animator;
 namespace sugarloop {
 
 class TriggerPlate : public engine::Behaviour<TriggerPlate, TriggerScript> {
-public:
+  public:
     engine::NodeRef Plates;
     engine::Handle<engine::Animator> plateAnim;
 

@@ -6,7 +6,7 @@
 namespace sugarloop {
 
 class TriggerScript : public engine::Component {
-public:
+  public:
     // obj: the node of the segment that entered the gate.
     virtual void AddLayer(engine::NodeRef obj) = 0;
 };

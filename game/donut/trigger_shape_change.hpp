@@ -9,7 +9,7 @@ class ParticleEffect;
 namespace sugarloop {
 
 class TriggerShapeChange : public engine::Behaviour<TriggerShapeChange, TriggerScript> {
-public:
+  public:
     int shapeIndex = 1;
     engine::Handle<engine::ParticleEffect> shapeParticle;
 

@@ -5,7 +5,7 @@
 namespace sugarloop {
 
 class TriggerToppings : public engine::Behaviour<TriggerToppings, TriggerScript> {
-public:
+  public:
     int childIndex = 1;
 
     void AddLayer(engine::NodeRef obj) override;

@@ -14,7 +14,9 @@ namespace sugarloop {
 
 namespace {
 
-SnakeBody* BodyOf(const engine::NodeRef& obj) { return obj ? obj->GetComponent<SnakeBody>() : nullptr; }
+SnakeBody* BodyOf(const engine::NodeRef& obj) {
+    return obj ? obj->GetComponent<SnakeBody>() : nullptr;
+}
 
 }  // namespace
 
@@ -38,14 +40,29 @@ void TriggerToppings::AddLayer(engine::NodeRef obj) {
     SnakeBody* body = BodyOf(obj);
     if (!body) return;
     switch (childIndex) {
-        case 1: body->AddBunties(); break;
-        case 2: body->AddNuts(); break;
-        case 3: body->AddStrawberry(); break;
-        case 4: body->AddSprinkles(); break;
-        case 5: body->AddCherry(); break;
-        case 6: body->AddKivi(); break;
-        case 7: body->AddPine(); break;
-        default: break;
+        case 1:
+            body->AddBunties();
+            break;
+        case 2:
+            body->AddNuts();
+            break;
+        case 3:
+            body->AddStrawberry();
+            break;
+        case 4:
+            body->AddSprinkles();
+            break;
+        case 5:
+            body->AddCherry();
+            break;
+        case 6:
+            body->AddKivi();
+            break;
+        case 7:
+            body->AddPine();
+            break;
+        default:
+            break;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace sugarloop {
 
 class UnicornScript : public engine::Behaviour<UnicornScript> {
-public:
+  public:
     engine::NodeRef UnicornRod;
     engine::NodeRef Unicorn;
     engine::NodeRef UnicornParticle;

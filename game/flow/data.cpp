@@ -87,7 +87,8 @@ void Data::Start() {
         services->gameAnalytics().Initialize();
         services->gameAnalytics().SubscribeToAdImpressions(services->adNetwork());
     } else {
-        sdk::Logger()->warn("No services are attached: no analytics, remote configuration or adverts");
+        sdk::Logger()->warn(
+            "No services are attached: no analytics, remote configuration or adverts");
     }
     Invoke("StartLoadingSDKS", 5.f);
 }

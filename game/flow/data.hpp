@@ -40,7 +40,7 @@ class Data : public GenericSingletonClass<Data> {
     // A remote fetch, once the services passed their dependency check.
     void FetchRemoteData();
 
-private:
+  private:
     // What the dependency check's worker may reach of this object; cut when it is destroyed.
     struct WorkerLink;
     std::shared_ptr<WorkerLink> link_;

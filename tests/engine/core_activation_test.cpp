@@ -423,7 +423,8 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
         std::function<void(World&, Node* leaf, Node* other, Node* outside)> change;
     };
     const Case cases[] = {
-        {"child created", true, [](World& w, Node* leaf, Node*, Node*) { w.CreateNode("x", leaf); }},
+        {"child created", true,
+         [](World& w, Node* leaf, Node*, Node*) { w.CreateNode("x", leaf); }},
         {"child copied in", true,
          [](World& w, Node* leaf, Node*, Node* outside) { w.Instantiate(*outside, leaf); }},
         {"child moved in", true,
@@ -449,7 +450,8 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
              leaf->SetLocalEulerAngles({0, 90, 0});
              leaf->SetLocalScale({2, 2, 2});
          }},
-        {"tagged the same", false, [](World&, Node* leaf, Node*, Node*) { leaf->tag = "Untagged"; }},
+        {"tagged the same", false,
+         [](World&, Node* leaf, Node*, Node*) { leaf->tag = "Untagged"; }},
         {"component added", false,
          [](World&, Node* leaf, Node*, Node*) { leaf->AddComponent<Tracer>(); }},
         {"a node outside changed", false,

@@ -107,7 +107,8 @@ struct PhaseTracer : Behaviour<PhaseTracer> {
         StartRoutine(FrameLoop());
         StartRoutine(SecondsLoop());
         StartRoutine(EndLoop());
-        Tween::Value(0.f, 1.f, 100.f, [this](float) { Put("tween"); }, &node());
+        Tween::Value(
+            0.f, 1.f, 100.f, [this](float) { Put("tween"); }, &node());
     }
     void FixedUpdate() override { Put("fixed tick"); }
     void Update() override {
@@ -427,7 +428,8 @@ TEST(CoreRoutines, FloatFrameDurationsDoNotCostAWaitAnExtraFrame) {
         float frame;
         float wait;
         uint64_t frames;
-    } cases[] = {{0.02f, 0.5f, 25}, {0.02f, 15.f, 750}, {1.f / 60.f, 1.f, 60}, {1.f / 32.f, 0.5f, 16}};
+    } cases[] = {
+        {0.02f, 0.5f, 25}, {0.02f, 15.f, 750}, {1.f / 60.f, 1.f, 60}, {1.f / 32.f, 0.5f, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wait);
         World w;

@@ -92,7 +92,9 @@ TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
 }
 
 namespace {
-uintptr_t ChunkAt(const void* p) { return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{SlabPool::kChunkBytes - 1}; }
+uintptr_t ChunkAt(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) & ~uintptr_t{SlabPool::kChunkBytes - 1};
+}
 }  // namespace
 
 // The chunks of a pool that has gone serve the next pool, of whatever size, before new memory.

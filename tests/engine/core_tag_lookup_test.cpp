@@ -37,8 +37,7 @@ void ExpectSameAsWalk(World& w, const char* when) {
             EXPECT_EQ(first, expected.empty() ? nullptr : expected.front());
             std::vector<Node*> withName;
             for (Node* n : w.liveNodes())
-                if (n->name.find("_1") != std::string::npos &&
-                    (inactive || n->activeInHierarchy()))
+                if (n->name.find("_1") != std::string::npos && (inactive || n->activeInHierarchy()))
                     withName.push_back(n);
             EXPECT_EQ(named, withName);
         }

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <set>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,6 @@
 #include "support/alloc_counter.hpp"
 
 using namespace engine;
-
 
 namespace {
 
@@ -45,7 +44,8 @@ struct Scene {
     Lines log;
     std::vector<Node*> kept;
 
-    Node* Box(std::string name, Vector3 pos, bool trigger, Body body = Body::None, Node* parent = nullptr) {
+    Node* Box(std::string name, Vector3 pos, bool trigger, Body body = Body::None,
+              Node* parent = nullptr) {
         Node* n = w.CreateNode(std::move(name), parent);
         n->SetPosition(pos);
         AddBody(n, body);
@@ -95,18 +95,37 @@ TEST(PhysicsContacts, WhichPairsTouch) {
         bool bUnderA = false;
     };
     const Case cases[] = {
-        {"trigger body meets plain volume", {true, Body::Kinematic}, {false, Body::None}, {"A+B", "B+A"}},
-        {"plain trigger meets dynamic body", {true, Body::None}, {false, Body::Dynamic}, {"A+B", "B+A"}},
-        {"two triggers with bodies", {true, Body::Kinematic}, {true, Body::Dynamic}, {"A+B", "B+A"}},
+        {"trigger body meets plain volume",
+         {true, Body::Kinematic},
+         {false, Body::None},
+         {"A+B", "B+A"}},
+        {"plain trigger meets dynamic body",
+         {true, Body::None},
+         {false, Body::Dynamic},
+         {"A+B", "B+A"}},
+        {"two triggers with bodies",
+         {true, Body::Kinematic},
+         {true, Body::Dynamic},
+         {"A+B", "B+A"}},
         {"no trigger", {false, Body::Kinematic}, {false, Body::None}, {}},
         {"no body", {true, Body::None}, {true, Body::None}, {}},
-        {"body on the parent hears too", {true, Body::Kinematic, true}, {false, Body::None}, {"A+B", "PA+B", "B+A"}},
+        {"body on the parent hears too",
+         {true, Body::Kinematic, true},
+         {false, Body::None},
+         {"A+B", "PA+B", "B+A"}},
         {"disabled volume", {true, Body::Kinematic}, {false, Body::None, false, false}, {}},
         {"inactive node", {true, Body::Kinematic}, {false, Body::None, false, true, false}, {}},
-        {"a disabled listener still hears", {true, Body::Kinematic}, {false, Body::None, false, true, true, false}, {"A+B", "B+A"}},
+        {"a disabled listener still hears",
+         {true, Body::Kinematic},
+         {false, Body::None, false, true, true, false},
+         {"A+B", "B+A"}},
         {"volumes of one body", {true, Body::Kinematic}, {false, Body::None}, {}, 0.5f, true},
         {"faces touching only", {true, Body::Kinematic}, {false, Body::None}, {}, 1.f},
-        {"barely overlapping", {true, Body::Kinematic}, {false, Body::None}, {"A+B", "B+A"}, 0.999f},
+        {"barely overlapping",
+         {true, Body::Kinematic},
+         {false, Body::None},
+         {"A+B", "B+A"},
+         0.999f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +137,8 @@ TEST(PhysicsContacts, WhichPairsTouch) {
                 Scene::AddBody(parent, side.body);
                 parent->AddComponent<Ear>()->out = &s.log;
             }
-            Node* n = s.Box(name, pos, side.trigger, side.bodyOnParent ? Body::None : side.body, parent);
+            Node* n =
+                s.Box(name, pos, side.trigger, side.bodyOnParent ? Body::None : side.body, parent);
             n->GetComponent<BoxVolume>()->SetEnabled(side.enabled);
             n->GetComponent<Ear>()->SetEnabled(side.listening);
             n->SetActive(side.active);
@@ -168,39 +188,58 @@ const Lines kExit{"A-B", "B-A"};
 // destroyed) forgets it silently, and coming back while overlapping enters again.
 TEST(PhysicsContacts, HowContactsEnd) {
     const Script scripts[] = {
-        {"boxes part", Touching, {{nullptr, kEnter}, {[](Scene& s) { s.N("B")->Translate({0, 0, 5}); }, kExit}}},
-        {"trigger flag cleared", Touching,
-         {{nullptr, kEnter}, {[](Scene& s) { s.V("A")->isTrigger = false; }, kExit}, {nullptr, {}}}},
-        {"body destroyed", Touching,
+        {"boxes part",
+         Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) {
+               s.N("B")->Translate({0, 0, 5});
+           },
+           kExit}}},
+        {"trigger flag cleared",
+         Touching,
+         {{nullptr, kEnter},
+          {[](Scene& s) { s.V("A")->isTrigger = false; }, kExit},
+          {nullptr, {}}}},
+        {"body destroyed",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) { s.w.Destroy(s.N("A")->GetComponent<Rigidbody>()); }, {}},
           {nullptr, kExit}}},
-        {"volume disabled, then enabled again", Touching,
+        {"volume disabled, then enabled again",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) { s.V("B")->SetEnabled(false); }, {}},
           {nullptr, {}},
           {[](Scene& s) { s.V("B")->SetEnabled(true); }, kEnter}}},
-        {"node deactivated, then activated again", Touching,
+        {"node deactivated, then activated again",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) { s.N("A")->SetActive(false); }, {}},
           {[](Scene& s) { s.N("A")->SetActive(true); }, kEnter},
-          {[](Scene& s) { s.N("A")->Translate({0, 0, -5}); }, kExit}}},
-        {"parent deactivated, then activated again", Touching,
+          {[](Scene& s) {
+               s.N("A")->Translate({0, 0, -5});
+           },
+           kExit}}},
+        {"parent deactivated, then activated again",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) { s.N("PB")->SetActive(false); }, {}},
           {[](Scene& s) { s.N("PB")->SetActive(true); }, kEnter}}},
-        {"disabled and enabled between two steps", Touching,
+        {"disabled and enabled between two steps",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) {
                s.V("B")->SetEnabled(false);
                s.V("B")->SetEnabled(true);
            },
            kEnter}}},
-        {"node destroyed", Touching,
+        {"node destroyed",
+         Touching,
          {{nullptr, kEnter},
           {[](Scene& s) { s.w.Destroy(s.N("B")); }, {}},
           {[](Scene& s) { EXPECT_EQ(s.N("B"), nullptr); }, {}}}},
-        {"volume destroyed", Touching,
+        {"volume destroyed",
+         Touching,
          {{nullptr, kEnter}, {[](Scene& s) { s.w.Destroy(s.V("A")); }, {}}, {nullptr, {}}}},
         {"template stays out, its copy comes in",
          [](Scene& s) {
@@ -238,14 +277,22 @@ std::function<void(BoxVolume&)> Once(std::function<void()> fn) {
 TEST(PhysicsContacts, CallbacksThatChangeTheScene) {
     const Lines all{"A+B", "A2+B", "B+A"};
     const Lines allExit{"A-B", "A2-B", "B-A"};
-    auto activate = [](const char* n, bool on) { return [n, on](Scene& s) { s.N(n)->SetActive(on); }; };
+    auto activate = [](const char* n, bool on) {
+        return [n, on](Scene& s) { s.N(n)->SetActive(on); };
+    };
     const Script scripts[] = {
         {"A deactivates B",
          [](Scene& s) {
              TwoEars(s);
              s.E("A")->enter = Once([&s] { s.N("B")->SetActive(false); });
          },
-         {{nullptr, {"A+B", "A2+B"}}, {nullptr, {}}, {activate("B", true), all}, {[](Scene& s) { s.N("B")->Translate({0, 0, 9}); }, allExit}}},
+         {{nullptr, {"A+B", "A2+B"}},
+          {nullptr, {}},
+          {activate("B", true), all},
+          {[](Scene& s) {
+               s.N("B")->Translate({0, 0, 9});
+           },
+           allExit}}},
         {"A destroys B",
          [](Scene& s) {
              TwoEars(s);
@@ -301,7 +348,10 @@ TEST(PhysicsContacts, CallbacksThatChangeTheScene) {
              s.Box("G2", {0, 0, 19.6f}, false);
          },
          {{nullptr, {"M+G1", "G1+M"}},
-          {[](Scene& s) { s.N("M")->SetPosition({0, 0, 20}); }, {"M-G1", "G1-M", "G0+M", "M+G0", "M+G2", "G2+M"}}}},
+          {[](Scene& s) {
+               s.N("M")->SetPosition({0, 0, 20});
+           },
+           {"M-G1", "G1-M", "G0+M", "M+G0", "M+G2", "G2+M"}}}},
     };
     for (const Script& sc : scripts) Play(sc);
 }
@@ -315,9 +365,23 @@ TEST(PhysicsVolumes, WorldBoundsFollowTheTransform) {
     const Case cases[] = {
         {"plain", {1, 1, 1}, {}, {1, 1, 1}, {}, {}, {1, 2, 4}, {0.5f, 1, 2}},
         {"scaled, off centre", {1, 1, 1}, {}, {2, 1, 1}, {}, {1, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.5f}},
-        {"quarter turn about y", {1, 1, 1}, {}, {1, 1, 1}, {0, 90, 0}, {1, 0, 0}, {2, 1, 4}, {2, 0.5f, 1}},
+        {"quarter turn about y",
+         {1, 1, 1},
+         {},
+         {1, 1, 1},
+         {0, 90, 0},
+         {1, 0, 0},
+         {2, 1, 4},
+         {2, 0.5f, 1}},
         {"eighth turn about z", {1, 1, 1}, {}, {1, 1, 1}, {0, 0, 45}, {}, {2, 2, 2}, {r2, r2, 1}},
-        {"scaled child of a turned, scaled parent", {2, 2, 2}, {90, 0, 0}, {1, 1, 3}, {}, {0, 1, 0}, {1, 1, 1}, {1, 3, 1}},
+        {"scaled child of a turned, scaled parent",
+         {2, 2, 2},
+         {90, 0, 0},
+         {1, 1, 3},
+         {},
+         {0, 1, 0},
+         {1, 1, 1},
+         {1, 3, 1}},
         {"mirrored", {1, 1, 1}, {}, {-2, 1, 1}, {}, {1, 0, 0}, {1, 1, 1}, {1, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
@@ -376,47 +440,68 @@ TEST(PhysicsBodies, Integration) {
         Vector3 position, velocity;
     };
     const Case cases[] = {
-        {"falls under gravity, semi-implicit", [](World&, Rigidbody&) {}, 3, {0, -g * dt * dt * 6, 0}, {0, -3 * g * dt, 0}},
+        {"falls under gravity, semi-implicit",
+         [](World&, Rigidbody&) {},
+         3,
+         {0, -g * dt * dt * 6, 0},
+         {0, -3 * g * dt, 0}},
         {"impulse divides by mass",
          [](World&, Rigidbody& rb) {
              rb.useGravity = false;
              rb.mass = 2;
              rb.AddForce({0, 10, 0}, ForceMode::Impulse);
          },
-         2, {0, 5 * 2 * dt, 0}, {0, 5, 0}},
+         2,
+         {0, 5 * 2 * dt, 0},
+         {0, 5, 0}},
         {"velocity change ignores mass",
          [](World&, Rigidbody& rb) {
              rb.useGravity = false;
              rb.mass = 2;
              rb.AddForce({0, 0, 3}, ForceMode::VelocityChange);
          },
-         1, {0, 0, 3 * dt}, {0, 0, 3}},
+         1,
+         {0, 0, 3 * dt},
+         {0, 0, 3}},
         {"force acts over one step",
          [](World&, Rigidbody& rb) {
              rb.useGravity = false;
              rb.mass = 2;
              rb.AddForce({0, 0, 100}, ForceMode::Force);
          },
-         2, {0, 0, 50 * dt * dt * 2}, {0, 0, 50 * dt}},
+         2,
+         {0, 0, 50 * dt * dt * 2},
+         {0, 0, 50 * dt}},
         {"kinematic ignores gravity and forces",
          [](World&, Rigidbody& rb) {
              rb.isKinematic = true;
              rb.AddForce({0, 10, 0}, ForceMode::Impulse);
          },
-         2, {}, {}},
-        {"without gravity the velocity stays", [](World&, Rigidbody& rb) {
+         2,
+         {},
+         {}},
+        {"without gravity the velocity stays",
+         [](World&, Rigidbody& rb) {
              rb.useGravity = false;
              rb.velocity = {1, 0, 0};
          },
-         2, {2 * dt, 0, 0}, {1, 0, 0}},
+         2,
+         {2 * dt, 0, 0},
+         {1, 0, 0}},
         {"a sleeping body waits", [](World&, Rigidbody& rb) { rb.Sleep(); }, 2, {}, {}},
         {"an impulse wakes it",
          [](World&, Rigidbody& rb) {
              rb.Sleep();
              rb.AddForce({0, 1, 0}, ForceMode::Impulse);
          },
-         1, {0, (1 - g * dt) * dt, 0}, {0, 1 - g * dt, 0}},
-        {"an inactive body stays", [](World&, Rigidbody& rb) { rb.node().SetActive(false); }, 2, {}, {}},
+         1,
+         {0, (1 - g * dt) * dt, 0},
+         {0, 1 - g * dt, 0}},
+        {"an inactive body stays",
+         [](World&, Rigidbody& rb) { rb.node().SetActive(false); },
+         2,
+         {},
+         {}},
         {"under a turned, scaled parent it still falls straight down",
          [](World& w, Rigidbody& rb) {
              Node* p = w.CreateNode("p");
@@ -424,7 +509,9 @@ TEST(PhysicsBodies, Integration) {
              p->SetLocalEulerAngles({90, 30, 0});
              rb.node().SetParent(p);
          },
-         1, {0, -g * dt * dt, 0}, {0, -g * dt, 0}},
+         1,
+         {0, -g * dt * dt, 0},
+         {0, -g * dt, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +541,9 @@ struct Lcg {
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
     // On a quarter grid, so that boxes often meet exactly face to face.
-    float Grid(float lo, float hi) { return lo + 0.25f * static_cast<float>(Below(static_cast<int>((hi - lo) * 4) + 1)); }
+    float Grid(float lo, float hi) {
+        return lo + 0.25f * static_cast<float>(Below(static_cast<int>((hi - lo) * 4) + 1));
+    }
 };
 
 // A few hundred boxes along a stretch of track: triggers or not, no body, kinematic or dynamic,
@@ -483,7 +572,8 @@ struct RandomScene {
             rb->isKinematic = true;
         }
         Node* n = w.CreateNode("n" + std::to_string(created++), parent);
-        n->SetLocalPosition({rng.Grid(-3, 3), rng.Grid(0, 1), parent ? rng.Grid(-1, 1) : rng.Grid(0, 120)});
+        n->SetLocalPosition(
+            {rng.Grid(-3, 3), rng.Grid(0, 1), parent ? rng.Grid(-1, 1) : rng.Grid(0, 120)});
         int body = rng.Below(10);
         if (body < 3 || body == 9) {
             auto* rb = n->AddComponent<Rigidbody>();
@@ -511,11 +601,21 @@ struct RandomScene {
             auto* v = n->GetComponent<BoxVolume>();
             if (op == 0 || op == 1 || op == 3) withdrawn.push_back(n->name);
             switch (op) {
-                case 0: v->SetEnabled(!v->enabled()); break;
-                case 1: n->SetActive(!n->activeSelf()); break;
-                case 2: v->isTrigger = !v->isTrigger; break;
-                case 3: w.Destroy(n->root()); break;
-                case 4: Create(); break;
+                case 0:
+                    v->SetEnabled(!v->enabled());
+                    break;
+                case 1:
+                    n->SetActive(!n->activeSelf());
+                    break;
+                case 2:
+                    v->isTrigger = !v->isTrigger;
+                    break;
+                case 3:
+                    w.Destroy(n->root());
+                    break;
+                case 4:
+                    Create();
+                    break;
             }
         }
     }
@@ -553,13 +653,21 @@ TEST(PhysicsBroadPhase, ContactsMatchAnEveryPairModel) {
             ASSERT_EQ(recorded, byBrute);
 
             Named now = named(byBrute);
-            auto has = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
-            auto left = [&](const auto& p) { return has(s.withdrawn, p.first) || has(s.withdrawn, p.second); };
+            auto has = [](const auto& list, const auto& p) {
+                return std::find(list.begin(), list.end(), p) != list.end();
+            };
+            auto left = [&](const auto& p) {
+                return has(s.withdrawn, p.first) || has(s.withdrawn, p.second);
+            };
             Lines expected;
             for (auto& p : before)
-                if (!left(p) && !has(now, p)) expected.insert(expected.end(), {p.first + "-" + p.second, p.second + "-" + p.first});
+                if (!left(p) && !has(now, p))
+                    expected.insert(expected.end(),
+                                    {p.first + "-" + p.second, p.second + "-" + p.first});
             for (auto& p : now)
-                if (left(p) || !has(before, p)) expected.insert(expected.end(), {p.first + "+" + p.second, p.second + "+" + p.first});
+                if (left(p) || !has(before, p))
+                    expected.insert(expected.end(),
+                                    {p.first + "+" + p.second, p.second + "+" + p.first});
             ASSERT_EQ(s.log, expected);
             before = now;
             lines += s.log.size();
@@ -818,7 +926,6 @@ TEST(PhysicsBroadPhase, AStillVolumeResizedInPlaceIsTakenUpAtTheNextStep) {
 
 // ---------------------------------------------------------------- the tick allocates nothing
 
-
 // Movers on kinematic bodies run along a track through static boxes, half of them triggers, and
 // some free bodies drift: contacts begin and end every step, the scene itself stays the same.
 TEST(PhysicsBroadPhase, AStepAllocatesNothingOnceTheBuffersHaveGrown) {
@@ -901,14 +1008,10 @@ TEST(PhysicsBroadPhase, VolumesBelowAMovingParentFollowItAsItsSubtreeChanges) {
     Node* probe = volume("probe", nullptr, {0, 0, 3});
     probe->AddComponent<Rigidbody>()->isKinematic = true;
     const std::function<void()> changes[] = {
-        [&] { a->SetParent(nullptr); },
-        [&] { a->SetParent(mid); },
-        [&] { w.CreateNode("plain", b); },
-        [&] { b->SetSiblingIndex(0); },
-        [&] { mid->SetActive(false); },
-        [&] { mid->SetActive(true); },
-        [&] { b->SetParent(parent, false); },
-        [] {},
+        [&] { a->SetParent(nullptr); },       [&] { a->SetParent(mid); },
+        [&] { w.CreateNode("plain", b); },    [&] { b->SetSiblingIndex(0); },
+        [&] { mid->SetActive(false); },       [&] { mid->SetActive(true); },
+        [&] { b->SetParent(parent, false); }, [] {},
     };
     PhysicsWorld& physics = w.physics();
     std::vector<PhysicsWorld::VolumePair> found, reference;
@@ -919,8 +1022,7 @@ TEST(PhysicsBroadPhase, VolumesBelowAMovingParentFollowItAsItsSubtreeChanges) {
         physics.Step(w.fixedDeltaTime());
         for (BoxVolume* v : volumes) {
             const BoxVolume::Corners c = v->corners();
-            ASSERT_TRUE(c.min == v->bounds().min() && c.max == v->bounds().max())
-                << v->node().name;
+            ASSERT_TRUE(c.min == v->bounds().min() && c.max == v->bounds().max()) << v->node().name;
         }
         physics.ComputePairs(found, true);
         physics.ComputePairs(reference, false);

@@ -4,9 +4,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/box_volume.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/input/input.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/camera/dg_camera_shake.hpp"
 
@@ -84,7 +84,8 @@ TEST(FollowCamera, GlidesATenthOfTheWayInHeightAndDepth) {
     ExpectNear(s.follow->goal(), goal, "goal");
     ExpectNear(s.camNode->position(), Vector3(0.f, 1.3f, 8.5f), "after one tick");
     s.Tick();
-    ExpectNear(s.camNode->position(), Vector3(0.f, 1.3f + (13.f - 1.3f) * 0.1f, 8.5f + (85.f - 8.5f) * 0.1f),
+    ExpectNear(s.camNode->position(),
+               Vector3(0.f, 1.3f + (13.f - 1.3f) * 0.1f, 8.5f + (85.f - 8.5f) * 0.1f),
                "after two ticks");
     EXPECT_NEAR(s.camNode->eulerAngles().x, 30.f, 1e-3f);
 }
@@ -173,7 +174,8 @@ TEST(FollowCamera, LimitsKeepTheCentreInsideTheBox) {
     s.camNode->SetPosition({0.f, 0.f, -10.f});
     s.head->SetPosition({600.f, 0.f, 0.f});
     s.Tick();
-    // The centre is held where the view's right edge, 10 units ahead of the camera, meets the box's.
+    // The centre is held where the view's right edge, 10 units ahead of the camera, meets the
+    // box's.
     float halfWidth = 10.f * std::tan(30.f * 0.017453292f) * s.cam->aspect();
     EXPECT_NEAR(s.follow->framingCenter().x, 500.f - halfWidth, 1e-2f);
 }

@@ -33,7 +33,9 @@ struct ShakeScene {
     }
 };
 
-bool SameRotation(Quaternion a, Quaternion b) { return std::fabs(Quaternion::Dot(a, b)) > 1.f - 1e-6f; }
+bool SameRotation(Quaternion a, Quaternion b) {
+    return std::fabs(Quaternion::Dot(a, b)) > 1.f - 1e-6f;
+}
 
 // Degrees folded into -180 … 180.
 float Signed(float deg) {

@@ -139,7 +139,6 @@ struct ChainScene {
         snake->maxFloorLength = 205;
     }
 
-
     // A collectable donut lying on the track.
     engine::Node* Donut(int price, engine::Vector3 pos = {},
                         const std::string& name = "Dounut_Round") {

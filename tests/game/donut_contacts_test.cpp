@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "donut_fixture.hpp"
 #include "engine/anim/animator.hpp"
 #include "game/donut/trigger_script.hpp"
-#include "donut_fixture.hpp"
 
 namespace sugarloop {
 namespace {
@@ -17,7 +17,7 @@ using testing::DonutScene;
 
 // A gate that only notes which nodes it was asked to decorate.
 class RecordingGate : public engine::Behaviour<RecordingGate, TriggerScript> {
-public:
+  public:
     std::vector<engine::Node*> asked;
     void AddLayer(engine::NodeRef obj) override { asked.push_back(obj.get()); }
 };
@@ -42,8 +42,7 @@ struct TagCase {
 TEST(SnakeBodyContactTest, EachTagActsOnceInItsOwnWay) {
     auto none = [](ChainOfThree&, engine::Node&) {};
     const TagCase cases[] = {
-        {"Coin",
-         [](ChainOfThree&, engine::Node& o) { o.AddComponent<SnakeBody>()->m_price = 4; },
+        {"Coin", [](ChainOfThree&, engine::Node& o) { o.AddComponent<SnakeBody>()->m_price = 4; },
          [](ChainOfThree& c, engine::Node& o) {
              EXPECT_EQ(c.length(), 4u);
              EXPECT_EQ(c.s.snake->BodyParts.back().get(), &o);
@@ -77,7 +76,8 @@ TEST(SnakeBodyContactTest, EachTagActsOnceInItsOwnWay) {
         {"Finish",
          [](ChainOfThree& c, engine::Node& o) {
              // the finish line's layout: spot, target, customer, flash, canon
-             for (const char* n : {"Spot", "Target", "Customer", "Flash", "Canon"}) c.s.world.CreateNode(n, &o);
+             for (const char* n : {"Spot", "Target", "Customer", "Flash", "Canon"})
+                 c.s.world.CreateNode(n, &o);
              o.GetChild(1)->tag = "Target";
          },
          [](ChainOfThree& c, engine::Node& o) {
@@ -128,7 +128,8 @@ TEST(SnakeBodyContactTest, EachTagActsOnceInItsOwnWay) {
          }},
         {"Gate_Star", [](ChainOfThree&, engine::Node& o) { o.AddComponent<RecordingGate>(); },
          [](ChainOfThree& c, engine::Node& o) {
-             EXPECT_EQ(o.GetComponent<RecordingGate>()->asked, std::vector<engine::Node*>{&c.middle().node()});
+             EXPECT_EQ(o.GetComponent<RecordingGate>()->asked,
+                       std::vector<engine::Node*>{&c.middle().node()});
          }},
         {"Sparkle", none,
          [](ChainOfThree& c, engine::Node& o) {
@@ -149,7 +150,8 @@ TEST(SnakeBodyContactTest, EachTagActsOnceInItsOwnWay) {
 }
 
 TEST(SnakeBodyContactTest, DetachedSegmentTouchesNothing) {
-    for (const char* tag : {"Coin", "Cash", "Obstacle", "Magnet", "EndLine", "Drop", "Thief", "Gate_Star"}) {
+    for (const char* tag :
+         {"Coin", "Cash", "Obstacle", "Magnet", "EndLine", "Drop", "Thief", "Gate_Star"}) {
         SCOPED_TRACE(tag);
         DonutScene s;
         SnakeBody* lying = s.Segment("Dounut_Round", false);
@@ -172,7 +174,8 @@ TEST(SnakeBodyContactTest, DropIsSkippedUnderShieldOrInsideAGate) {
         bool shield, onceGate;
         size_t length;
     };
-    for (const Row& r : {Row{"plain", false, false, 1u}, Row{"shield", true, false, 3u}, Row{"inside a gate", false, true, 3u}}) {
+    for (const Row& r : {Row{"plain", false, false, 1u}, Row{"shield", true, false, 3u},
+                         Row{"inside a gate", false, true, 3u}}) {
         SCOPED_TRACE(r.what);
         ChainOfThree c;
         c.s.snake->isShieldActive = r.shield;

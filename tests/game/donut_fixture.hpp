@@ -31,7 +31,22 @@
 namespace sugarloop::testing {
 
 // Decoration nodes of a donut template, by the SnakeBody field that points at them.
-enum class Deco { BottomJuice, TopJuice, Frame, Plate, Cream, Cream2, Cream3, Banana, Cherry, Pine, Bunties, Chocobar, Strawberry, Sprinkles };
+enum class Deco {
+    BottomJuice,
+    TopJuice,
+    Frame,
+    Plate,
+    Cream,
+    Cream2,
+    Cream3,
+    Banana,
+    Cherry,
+    Pine,
+    Bunties,
+    Chocobar,
+    Strawberry,
+    Sprinkles
+};
 
 struct DonutScene {
     engine::World world;
@@ -90,7 +105,6 @@ struct DonutScene {
         pool->PoolObjects();
     }
 
-
     // A donut template: a base with the bottom mesh, the frame and the juice burst are visible,
     // plus the decorations listed in `visible`.
     engine::Node* Template(const std::string& name, std::initializer_list<Deco> visible = {}) {
@@ -104,10 +118,12 @@ struct DonutScene {
             return engine::NodeRef(c);
         };
         engine::Node* base = world.CreateNode("Base", t);
-        body->m_bottom_mesh = base->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Torus);
+        body->m_bottom_mesh =
+            base->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Torus);
         body->m_bottom_juice = child("BottomJuice", Deco::BottomJuice);
         body->m_top_juice = child("TopJuice", Deco::TopJuice);
-        body->m_top_mesh = body->m_top_juice->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Torus);
+        body->m_top_mesh =
+            body->m_top_juice->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Torus);
         body->m_frame = child("Frame", Deco::Frame);
         body->donutPlate = child("Plate", Deco::Plate);
         body->m_cream = child("Cream", Deco::Cream);
@@ -120,7 +136,8 @@ struct DonutScene {
         body->m_chocobar = child("Chocobar", Deco::Chocobar);
         body->m_strawberry = child("Strawberry", Deco::Strawberry);
         body->m_sprinkles = child("Sprinkles", Deco::Sprinkles);
-        body->juiceParticle = world.CreateNode("JuiceFx", t)->AddComponent<engine::ParticleEffect>();
+        body->juiceParticle =
+            world.CreateNode("JuiceFx", t)->AddComponent<engine::ParticleEffect>();
         auto* box = t->AddComponent<engine::BoxVolume>();
         box->isTrigger = true;
         t->AddComponent<engine::Rigidbody>()->isKinematic = true;
@@ -141,7 +158,8 @@ struct DonutScene {
     }
 
     // Another node's volume for handing to the contact handlers directly.
-    engine::BoxVolume& Other(const std::string& tag, const std::string& name = "Thing", engine::Node* parent = nullptr) {
+    engine::BoxVolume& Other(const std::string& tag, const std::string& name = "Thing",
+                             engine::Node* parent = nullptr) {
         engine::Node* n = world.CreateNode(name, parent);
         n->tag = tag;
         auto* box = n->AddComponent<engine::BoxVolume>();
@@ -158,7 +176,8 @@ struct DonutScene {
     std::vector<std::string> Popups() const {
         std::vector<std::string> out;
         for (const engine::NodeRef& n : pool->pooledObjects)
-            if (n && n->activeInHierarchy()) out.push_back(n->GetChild(0)->GetComponent<engine::Text>()->text);
+            if (n && n->activeInHierarchy())
+                out.push_back(n->GetChild(0)->GetComponent<engine::Text>()->text);
         return out;
     }
 };

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "donut_fixture.hpp"
 #include "game/donut/rotate_model.hpp"
 #include "game/donut/rotate_sprite.hpp"
 #include "game/donut/unicorn_script.hpp"
-#include "donut_fixture.hpp"
 
 namespace sugarloop {
 namespace {
@@ -101,8 +101,9 @@ TEST(RotateDecorTest, SpinAtTheirRateAboutTheirOwnAxes) {
     EXPECT_NEAR(model->node().localEulerAngles().z, 50.f, 0.05f);
     EXPECT_NEAR(sprite->node().localEulerAngles().z, 90.f, 0.05f);
     const engine::Vector3 up = turned->node().rotation() * engine::Vector3{1, 0, 0};
-    const engine::Vector3 expected =
-        engine::Quaternion::Euler({90, 0, 0}) * engine::Quaternion::Euler({0, 30, 0}) * engine::Vector3{1, 0, 0};
+    const engine::Vector3 expected = engine::Quaternion::Euler({90, 0, 0}) *
+                                     engine::Quaternion::Euler({0, 30, 0}) *
+                                     engine::Vector3{1, 0, 0};
     EXPECT_NEAR(up.x, expected.x, 1e-3f);
     EXPECT_NEAR(up.y, expected.y, 1e-3f);
     EXPECT_NEAR(up.z, expected.z, 1e-3f);

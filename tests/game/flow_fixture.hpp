@@ -39,21 +39,26 @@ struct FlowScene {
         gm->mainCam = cam;
 
         levels = world.CreateNode("Levels");
-        for (int i = 0; i < levelCount; ++i) world.CreateNode("Level" + std::to_string(i + 1), levels);
+        for (int i = 0; i < levelCount; ++i)
+            world.CreateNode("Level" + std::to_string(i + 1), levels);
         bonus = world.CreateNode("BonusLevels");
-        for (int i = 0; i < bonusCount; ++i) world.CreateNode("Bonus" + std::to_string(i + 1), bonus);
+        for (int i = 0; i < bonusCount; ++i)
+            world.CreateNode("Bonus" + std::to_string(i + 1), bonus);
         gm->Levels = levels;
         gm->BonusLevels = bonus;
         gm->Snake = world.CreateNode("Snake");
         gm->cameraTarget = world.CreateNode("CameraTarget");
 
         for (engine::NodeRef* panel :
-             {&gm->button_Store, &gm->button_dailyReward, &gm->button_Name, &gm->button_CloseMrec, &gm->ui_Store,
-              &gm->ui_levelFail, &gm->ui_swipe, &gm->ui_tutorialSwipe, &gm->ui_BonusPlayUI, &gm->ui_winMultiplier,
-              &gm->ui_unlockShape, &gm->ui_claimDonut, &gm->ui_exitPanel, &gm->ui_settingButton,
-              &gm->ui_SettingPanel, &gm->ui_DrawPanel, &gm->ui_IncreaseSpeed, &gm->ui_IncreaseScore, &gm->ui_Shield,
-              &gm->ui_NoInternetPanel, &gm->PriceSpeed, &gm->PriceScore, &gm->PriceShield, &gm->speedAdButton,
-              &gm->scoreAdButton, &gm->shieldAdButton})
+             {&gm->button_Store,     &gm->button_dailyReward, &gm->button_Name,
+              &gm->button_CloseMrec, &gm->ui_Store,           &gm->ui_levelFail,
+              &gm->ui_swipe,         &gm->ui_tutorialSwipe,   &gm->ui_BonusPlayUI,
+              &gm->ui_winMultiplier, &gm->ui_unlockShape,     &gm->ui_claimDonut,
+              &gm->ui_exitPanel,     &gm->ui_settingButton,   &gm->ui_SettingPanel,
+              &gm->ui_DrawPanel,     &gm->ui_IncreaseSpeed,   &gm->ui_IncreaseScore,
+              &gm->ui_Shield,        &gm->ui_NoInternetPanel, &gm->PriceSpeed,
+              &gm->PriceScore,       &gm->PriceShield,        &gm->speedAdButton,
+              &gm->scoreAdButton,    &gm->shieldAdButton})
             *panel = world.CreateNode("panel");
 
         gm->ui_coin = world.CreateNode("ui_coin");
@@ -61,10 +66,12 @@ struct FlowScene {
         world.CreateNode("coinText", gm->ui_coin.get())->AddComponent<engine::Text>();
 
         gm->ui_levelMenu = world.CreateNode("ui_levelMenu");
-        world.CreateNode("bar", world.CreateNode("frame", gm->ui_levelMenu.get()))->AddComponent<engine::Image>();
+        world.CreateNode("bar", world.CreateNode("frame", gm->ui_levelMenu.get()))
+            ->AddComponent<engine::Image>();
 
         gm->ui_magnetButton = world.CreateNode("ui_magnetButton");
-        for (int i = 0; i < 4; ++i) world.CreateNode("marker" + std::to_string(i), gm->ui_magnetButton.get());
+        for (int i = 0; i < 4; ++i)
+            world.CreateNode("marker" + std::to_string(i), gm->ui_magnetButton.get());
 
         engine::Node* rewardParent = world.CreateNode("dailyRewardHolder");
         rewardParent->SetActive(false);
@@ -74,7 +81,8 @@ struct FlowScene {
         gm->priceSpeedText = world.CreateNode("priceSpeedText")->AddComponent<engine::Text>();
         gm->priceScoreText = world.CreateNode("priceScoreText")->AddComponent<engine::Text>();
         gm->priceShieldText = world.CreateNode("priceShieldText")->AddComponent<engine::Text>();
-        for (engine::Handle<engine::Image>* icon : {&gm->hapticImage, &gm->soundImage, &gm->musicImage}) {
+        for (engine::Handle<engine::Image>* icon :
+             {&gm->hapticImage, &gm->soundImage, &gm->musicImage}) {
             engine::Node* n = world.CreateNode("settingIcon");
             world.CreateNode("on", n);
             world.CreateNode("off", n);
@@ -101,7 +109,9 @@ struct FlowScene {
             for (engine::Node* c : p->children()) count += c->activeSelf() ? 1 : 0;
         return count;
     }
-    std::string CoinText() const { return gm->ui_coin->GetChild(1)->GetComponent<engine::Text>()->text; }
+    std::string CoinText() const {
+        return gm->ui_coin->GetChild(1)->GetComponent<engine::Text>()->text;
+    }
 };
 
 }  // namespace sugarloop::testing

@@ -23,12 +23,12 @@ TEST(LevelChoice, FixedIndicesAndStoredReplay) {
         {31, 30, 0, 17, 17},  // beyond the count: the failed level is replayed
         {10, 30, 2, -1, 7},   // two bonus levels already set up
         {10, 30, 2, 4, 7},    // a stored replay means nothing while regular levels remain
-        {25, 24, 0, 9, 9},
-        {24, 24, 0, -1, 23},
+        {25, 24, 0, 9, 9},   {24, 24, 0, -1, 23},
     };
     engine::Random rng(7);
     for (const Case& c : cases)
-        EXPECT_EQ(GameManager::ChooseLevelIndex(c.level, c.count, c.bonusPlayed, c.restart, rng), c.expected)
+        EXPECT_EQ(GameManager::ChooseLevelIndex(c.level, c.count, c.bonusPlayed, c.restart, rng),
+                  c.expected)
             << "level " << c.level << " of " << c.count;
 }
 
@@ -39,7 +39,8 @@ TEST(LevelChoice, BeyondTheCountDrawsFromTheThirdLevelOn) {
     engine::Random rng(3);
     for (const Case& c : cases) {
         std::set<int> seen;
-        for (int i = 0; i < 3000; ++i) seen.insert(GameManager::ChooseLevelIndex(c.level, c.count, 0, -1, rng));
+        for (int i = 0; i < 3000; ++i)
+            seen.insert(GameManager::ChooseLevelIndex(c.level, c.count, 0, -1, rng));
         EXPECT_EQ(*seen.begin(), 2) << c.count;
         EXPECT_EQ(*seen.rbegin(), c.count - 1) << c.count;
         EXPECT_EQ(static_cast<int>(seen.size()), c.count - 2) << c.count;
@@ -56,11 +57,13 @@ TEST(LevelChoice, BackgroundColourByIndex) {
     struct Case {
         int index;
         engine::Color colour;
-    } cases[] = {{-1, pink},  {0, pink},   {1, pink},   {2, green},  {3, pink},  {4, green},  {5, blue},
-                 {6, green},  {7, brown},  {8, green},  {9, pink},   {10, pink}, {11, blue},  {12, pink},
-                 {13, brown}, {14, pink},  {15, pink},  {16, pink},  {17, brown}, {18, blue}, {19, pink},
-                 {20, pink},  {21, brown}, {22, blue},  {23, pink},  {29, pink}, {1000, pink}};
-    for (const Case& c : cases) EXPECT_EQ(GameManager::BackgroundColor(c.index), c.colour) << c.index;
+    } cases[] = {{-1, pink},  {0, pink},  {1, pink},   {2, green}, {3, pink},   {4, green},
+                 {5, blue},   {6, green}, {7, brown},  {8, green}, {9, pink},   {10, pink},
+                 {11, blue},  {12, pink}, {13, brown}, {14, pink}, {15, pink},  {16, pink},
+                 {17, brown}, {18, blue}, {19, pink},  {20, pink}, {21, brown}, {22, blue},
+                 {23, pink},  {29, pink}, {1000, pink}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameManager::BackgroundColor(c.index), c.colour) << c.index;
 }
 
 TEST(LevelSetUp, FreshInstallShowsTheFirstLevelStartScreen) {
@@ -80,7 +83,7 @@ TEST(LevelSetUp, FreshInstallShowsTheFirstLevelStartScreen) {
     EXPECT_FALSE(gm.ui_IncreaseScore->activeSelf());
     EXPECT_FALSE(gm.ui_Shield->activeSelf());
     EXPECT_FALSE(gm.ui_magnetButton->activeSelf());
-    EXPECT_TRUE(gm.ui_magnetButton->GetChild(1)->activeSelf());   // the first magnet is free
+    EXPECT_TRUE(gm.ui_magnetButton->GetChild(1)->activeSelf());  // the first magnet is free
     EXPECT_FALSE(gm.ui_magnetButton->GetChild(3)->activeSelf());
     EXPECT_FALSE(gm.button_CloseMrec->activeSelf());
     EXPECT_TRUE(gm.ui_swipe->activeSelf());
@@ -218,9 +221,10 @@ TEST(LevelOutcome, RunStartHidesTheStartScreen) {
     EXPECT_TRUE(GameConstants::IsPlayerMoving);
     EXPECT_EQ(gm.checkBonusLevel, 2);
     EXPECT_FLOAT_EQ(s.follow->minDistance, 2.f);
-    for (engine::NodeRef* n : {&gm.button_Store, &gm.button_Name, &gm.button_dailyReward, &gm.ui_swipe, &gm.ui_coin,
-                               &gm.ui_settingButton, &gm.ui_SettingPanel, &gm.ui_magnetButton,
-                               &gm.ui_IncreaseScore, &gm.ui_IncreaseSpeed, &gm.ui_Shield})
+    for (engine::NodeRef* n :
+         {&gm.button_Store, &gm.button_Name, &gm.button_dailyReward, &gm.ui_swipe, &gm.ui_coin,
+          &gm.ui_settingButton, &gm.ui_SettingPanel, &gm.ui_magnetButton, &gm.ui_IncreaseScore,
+          &gm.ui_IncreaseSpeed, &gm.ui_Shield})
         EXPECT_FALSE((*n)->activeSelf()) << (*n)->name;
 }
 
@@ -327,7 +331,7 @@ namespace {
 
 // Stands in for a reward screen: answers to the operations the controller sends it.
 class ScreenProbe : public engine::Behaviour<ScreenProbe> {
-public:
+  public:
     std::vector<std::string> ops;
     int calls = 0;
     void DeclareOperations(engine::Operations& o) override {
@@ -382,7 +386,8 @@ TEST(LevelSetUp, StartingDonutIsACopyOfTheChosenShapeAboveTheSpawnPoint) {
         EXPECT_EQ(donut->tag, "Coin");
         EXPECT_EQ(donut->parent(), nullptr);
         EXPECT_EQ(donut->position(), engine::Vector3(1.f, 2.45f, 3.f));
-        EXPECT_EQ(donut->rotation(), snake->changePrefab[static_cast<size_t>(c.expected)]->rotation());
+        EXPECT_EQ(donut->rotation(),
+                  snake->changePrefab[static_cast<size_t>(c.expected)]->rotation());
     }
 }
 
@@ -401,7 +406,8 @@ TEST(LevelSetUp, SavedSettingsComeBackWithTheirIcons) {
         EXPECT_EQ(GameConstants::Sound, c.sound != 0);
         EXPECT_EQ(GameConstants::Music, c.music != 0);
         EXPECT_EQ(s.world.haptics().enabled(), c.haptic != 0);
-        for (auto [icon, on] : {std::pair{gm.hapticImage.get(), c.haptic != 0}, {gm.soundImage.get(), c.sound != 0},
+        for (auto [icon, on] : {std::pair{gm.hapticImage.get(), c.haptic != 0},
+                                {gm.soundImage.get(), c.sound != 0},
                                 {gm.musicImage.get(), c.music != 0}}) {
             EXPECT_EQ(icon->node().GetChild(0)->activeSelf(), on);
             EXPECT_EQ(icon->node().GetChild(1)->activeSelf(), !on);

@@ -33,7 +33,8 @@ struct LoaderScenes {
             loader->m_LoadingText = text;
             n->SetActive(true);
         };
-        world.scenes().Register(0, "Boot", [](engine::World& w) { w.CreateNode("Boot")->AddComponent<StartGame>(); });
+        world.scenes().Register(
+            0, "Boot", [](engine::World& w) { w.CreateNode("Boot")->AddComponent<StartGame>(); });
         world.scenes().Register(1, "Splash", loaderScene == 1 ? build : empty);
         world.scenes().Register(2, "Gameplay", [this](engine::World&) { ++gameplayLoads; });
         world.scenes().Register(3, "Restart", loaderScene == 3 ? build : empty);

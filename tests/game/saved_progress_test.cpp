@@ -1,10 +1,11 @@
+#include "game/telemetry/saved_progress.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/flow/score_show.hpp"
-#include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
 
@@ -12,9 +13,9 @@ TEST(ScoreShow, FormatsEveryExample) {
     struct Case {
         int in;
         const char* out;
-    } cases[] = {{0, "0"},         {998, "998"},         {999, "0.9k"},  {1000, "1k"},
-                 {1550, "1.5k"},   {9999, "9.9k"},       {12345, "12.3k"}, {999999, "0.9M"},
-                 {1500000, "1.5M"}, {2147483647, "2.1B"}, {-5, "-5"},     {-150, "-150"}};
+    } cases[] = {{0, "0"},          {998, "998"},         {999, "0.9k"},    {1000, "1k"},
+                 {1550, "1.5k"},    {9999, "9.9k"},       {12345, "12.3k"}, {999999, "0.9M"},
+                 {1500000, "1.5M"}, {2147483647, "2.1B"}, {-5, "-5"},       {-150, "-150"}};
     for (auto& c : cases) EXPECT_EQ(ScoreShow(c.in), c.out) << c.in;
 }
 
@@ -23,8 +24,9 @@ TEST(SavedProgress, UnlockStringsReadBadCharactersAsZero) {
         const char* stored;
         UnlockList expected;
     } cases[] = {
-        {"012345", {0, 1, 2, 3, 4, 5}}, {"000300", {0, 0, 0, 3, 0, 0}}, {"01", {0, 1, 0, 0, 0, 0}},
-        {"", {0, 0, 0, 0, 0, 0}},       {"0x2?4-", {0, 0, 2, 0, 4, 0}}, {"0123456789", {0, 1, 2, 3, 4, 5}},
+        {"012345", {0, 1, 2, 3, 4, 5}}, {"000300", {0, 0, 0, 3, 0, 0}},
+        {"01", {0, 1, 0, 0, 0, 0}},     {"", {0, 0, 0, 0, 0, 0}},
+        {"0x2?4-", {0, 0, 2, 0, 4, 0}}, {"0123456789", {0, 1, 2, 3, 4, 5}},
     };
     for (auto& c : cases) EXPECT_EQ(Saved::ParseUnlocks(c.stored), c.expected) << c.stored;
 }

@@ -1,7 +1,8 @@
 // The top layer reaches everything below it.
 #include <game/chain/head.hpp>
+
+#include "engine/core/world.hpp"
 #include "game/camera/follow.hpp"
 #include "game/chain/head.hpp"
 #include "game/flow/game_constants.hpp"
 #include "game/telemetry/keys.hpp"
-#include "engine/core/world.hpp"
