@@ -3,8 +3,8 @@
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 
