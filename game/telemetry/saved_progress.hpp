@@ -56,7 +56,8 @@ inline constexpr IntKey FirstMagnet{"FirstMagnet"};
 // credit, so a game stopped on the win screen credits them at the next start.
 inline constexpr IntKey PendingEarnings{"PendingEarnings", 0, kIntMax};
 // Economy
-inline constexpr IntKey Coins{"Coins", 0, kIntMax};
+// A balance may go below zero: a purchase is checked against it, a debit is not.
+inline constexpr IntKey Coins{"Coins"};
 inline constexpr IntKey SpeedPrice{"SpeedPrice", 40, kIntMax};
 inline constexpr IntKey ScorePrice{"ScorePrice", 40, kIntMax};
 inline constexpr IntKey ShieldPrice{"ShieldPrice", 40, kIntMax};

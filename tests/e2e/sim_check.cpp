@@ -1282,7 +1282,7 @@ int main(int argc, char** argv) {
             const char* sql;
             int level, coinsBefore, storedLevelAfter;
         } cases[] = {
-            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, 0, 2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, -500, 2},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', -2147483648), ('Coins', 'lots')", 1, 100,
              2},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', 2147483647), ('Coins', 2147483000),"
