@@ -1313,6 +1313,23 @@ int main(int argc, char** argv) {
                      what + ": the next level number, held at the top");
         }
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "bonus-count" && rest.size() == 1) {
+        // More bonus levels stored than levels played: the levels that follow in place each
+        // get a slot of their own and reach their finish.
+        std::filesystem::remove_all(rest[0]);
+        Sim(sim, {"--save", rest[0], "--seed", "4", "--max-seconds", "1"});
+        const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+        Sql(store, "INSERT OR REPLACE INTO prefs VALUES('Level', 3), ('BonuslvlPlayed', 10)");
+        Run r = Sim(sim, {"--save", rest[0], "--seed", "4", "--levels", "2"});
+        ExpectEq(r.levels.size(), 2u, "levels played");
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const std::string what = "level " + std::to_string(3 + i);
+            ExpectEq(r.levels[i]["level_number"], static_cast<int>(3 + i), what + ": number");
+            ExpectEq(r.levels[i]["level_index"], static_cast<int>(i), what + ": slot");
+            ExpectEq(r.levels[i]["outcome"], "finish", what + ": reaches its finish");
+        }
+        ExpectEq(StoredValue(store, "BonuslvlPlayed"), "2", "the count is held at the bound");
+        std::filesystem::remove_all(rest[0]);
     } else if (mode == "bad-utf8" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);
         Sim(sim, {"--save", rest[0], "--seed", "4"});

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "engine/prefs/preferences.hpp"
-#include "game/telemetry/saved_progress.hpp"
 #include "flow_fixture.hpp"
+#include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
 using sugarloop::testing::FlowScene;
