@@ -208,13 +208,16 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
                             static_cast<size_t>(sqlite3_column_bytes(s, 0)));
             switch (sqlite3_column_type(s, 1)) {
                 case SQLITE_INTEGER: {
+                    // Beyond 32 bits (another tool wrote it): held at the nearest end.
                     const std::int64_t v = sqlite3_column_int64(s, 1);
-                    if (v < std::numeric_limits<int>::min() ||
-                        v > std::numeric_limits<int>::max()) {
-                        ++skipped;
-                    } else {
-                        rows->insert_or_assign(std::move(key), static_cast<int>(v));
+                    const int held = static_cast<int>(std::clamp<std::int64_t>(
+                        v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                    if (held != v) {
+                        Log::Warn(
+                            "Preferences: \"{}\" holds {}, beyond a 32-bit integer; read as {}",
+                            key, v, held);
                     }
+                    rows->insert_or_assign(std::move(key), held);
                     break;
                 }
                 case SQLITE_FLOAT:

@@ -190,6 +190,13 @@ float Within(FloatKey key, float stored, float fallback);
 int AddSaturated(int a, int b);
 int TimesSaturated(int a, int b);
 
+// A known key stored with another type (a hand edit, another tool) is rewritten once as its
+// own type when the value is a number: REAL 5.0 or TEXT '5' under an int key becomes 5 (held at
+// the ends of int, rounded to the nearest whole number), a number under a float or text key
+// becomes that float or its text. A text that is no number is left as it is and reads as the
+// reader's default. Each change and each value left is logged. Runs when the game boots.
+void RepairStoredTypes();
+
 // "Shapes" and "Hands": six decimal digits. A stored text shorter than six characters or
 // holding a non-digit reads each bad or missing character as "0" (locked), and any other digit
 // at place i as item i unlocked.

@@ -1285,6 +1285,10 @@ int main(int argc, char** argv) {
             {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, -500, 2},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', -2147483648), ('Coins', 'lots')", 1, 100,
              2},
+            // Numbers of another storage type or beyond 32 bits are read as numbers.
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 5.0), ('Coins', '250')", 5, 250, 6},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', '4'), ('Coins', 4294967296)", 4,
+             2147483647, 5},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', 2147483647), ('Coins', 2147483000),"
              "('BonuslvlPlayed', 2147483647), ('Restart', 999), ('Shape', 77), ('Hand', -3),"
              "('ShapePrice', -8), ('SpeedPrice', 0), ('RewardDay', 99), ('DebugTime', 2147483647)",

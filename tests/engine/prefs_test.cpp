@@ -568,6 +568,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PrefsFile, AnIntegerBeyond32BitsIsHeldAtTheNearestEndAndLogged) {
+    ScratchDir dir;
+    Preferences::OpenFile(dir.file())->SetInt("Level", 5);
+    Sql(dir.file(),
+        "INSERT OR REPLACE INTO prefs VALUES('Coins', 4294967296), ('Debt', -9000000000), "
+        "('Level', 7)");
+    engine::Log::Capture log;
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->FindInt("Coins"), std::numeric_limits<int>::max());
+    EXPECT_EQ(prefs->FindInt("Debt"), std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs->GetInt("Level"), 7);
+    EXPECT_TRUE(
+        log.Contains("\"Coins\" holds 4294967296, beyond a 32-bit integer; read as "
+                     "2147483647"));
+    EXPECT_TRUE(log.Contains("\"Debt\" holds -9000000000"));
+    EXPECT_FALSE(log.Contains("Level"));
+}
+
 TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
     ScratchDir dir;
     WriteBytes(dir.path() / "blocker", "a file where a directory should be");
