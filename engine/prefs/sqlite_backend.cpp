@@ -1,11 +1,14 @@
 #include "engine/prefs/sqlite_backend.hpp"
 
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -50,6 +53,42 @@ std::string UtcStamp() {
 bool Exists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// An absolute "file:" URI for SQLite, with the characters a URI gives a meaning escaped.
+std::string FileUri(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(file, ec).string();
+    std::string uri = "file://";
+    for (const char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            uri += hex;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri;
+}
+
+// Whether a journal beside the file holds anything (a directory in its place holds nothing).
+bool HoldsChanges(const std::filesystem::path& wal) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(wal, ec) && std::filesystem::file_size(wal, ec) > 0;
+}
+
+// Why the store cannot be written, as the system tells it (empty when it does not object:
+// root, or a fault SQLite alone meets).
+std::string WhyNotWritable(const std::filesystem::path& file) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    if (access(dir.c_str(), W_OK) != 0) {
+        return "its folder " + dir.string() + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    if (access(file.c_str(), W_OK) != 0) {
+        return "the file cannot be written (" + std::string(std::strerror(errno)) + ")";
+    }
+    return {};
 }
 
 // Renames the file and its journal out of the way; the shared-memory index is only a cache of the
@@ -107,12 +146,20 @@ SqliteBackend::Connection::~Connection() {
 SqliteBackend::~SqliteBackend() = default;
 
 SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file, Connection& into,
-                                              PrefMap* rows, std::string& reason, bool readOnly) {
+                                              PrefMap* rows, std::string& reason, Access access) {
     into = Connection();
     Connection c;
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = access != Access::Shared;
+    int rc = SQLITE_OK;
+    if (access == Access::ReadOnly || access == Access::Immutable) {
+        const std::string uri =
+            FileUri(file) + (access == Access::ReadOnly ? "?mode=ro" : "?mode=ro&immutable=1");
+        rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    }
     c.db.reset(raw);
     if (rc != SQLITE_OK) {
         reason = Problem(raw, rc);
@@ -123,7 +170,8 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
     sqlite3_busy_timeout(db, 2000);
     // Holding the file alone, SQLite keeps the journal's index in memory rather than in the
     // "-shm" file, which a full disk may not let it rebuild.
-    if (readOnly) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (access == Access::Alone)
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
 
     // While reading: damage when SQLite says so, the machine's fault otherwise.
     auto readFailure = [&](int code) {
@@ -296,6 +344,50 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
     return Verdict::Ok;
 }
 
+bool SqliteBackend::ReadWithoutWriting(const std::filesystem::path& file, PrefMap& rows) {
+    Connection c;
+    std::string ignored;
+    // A full disk can stop SQLite from sharing the file, not from reading it alone; a file or
+    // folder we may not write can still be read as it is.
+    for (const Access a : {Access::Alone, Access::ReadOnly}) {
+        rows.clear();
+        if (Connect(file, c, &rows, ignored, a) == Verdict::Ok) return true;
+    }
+    const std::filesystem::path wal = file.string() + "-wal";
+    if (!HoldsChanges(wal)) {
+        // Nothing beside the file holds changes, and SQLite cannot make the index it would
+        // share (a read-only folder): the file alone is the whole store.
+        rows.clear();
+        return Connect(file, c, &rows, ignored, Access::Immutable) == Verdict::Ok;
+    }
+    // The last changes are in the journal, which SQLite can only read through an index it
+    // cannot create here: read a copy of both where it can.
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return false;
+    std::string pattern = (temp / "sugarloop-prefs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
+    const std::filesystem::path dir = pattern, copy = dir / "prefs.sqlite3";
+    std::filesystem::copy_file(file, copy, ec);
+    if (!ec) std::filesystem::copy_file(wal, copy.string() + "-wal", ec);
+    // The copies are ours to write: SQLite folds the journal into the file as it opens it.
+    for (const std::string& p : {copy.string(), copy.string() + "-wal"}) {
+        if (!ec) {
+            std::filesystem::permissions(
+                p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::replace, ec);
+        }
+    }
+    bool read = false;
+    if (!ec) {
+        rows.clear();
+        read = Connect(copy, c, &rows, ignored, Access::Alone) == Verdict::Ok;
+    }
+    c = Connection();
+    std::filesystem::remove_all(dir, ec);
+    return read;
+}
+
 std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& file,
                                                    std::string& whyNot) {
     const std::string name = file.string();
@@ -329,19 +421,21 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     } else if (v == Verdict::Unreadable && !existed) {
         // Nothing there to lose: keep trying to create it.
         v = Verdict::NotWritable;
-    } else if (v == Verdict::Unreadable) {
-        // A full disk can stop SQLite from sharing the file, not from reading it alone.
-        Connection alone;
-        std::string ignored;
-        if (Connect(file, alone, &self->loaded_, ignored, true) == Verdict::Ok) {
-            v = Verdict::NotWritable;
-        }
+    } else if (v == Verdict::Unreadable && ReadWithoutWriting(file, self->loaded_)) {
+        // Played from what it holds; nothing is saved until it can be written again.
+        // What SQLite says here is about the files it could not create beside it ("No such
+        // file or directory" for the index), not about the store.
+        v = Verdict::NotWritable;
+        reason = WhyNotWritable(file);
+        if (reason.empty()) reason = "the store or its folder cannot be written";
+        self->readOnly_ = true;
     }
     switch (v) {
         case Verdict::Ok:
             return self;
         case Verdict::NotWritable:
-            Log::Warn("Preferences: cannot write {}: {}", name, reason);
+            Log::Warn("Preferences: cannot write {}: {}; progress is not being saved", name,
+                      reason);
             self->problem_ = std::move(reason);
             return self;
         case Verdict::Unreadable:
@@ -389,7 +483,11 @@ bool SqliteBackend::Reconnect(bool mayStartOver) {
         v = Connect(file_, conn_, nullptr, reason);
     }
     if (v == Verdict::Ok) return true;
-    problem_ = std::move(reason);
+    std::string why = WhyNotWritable(file_);
+    if (!why.empty())
+        problem_ = std::move(why);
+    else if (!readOnly_ || problem_.empty())
+        problem_ = std::move(reason);
     return false;
 }
 
@@ -397,6 +495,7 @@ bool SqliteBackend::Apply(const PrefBatch& batch) {
     if (!conn_.db && !Reconnect(batch.clearAll)) return false;
     if (Write(batch)) {
         problem_.clear();
+        readOnly_ = false;
         return true;
     }
     // Whatever went wrong, the next batch starts from a fresh look at the file.

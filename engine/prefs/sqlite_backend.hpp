@@ -62,17 +62,26 @@ class SqliteBackend final : public PreferenceBackend {
     };
 
     explicit SqliteBackend(std::filesystem::path file) : file_(std::move(file)) {}
-    // Opens and checks the file; with `rows`, reads every entry too. `readOnly` reads without
-    // sharing the file and stops there.
+    // How a connection opens the file. Every way but Shared reads and stops there.
+    enum class Access {
+        Shared,     // read and write, the journal's index shared with other processes
+        Alone,      // read without sharing (a full disk may not let SQLite build the index)
+        ReadOnly,   // a file or folder we may not write (SQLite's mode=ro)
+        Immutable,  // nothing beside the file can be opened or created (immutable=1)
+    };
+    // Opens and checks the file; with `rows`, reads every entry too.
     static Verdict Connect(const std::filesystem::path& file, Connection& into, PrefMap* rows,
-                           std::string& reason, bool readOnly = false);
+                           std::string& reason, Access access = Access::Shared);
+    // Reads a file that cannot be written where it lies; true when `rows` holds its entries.
+    static bool ReadWithoutWriting(const std::filesystem::path& file, PrefMap& rows);
     bool Reconnect(bool mayStartOver);
     bool Write(const PrefBatch& batch);
 
     std::filesystem::path file_;
     Connection conn_;  // no db while disconnected
     PrefMap loaded_;
-    std::string problem_;  // why nothing is being saved; empty while saving works
+    std::string problem_;    // why nothing is being saved; empty while saving works
+    bool readOnly_ = false;  // read where it could not be written; not yet written since
     std::filesystem::path damagedCopy_;
     std::string damage_;  // what was wrong with the copy
 };

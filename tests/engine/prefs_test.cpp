@@ -604,7 +604,9 @@ TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
 
 // Makes SQLite's own system calls fail for the files of one directory, the way a full disk, a
 // file-size limit, a failing disk or missing permissions make them fail.
-enum class Fault { None, DiskFull, SizeLimit, IoError, ReadOnly, NoAccess };
+// ReadOnlyFolder: nothing in the directory may be created or opened for writing, as in a
+// read-only folder or mount (root is not stopped by permission bits, so tests cannot use them).
+enum class Fault { None, DiskFull, SizeLimit, IoError, ReadOnly, NoAccess, ReadOnlyFolder };
 
 class FileFaults {
   public:
@@ -661,6 +663,11 @@ class FileFaults {
                            !std::string_view(path).ends_with("-shm");
         if (store && (f == Fault::NoAccess || (f == Fault::ReadOnly && (flags & O_ACCMODE) != 0)))
             return Refuse(EACCES);
+        if (f == Fault::ReadOnlyFolder && Under(path) &&
+            ((flags & O_ACCMODE) != 0 || (flags & O_CREAT) != 0)) {
+            struct stat st {};
+            return Refuse(stat(path, &st) == 0 || (flags & O_CREAT) != 0 ? EACCES : ENOENT);
+        }
         return Original<int (*)(const char*, int, int)>("open")(path, flags, mode);
     }
     static ssize_t Pwrite(int fd, const void* buf, size_t n, off_t at) {
@@ -837,8 +844,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kClearFaults, false, "Permission denied"},
         Unusable{"WalIsADirectory",
                  [](const fs::path& f, FileFaults&) { fs::create_directory(f.string() + "-wal"); },
-                 [](const fs::path& f, FileFaults&) { fs::remove(f.string() + "-wal"); }, false,
-                 "unable to open"},
+                 [](const fs::path& f, FileFaults&) { fs::remove(f.string() + "-wal"); }, true,
+                 "cannot be written"},
         Unusable{"DirectoryInTheWay",
                  [](const fs::path& f, FileFaults&) {
                      fs::rename(f, f.string() + ".saved");
@@ -882,6 +889,73 @@ TEST(PrefsFile, ReadOnlyFileIsReadAndSavedOnceItIsWritableAgain) {
     EXPECT_EQ(reopened->GetInt("Coins"), 250);
     EXPECT_TRUE(dir.DamagedCopies().empty());
 }
+
+// A store in a folder that cannot be written: read as it stands, with the last changes still in
+// its journal after a crash, and saved again once the folder can be written.
+class PrefsReadOnlyFolder : public testing::TestWithParam<bool> {};
+
+TEST_P(PrefsReadOnlyFolder, IsPlayedFromAndLeftAsItIs) {
+    const bool crashed = GetParam();
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    {
+        auto prefs = Preferences::OpenFile(dir.file());
+        prefs->SetInt("Level", 5);
+        prefs->SetInt("Coins", 300);
+    }
+    if (crashed) {
+        // A commit that reached the journal but not the file, as a killed game leaves it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 6 WHERE key = 'Level'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        const fs::path side = dir.path() / "side";
+        fs::create_directory(side);
+        fs::copy_file(dir.file(), side / "f");
+        fs::copy_file(dir.file().string() + "-wal", side / "w");
+        sqlite3_close(db);
+        fs::copy_file(side / "f", dir.file(), fs::copy_options::overwrite_existing);
+        fs::copy_file(side / "w", dir.file().string() + "-wal");
+        fs::remove_all(side);
+        fs::remove(dir.file().string() + "-shm");
+        ASSERT_GT(fs::file_size(dir.file().string() + "-wal"), 0u);
+    }
+    const std::string before = ReadBytes(dir.file());
+    const int level = crashed ? 6 : 5;
+
+    faults.Set(Fault::ReadOnlyFolder);
+    {
+        engine::Log::Capture log;
+        auto prefs = Preferences::OpenFile(dir.file());
+        EXPECT_EQ(prefs->GetInt("Level", 1), level) << "the saved progress is played";
+        EXPECT_EQ(prefs->GetInt("Coins", 100), 300);
+        const engine::SavingStatus status = prefs->savingStatus();
+        EXPECT_EQ(status.state, engine::SavingState::NotSaving);
+        EXPECT_NE(status.reason.find("cannot be written"), std::string::npos) << status.reason;
+        EXPECT_EQ(status.reason.find("No such file"), std::string::npos) << status.reason;
+        EXPECT_TRUE(log.Contains("progress is not being saved"));
+        prefs->SetInt("Coins", 350);
+        for (int i = 0; i < 2 * Preferences::kRetryEveryCommits; ++i) prefs->Commit();
+        EXPECT_EQ(prefs->GetInt("Coins"), 350);
+        EXPECT_TRUE(prefs->HasPendingChanges());
+        EXPECT_EQ(prefs->savingStatus().reason, status.reason) << "retrying says the same";
+        EXPECT_FALSE(log.Contains("damaged"));
+    }
+    EXPECT_EQ(ReadBytes(dir.file()), before) << "the file is untouched";
+    EXPECT_TRUE(dir.DamagedCopies().empty());
+
+    faults.Set(Fault::None);
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::Saving);
+    EXPECT_EQ(prefs->GetInt("Level"), level);
+    EXPECT_EQ(prefs->GetInt("Coins"), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsReadOnlyFolder, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AfterACrash" : "Clean");
+});
 
 TEST(PrefsFile, DamageFoundWhenSavingResumesSetsTheFileAsideAndSavesEverythingAfresh) {
     ScratchDir dir;
