@@ -110,10 +110,10 @@ std::vector<json> JsonLines(const std::string& text) {
 }
 
 // Runs the simulator with a limit on the size of the files it writes (0 for none), keeping its
-// stderr when asked.
+// stderr when asked, behind a command prefix such as a change of user.
 Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
-        bool keepStderr = false) {
-    std::string cmd = Quote(sim);
+        bool keepStderr = false, const std::string& runAs = "") {
+    std::string cmd = runAs + Quote(sim);
     for (const auto& a : args) cmd += " " + Quote(a);
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("sim_check_err_" + std::to_string(getpid()));
@@ -1317,6 +1317,45 @@ int main(int argc, char** argv) {
                      what + ": the next level number, held at the top");
         }
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "read-only-store" && rest.size() == 2) {
+        // A store that can be read but not written: the game plays from it and says it is not
+        // saving. Root writes whatever the permission bits say, so as root the simulator runs as
+        // nobody; the bits then stop it as they stop a player.
+        namespace fs = std::filesystem;
+        const fs::path dir = rest[0], store = dir / "prefs.sqlite3";
+        auto unlock = [&] {
+            std::error_code ec;
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::permissions(store, fs::perms::owner_write, fs::perm_options::add, ec);
+            fs::remove_all(dir, ec);
+        };
+        unlock();
+        Sim(sim, {"--level", rest[1], "--save", dir.string(), "--seed", "4"});
+        const std::string level = StoredValue(store.string(), "Level"),
+                          coins = StoredValue(store.string(), "Coins");
+        ExpectEq(level, "2", "the first run is saved");
+        fs::remove_all(dir / "analytics");
+        fs::permissions(store, fs::perms(0444));
+        fs::permissions(dir, fs::perms(0555));
+        const std::string runAs =
+            geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+        Run r =
+            Sim(sim, {"--level", rest[1], "--save", dir.string(), "--seed", "4"}, 0, true, runAs);
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["level_number"], 2, "the saved level is played");
+            ExpectEq(r.levels[0]["coins"]["before"], std::stoi(coins), "with the saved coins");
+        }
+        const json saving = r.final.value("saving", json::object());
+        ExpectEq(saving.value("state", ""), "NotSaving", "the game says it is not saving");
+        const std::string reason = saving.value("reason", "");
+        Expect(reason.find("cannot be written") != std::string::npos &&
+                   reason.find("No such file") == std::string::npos,
+               "and why: " + reason);
+        Expect(r.err.find("progress is not being saved") != std::string::npos,
+               "the log says so too");
+        ExpectEq(StoredValue(store.string(), "Level"), level, "the store is as it was");
+        Expect(!AnythingSetAside(dir), "nothing is set aside as damaged");
+        unlock();
     } else if (mode == "bonus-count" && rest.size() == 1) {
         // More bonus levels stored than levels played: the levels that follow in place each
         // get a slot of their own and reach their finish.
