@@ -21,6 +21,8 @@ namespace engine {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// Every SQLite database starts with a header this long.
+constexpr std::uintmax_t kHeaderBytes = 100;
 
 // What SQLite says against the contents of a file; every other failure is the machine's.
 bool SaysDamaged(int rc) {
@@ -403,7 +405,18 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     auto self = std::unique_ptr<SqliteBackend>(new SqliteBackend(file));
     const bool existed = Exists(file);
     std::string reason;
-    Verdict v = Connect(file, self->conn_, &self->loaded_, reason);
+    // SQLite takes a file shorter than its header for an empty database and writes over it.
+    std::error_code ec;
+    const std::uintmax_t size = existed ? std::filesystem::file_size(file, ec) : 0;
+    Verdict v = Verdict::Ok;
+    if (existed && !ec && size > 0 && size < kHeaderBytes) {
+        reason = "only " + std::to_string(size) + " byte(s), too short for a preference file";
+        v = Verdict::Damaged;
+    } else {
+        if (existed && !ec && size == 0)
+            Log::Warn("Preferences: {} is empty; starting with empty preferences", name);
+        v = Connect(file, self->conn_, &self->loaded_, reason);
+    }
     if (v == Verdict::Damaged) {
         const std::optional<std::filesystem::path> aside = SetAside(file);
         if (!aside) {

@@ -483,7 +483,7 @@ TEST(PrefsFile, OpenDefaultCreatesTheOverrideDirectory) {
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> make;
-    bool setAside;  // false: the file is fine and simply used
+    bool setAside;  // false: the file holds nothing and is simply used
 };
 
 // Only SQLite's "corrupt" and "not a database", or a database that is not a preference store,
@@ -503,6 +503,7 @@ TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
         if (!GetParam().setAside) {
             EXPECT_TRUE(copies.empty());
             EXPECT_FALSE(log.Contains("damaged"));
+            EXPECT_TRUE(log.Contains("is empty")) << "the fresh start is logged";
         } else {
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_TRUE(log.Contains("damaged"));
@@ -565,7 +566,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "CREATE TABLE prefs(key TEXT PRIMARY KEY); PRAGMA user_version=1");
                         },
                         true},
-                    Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
+                    Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false},
+                    // Shorter than any database: SQLite would take it for an empty one.
+                    Damage{"OneByte", [](const fs::path& f) { WriteBytes(f, "x"); }, true},
+                    Damage{"ShortOfAHeader",
+                           [](const fs::path& f) { WriteBytes(f, "SQLite format 3"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefsFile, AnIntegerBeyond32BitsIsHeldAtTheNearestEndAndLogged) {
