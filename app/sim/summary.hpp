@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "sdk/ads/ads_config.hpp"
 #include "watch.hpp"
 
 namespace engine {
@@ -48,7 +49,8 @@ nlohmann::json LevelJson(const LevelReport& r);
 // stored by something else) comes out with U+FFFD in place of the bad bytes.
 std::string Dump(const nlohmann::json& j);
 // With "saving" only while the preferences are not simply being saved.
-nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
-                         int levelsPlayed);
+// The preferences are shown as PrefsJson shows them.
+nlohmann::json FinalJson(const engine::Preferences& prefs, const sdk::ads::IdRedaction& redaction,
+                         uint64_t frames, double seconds, int levelsPlayed);
 
 }  // namespace sim

@@ -191,6 +191,23 @@ void RepairStoredTypes() {
     }
 }
 
+std::optional<std::string_view> HiddenValueOf(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> kHidden[] = {
+        {Keys::Banner_High.name, "<banner_high network unit>"},
+        {Keys::Banner_Med.name, "<banner_med network unit>"},
+        {Keys::Banner_Low.name, "<banner_low network unit>"},
+        {Keys::Inter_High.name, "<interstitial_high network unit>"},
+        {Keys::Inter_Med.name, "<interstitial_med network unit>"},
+        {Keys::Inter_Low.name, "<interstitial_low network unit>"},
+        {Keys::Reward_High.name, "<rewarded_high network unit>"},
+        {Keys::Reward_Med.name, "<rewarded_med network unit>"},
+        {Keys::Reward_Low.name, "<rewarded_low network unit>"},
+    };
+    for (const auto& [name, shown] : kHidden)
+        if (name == key) return shown;
+    return std::nullopt;
+}
+
 UnlockList ParseUnlocks(std::string_view text) {
     UnlockList list{};
     for (size_t i = 0; i < list.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -196,6 +197,11 @@ int TimesSaturated(int a, int b);
 // becomes that float or its text. A text that is no number is left as it is and reads as the
 // reader's default. Each change and each value left is logged. Runs when the game boots.
 void RepairStoredTypes();
+
+// The nine ad-network unit ids are configuration, never shown to a person: what a summary, a
+// snapshot or a record shows in place of the value of such a key ("<banner_high network
+// unit>"), whatever the remote configuration put there; nothing for any other key.
+std::optional<std::string_view> HiddenValueOf(std::string_view key);
 
 // "Shapes" and "Hands": six decimal digits. A stored text shorter than six characters or
 // holding a non-digit reads each bad or missing character as "0" (locked), and any other digit

@@ -1356,6 +1356,32 @@ int main(int argc, char** argv) {
         ExpectEq(StoredValue(store.string(), "Level"), level, "the store is as it was");
         Expect(!AnythingSetAside(dir), "nothing is set aside as damaged");
         unlock();
+    } else if (mode == "unit-ids" && rest.size() == 3) {
+        // The ad-network unit ids the store keeps are shown by what they are wherever a person
+        // reads the game's output, also ids the remote configuration brought.
+        const std::filesystem::path dir = rest[2];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string record = (dir / "record.jsonl").string(),
+                          result = (dir / "result.json").string();
+        Run r = Sim(sim, {"--remote-config", rest[1], "--max-seconds", "4", "--record", record,
+                          "--result", result, "--snapshot-at", "3"});
+        std::vector<std::string> ids = {"other-pub/2000000001", "other-pub/2000000009"};
+        for (const auto& [id, instead] : Secrets(rest[0]))
+            if (instead.ends_with("network unit>")) ids.push_back(id);
+        ExpectEq(ids.size(), 11u, "the ids looked for");
+        const std::string outputs[] = {r.text, ReadFile(record), ReadFile(result)};
+        for (const std::string& id : ids)
+            for (const std::string& text : outputs)
+                Expect(text.find(id) == std::string::npos, id + " is not shown");
+        const json prefs = r.final.value("preferences", json::object());
+        ExpectEq(prefs.value("Banner_High", ""), "<banner_high network unit>", "in the summary");
+        ExpectEq(prefs.value("Inter_Med", ""), "<interstitial_med network unit>", "every one");
+        if (!r.snapshots.empty())
+            ExpectEq(r.snapshots[0]["preferences"].value("Reward_Low", ""),
+                     "<rewarded_low network unit>", "in a snapshot");
+        ExpectEq(prefs.value("Note_title", ""), "Sugarloop", "other texts show as they are");
+        std::filesystem::remove_all(dir);
     } else if (mode == "bonus-count" && rest.size() == 1) {
         // More bonus levels stored than levels played: the levels that follow in place each
         // get a slot of their own and reach their finish.
