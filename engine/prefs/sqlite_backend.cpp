@@ -1,10 +1,13 @@
 #include "engine/prefs/sqlite_backend.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -72,6 +75,24 @@ std::string FileUri(const std::filesystem::path& file) {
         }
     }
     return uri;
+}
+
+// Creates the missing folders of `dir`, each readable by its owner only.
+bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec) {
+    ec.clear();
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : dir) {
+        at /= part;
+        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
 }
 
 // Whether a journal beside the file holds anything (a directory in its place holds nothing).
@@ -395,8 +416,7 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     const std::string name = file.string();
     if (file.has_parent_path()) {
         std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-        if (!std::filesystem::is_directory(file.parent_path())) {
+        if (!CreatePrivateDirectories(file.parent_path(), ec)) {
             whyNot =
                 "cannot create the directory " + file.parent_path().string() + ": " + ec.message();
             return nullptr;
@@ -404,6 +424,12 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     }
     auto self = std::unique_ptr<SqliteBackend>(new SqliteBackend(file));
     const bool existed = Exists(file);
+    if (!existed) {
+        // Made here so that it is the player's alone; SQLite gives its journal and index the
+        // file's own mode.
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
     std::string reason;
     // SQLite takes a file shorter than its header for an empty database and writes over it.
     std::error_code ec;

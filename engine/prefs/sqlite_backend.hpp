@@ -20,7 +20,8 @@ namespace engine {
 
 class SqliteBackend final : public PreferenceBackend {
   public:
-    // Opens or creates the file (and its directory) and reads it whole. A damaged file, or a
+    // Opens or creates the file (and its directory) and reads it whole. A file it creates is
+    // the owner's alone (0600), and so is every folder it creates (0700). A damaged file, or a
     // database that is not a preference store, is renamed to "<file>.damaged-<UTC time>" with a
     // log line and a fresh one takes its place. A file that can be read but not written is used
     // all the same (Status() says why nothing is saved). Null, with `whyNot` set, when the file

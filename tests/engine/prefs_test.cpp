@@ -480,6 +480,29 @@ TEST(PrefsFile, OpenDefaultCreatesTheOverrideDirectory) {
     EXPECT_EQ(Preferences::OpenDefault(save)->GetInt("Level"), 3);
 }
 
+// What the store holds is the player's own, whatever the umask would let others have.
+TEST(PrefsFile, TheStoreAndTheFoldersMadeForItAreTheOwnersAlone) {
+    ScratchDir dir;
+    const mode_t before = umask(0);
+    const fs::path save = dir.path() / "share" / "sugarloop";
+    {
+        auto prefs = Preferences::OpenDefault(save);
+        prefs->SetInt("Level", 3);
+        prefs->Commit();
+        auto mode = [](const fs::path& p) {
+            struct stat st {};
+            EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+            return st.st_mode & 0777;
+        };
+        EXPECT_EQ(mode(dir.path() / "share"), 0700u);
+        EXPECT_EQ(mode(save), 0700u);
+        EXPECT_EQ(mode(save / "prefs.sqlite3"), 0600u);
+        EXPECT_EQ(mode(save / "prefs.sqlite3-wal"), 0600u) << "the journal follows the file";
+    }
+    umask(before);
+    EXPECT_EQ(Preferences::OpenDefault(save)->GetInt("Level"), 3);
+}
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> make;
