@@ -188,6 +188,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
+    // The finish feeds or stacks one donut every 0.1 s: a long chain takes its time.
+    double finishLimit = 60.0;
     int coinsAtWin = 0;
     const double giveUp =
         std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
@@ -349,6 +351,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     steering->EndRun(world);
                     finish.Start(*snake);
                     finish.Observe(*snake);
+                    finishLimit = 60.0 + 0.1 * static_cast<double>(snake->BodyParts.size());
                     phase = Phase::Finishing;
                     phaseStart = world.time();
                 } else if (Shown(gm->ui_levelFail) &&
@@ -390,7 +393,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     coinsAtWin = coins();
                     phase = Phase::AfterWin;
                     phaseStart = world.time();
-                } else if (world.time() - phaseStart > 60.0) {
+                } else if (world.time() - phaseStart > finishLimit) {
                     report.outcome = "timeout";
                     report.coinsAfter = coins();
                     emit();

@@ -689,6 +689,27 @@ int main(int argc, char** argv) {
             ExpectFinish(l, 31, {{8, 10}, {8, 11}}, 199);
             ExpectEq(l["coins"]["after"], 100 + 199, "coins after the level");
         }
+    } else if (mode == "longest-chain" && rest.size() == 1) {
+        // The finish takes 0.1 s a donut: a chain of a thousand is still cashed in whole.
+        Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "1"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            ExpectEq(l["outcome"], "finish", "outcome");
+            ExpectEq(l["chain"].size(), 997u, "chain length at the finish");
+            // The face eats every donut. The cake takes the filled ones only, and the donuts still
+            // behind the juice gate when the head crosses the line are filled on the way in.
+            size_t filled = 0;
+            for (const json& d : l["chain"]) filled += d["filled"].get<bool>() ? 1 : 0;
+            if (l["ending"] == "face") {
+                ExpectEq(l["finish"]["scored"].size(), l["chain"].size(), "every donut scored");
+            } else {
+                Expect(filled >= 100 && l["finish"]["scored"].size() >= filled,
+                       "every filled donut scored");
+            }
+            Expect(l["coins"]["after"].get<long long>() > l["coins"]["before"].get<long long>(),
+                   "the winnings are credited");
+        }
     } else if (mode == "trade" && rest.size() == 1) {
         Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "5"});
         ExpectEq(r.levels.size(), 1u, "levels played");
