@@ -25,7 +25,8 @@ struct OwnFlag {
 
 // The window's own flags, as the simulator answers them.
 constexpr OwnFlag kWindowOnly[] = {
-    {"--screenshot", true, "the simulator draws nothing; run sugarloop (under xvfb-run without a display)"},
+    {"--screenshot", true,
+     "the simulator draws nothing; run sugarloop (under xvfb-run without a display)"},
     {"--at", true, "it times --screenshot; --snapshot-at SECONDS prints the game's state here"},
     {"--stats", false, "--frame-times prints the simulator's frame times"},
     {"--demo", false, "--scene INDEX runs a scene of the engine headless"},
@@ -49,7 +50,8 @@ constexpr OwnFlag kSimulatorOnly[] = {
     {"--back-at", true, "press Escape, or run sugarloop-sim with it"},
     {"--pause-at", true, "run sugarloop-sim with it"},
     {"--resume-at", true, "run sugarloop-sim with it"},
-    {"--script", true, "the window records one with --record-input; sugarloop-sim --script replays it"},
+    {"--script", true,
+     "the window records one with --record-input; sugarloop-sim --script replays it"},
     {"--record", true, "--record-input FILE saves the game as played"},
     {"--snapshot-at", true, "--screenshot FILE --at SECONDS saves a picture"},
     {"--result", true, "run sugarloop-sim with it"},
@@ -72,15 +74,15 @@ void RefuseOwnFlags(CLI::App& app, const OwnFlag (&flags)[N], Program owner) {
     for (const OwnFlag& f : flags) {
         const std::string name = f.name, message = name + " is " + where + ": " + f.instead;
         if (f.takesValue) {
-            app.add_option(name, [message](const CLI::results_t&) -> bool {
-                   throw CLI::ValidationError(message);
-               })
+            app.add_option(name,
+                           [message](const CLI::results_t&) -> bool {
+                               throw CLI::ValidationError(message);
+                           })
                 ->expected(0, 1)
                 ->group("");
         } else {
-            app.add_flag_callback(name, [message] {
-                   throw CLI::ValidationError(message);
-               })->group("");
+            app.add_flag_callback(name, [message] { throw CLI::ValidationError(message); })
+                ->group("");
         }
     }
 }
@@ -106,18 +108,19 @@ void AddVersion(CLI::App& app, const char* program) {
 
 CLI::Validator Seconds(double most, bool positive) {
     char range[64];
-    std::snprintf(range, sizeof range, "%s %g", positive ? "more than 0 and at most" : "from 0 to", most);
+    std::snprintf(range, sizeof range, "%s %g", positive ? "more than 0 and at most" : "from 0 to",
+                  most);
     const std::string expect = std::string("must be a finite number of seconds ") + range;
     return CLI::Validator(
         [most, positive, expect](std::string& text) -> std::string {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
-            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) ||
-                v < 0 || (positive && v == 0) || v > most)
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0 ||
+                (positive && v == 0) || v > most)
                 return expect + ", not " + Quoted(text);
             return {};
         },
-        "SECONDS");
+        "");
 }
 
 CLI::Validator WholeNumber(int64_t lo, int64_t hi) {
@@ -134,17 +137,17 @@ CLI::Validator WholeNumber(int64_t lo, int64_t hi) {
                 return expect + ", not " + Quoted(text);
             return {};
         },
-        "N");
+        "");
 }
 
 CLI::Validator Seed() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (!sim::ParseSeed(text)) return std::string("must be ") + sim::kSeedRange + ", not " +
-                                              Quoted(text);
+            if (!sim::ParseSeed(text))
+                return std::string("must be ") + sim::kSeedRange + ", not " + Quoted(text);
             return {};
         },
-        "SEED");
+        "");
 }
 
 CLI::Validator OneOf(std::vector<std::string> words) {
@@ -157,11 +160,10 @@ CLI::Validator OneOf(std::vector<std::string> words) {
                 if (text == w) return {};
             return "must be " + list + ", not " + Quoted(text);
         },
-        list);
+        "");
 }
 
-SharedCommandLine::SharedCommandLine(CLI::App& app, Program program, SharedFlags& f)
-    : flags_(f) {
+SharedCommandLine::SharedCommandLine(CLI::App& app, Program program, SharedFlags& f) : flags_(f) {
     AddVersion(app, ProgramName(program));
     const bool window = program == Program::Window;
     seed_ = app.add_option("--seed", f.seed, "Seed of the random source")
@@ -179,8 +181,8 @@ SharedCommandLine::SharedCommandLine(CLI::App& app, Program program, SharedFlags
                           : "Play this level file instead of the built-in levels")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
-    auto* save = app.add_option("--save", f.saveDir, "Keep the saved progress in DIR")
-                     ->type_name("DIR");
+    auto* save =
+        app.add_option("--save", f.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
     app.add_flag("--memory", f.memory,
                  window ? "Keep the saved progress in memory only: nothing is saved"
                         : "Keep the saved progress in memory only (the default)")

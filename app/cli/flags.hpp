@@ -23,8 +23,8 @@ struct SharedFlags {
     std::optional<int> levelNumber;
     std::optional<std::string> levelFile;
     std::optional<std::string> saveDir;
-    bool memory = false;     // an in-memory store, whatever --save would say
-    bool autoplay = false;   // the bot steers and answers the screens
+    bool memory = false;    // an in-memory store, whatever --save would say
+    bool autoplay = false;  // the bot steers and answers the screens
     std::string screens = "plain";
     std::optional<double> quitAfter;  // simulated seconds
     std::optional<std::string> adsScript;

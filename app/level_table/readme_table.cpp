@@ -59,8 +59,8 @@ std::vector<std::string> StaleLines(const std::string& text, const std::string& 
     if (!table.seedsLine.empty()) {
         const int at = FindSeeds(lines);
         if (at < 0)
-            stale.push_back(file + ": no line \"" + kSeedsPrefix + " …\"; this run's: " +
-                            table.seedsLine);
+            stale.push_back(file + ": no line \"" + kSeedsPrefix +
+                            " …\"; this run's: " + table.seedsLine);
         else if (lines[static_cast<size_t>(at)] != table.seedsLine)
             stale.push_back(file + ":" + std::to_string(at + 1) + ": " +
                             lines[static_cast<size_t>(at)] + "\n  this run's: " + table.seedsLine);
