@@ -43,17 +43,22 @@ struct Args : cli::SharedFlags {
     std::optional<std::string> recordInput;
 };
 
-// The player's own store, unless the session is a bot's or a picture's: those play on a store in
-// memory that goes with the process, so they never change the player's progress.
+// Why the session plays on a throwaway store in memory, or nullptr for the player's own (or
+// --save DIR): a bot's or a picture's session never changes the player's progress.
+const char* ThrowawayReason(const Args& args) {
+    if (args.saveDir) return nullptr;
+    return args.memory                ? "--memory"
+           : args.autoplay            ? "--autoplay"
+           : !args.screenshot.empty() ? "--screenshot"
+                                      : nullptr;
+}
+
 std::unique_ptr<engine::Preferences> OpenStore(const Args& args) {
-    const char* why = args.memory                ? "--memory"
-                      : args.autoplay            ? "--autoplay"
-                      : !args.screenshot.empty() ? "--screenshot"
-                                                 : nullptr;
-    if (!args.saveDir && why) {
+    if (const char* why = ThrowawayReason(args)) {
         std::fprintf(stderr,
-                     "sugarloop: %s plays on a throwaway store in memory; the saved progress is "
-                     "left as it is (--save DIR keeps this session's)\n",
+                     "sugarloop: %s plays on a throwaway store in memory and writes no "
+                     "analytics; the saved progress is left as it is (--save DIR keeps this "
+                     "session's)\n",
                      why);
         return engine::Preferences::InMemory();
     }
@@ -65,6 +70,11 @@ std::unique_ptr<engine::Preferences> OpenStore(const Args& args) {
 // network (friendly unless --ads names a script) and the remote configuration document.
 std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world, const Args& args) {
     sugarloop::GameServicesOptions o;
+    // Analytics files go beside a saved progress of its own, or nowhere for a throwaway one.
+    if (args.saveDir)
+        o.journal.directory = std::filesystem::path(*args.saveDir) / "analytics";
+    else if (ThrowawayReason(args))
+        o.journal.writeFile = false;
     if (args.adsScript) o.adScript = sdk::ads::NetworkScript::Load(*args.adsScript);
     if (args.remoteConfig) o.remoteDocument = *args.remoteConfig;
     return std::make_unique<sugarloop::GameServices>(world, std::move(o));

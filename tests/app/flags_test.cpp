@@ -1,5 +1,7 @@
 // The command line both game programs share: the same flags, the other program's own flags
 // refused with what to do, and numbers checked against the bounds the messages print.
+#include "app/cli/flags.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "app/cli/flags.hpp"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST(SharedFlags, BadValuesAreRefusedWithTheFlagsRealBounds) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--level-number", "0"}, "--level-number: must be a whole number from 1 to 2147483646, not \"0\""},
+        {{"--level-number", "0"},
+         "--level-number: must be a whole number from 1 to 2147483646, not \"0\""},
         {{"--level-number", "-5"}, "from 1 to 2147483646, not \"-5\""},
         {{"--level-number", ""}, "from 1 to 2147483646, not \"\""},
         {{"--level-number", "2147483647"}, "from 1 to 2147483646"},
@@ -67,7 +68,8 @@ TEST(SharedFlags, BadValuesAreRefusedWithTheFlagsRealBounds) {
         {{"--seed", "-1"}, "--seed: must be a whole number from 0 to 2^64 - 1, not \"-1\""},
         {{"--seed", "18446744073709551616"}, "from 0 to 2^64 - 1"},
         {{"--seed", "1e3"}, "from 0 to 2^64 - 1"},
-        {{"--quit-after", "nan"}, "--quit-after: must be a finite number of seconds from 0 to 86400, not \"nan\""},
+        {{"--quit-after", "nan"},
+         "--quit-after: must be a finite number of seconds from 0 to 86400, not \"nan\""},
         {{"--quit-after", "inf"}, "from 0 to 86400"},
         {{"--quit-after", "86400.5"}, "from 0 to 86400"},
         {{"--quit-after", "-1"}, "from 0 to 86400"},
@@ -78,7 +80,10 @@ TEST(SharedFlags, BadValuesAreRefusedWithTheFlagsRealBounds) {
         for (const Case& c : cases) {
             const std::string error = Parse(program, c.args).error;
             EXPECT_THAT(error, HasSubstr(c.message)) << c.args[0] << " " << c.args[1];
-            EXPECT_THAT(error, Not(HasSubstr("179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986")));
+            EXPECT_THAT(error,
+                        Not(HasSubstr("179769313486231570814527423731704356798070567525844996598917"
+                                      "476803157260780028538760589558632766878171540458953514382464"
+                                      "234321326889464182768467546703537516986")));
         }
 }
 
@@ -89,12 +94,16 @@ TEST(SharedFlags, EachProgramRefusesTheOthersOwnFlagsWithWhatToDo) {
         const char* message;
     };
     const Case cases[] = {
-        {Program::Simulator, {"--screenshot", "shot.png"},
+        {Program::Simulator,
+         {"--screenshot", "shot.png"},
          "--screenshot is only in the window (sugarloop): the simulator draws nothing"},
-        {Program::Simulator, {"--stats"}, "--stats is only in the window (sugarloop): --frame-times"},
+        {Program::Simulator,
+         {"--stats"},
+         "--stats is only in the window (sugarloop): --frame-times"},
         {Program::Simulator, {"--no-sound"}, "only in the window"},
         {Program::Simulator, {"--record-input", "f"}, "--script FILE replays a recorded input"},
-        {Program::Window, {"--levels", "3"},
+        {Program::Window,
+         {"--levels", "3"},
          "--levels is only in the simulator (sugarloop-sim): the window plays on from level to "
          "level; --level-number K picks the first"},
         {Program::Window, {"--steer", "straight"}, "--autoplay lets the bot steer"},

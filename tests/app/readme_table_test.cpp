@@ -1,9 +1,9 @@
 // The level README's table is the level table's output: stale lines are named with their place
 // and this run's text, and an update writes the rows played and nothing else.
+#include "app/level_table/readme_table.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "app/level_table/readme_table.hpp"
 
 namespace {
 
@@ -27,8 +27,9 @@ const char* kReadme =
     "After the table.\n";
 
 TEST(ReadmeTable, StaleRowsAreNamedWithTheirLineAndThisRunsText) {
-    const TableText same{"Bot runs with seeds 1, 2; a range is the lowest and the highest of the runs.",
-                         {"| 2 | Second | 200 |", "| B1 | Bonus | 50 |"}};
+    const TableText same{
+        "Bot runs with seeds 1, 2; a range is the lowest and the highest of the runs.",
+        {"| 2 | Second | 200 |", "| B1 | Bonus | 50 |"}};
     EXPECT_TRUE(StaleLines(kReadme, "R.md", same).empty());
 
     const TableText moved{same.seedsLine, {"| 2 | Second | 210 |", "| B2 | New | 5 |"}};
@@ -36,14 +37,16 @@ TEST(ReadmeTable, StaleRowsAreNamedWithTheirLineAndThisRunsText) {
                 ElementsAre("R.md:8: | 2 | Second | 200 |\n  this run's: | 2 | Second | 210 |",
                             "R.md: no row B2; this run's: | B2 | New | 5 |"));
 
-    const TableText otherSeeds{"Bot runs with seeds 4; a range is the lowest and the highest of the runs.",
-                               {}};
-    EXPECT_THAT(StaleLines(kReadme, "R.md", otherSeeds), ElementsAre(HasSubstr("R.md:3: Bot runs with seeds 1, 2")));
+    const TableText otherSeeds{
+        "Bot runs with seeds 4; a range is the lowest and the highest of the runs.", {}};
+    EXPECT_THAT(StaleLines(kReadme, "R.md", otherSeeds),
+                ElementsAre(HasSubstr("R.md:3: Bot runs with seeds 1, 2")));
 }
 
 TEST(ReadmeTable, AnUpdateWritesTheRowsPlayedAndLeavesTheRest) {
-    const TableText moved{"Bot runs with seeds 1, 2; a range is the lowest and the highest of the runs.",
-                          {"| 2 | Second | 210 |", "| B2 | New | 5 |"}};
+    const TableText moved{
+        "Bot runs with seeds 1, 2; a range is the lowest and the highest of the runs.",
+        {"| 2 | Second | 210 |", "| B2 | New | 5 |"}};
     const std::string updated = WithTable(kReadme, moved);
     EXPECT_EQ(updated,
               "# Levels\n"
