@@ -10,6 +10,7 @@
 
 #include "app/autoplay/script.hpp"
 #include "app/cli/flags.hpp"
+#include "content/content.hpp"
 #include "session.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ const CLI::Validator kSteering(
         return "must be bot, straight or a file of lines \"seconds x\", not \"" + text +
                "\" (no such file)";
     },
-    "bot|straight|FILE");
+    "");
 
 }  // namespace
 
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(cli::Seconds(kDay));
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
-        ->type_name("INDEX");
+        ->type_name("INDEX")
+        ->check(
+            cli::WholeNumber(sugarloop::content::kBootScene, sugarloop::content::kRestartScene));
     cli.add_option("--frames", frames, "Frames for --scene")
         ->capture_default_str()
         ->check(cli::WholeNumber(0, kMostCount));
