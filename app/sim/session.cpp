@@ -446,6 +446,10 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                      "summaries are on stdout (--pretty indents them, --quiet drops these lines)\n",
                      played, played == 1 ? "" : "s", world.unscaledTime(),
                      static_cast<unsigned long long>(seed));
+        if (!o.saveDir)
+            std::fprintf(stderr,
+                         "the saved progress was a throwaway store in memory (--save DIR keeps "
+                         "it)\n");
     }
     if (o.result) {
         std::ofstream file(*o.result);

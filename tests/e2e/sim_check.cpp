@@ -676,6 +676,9 @@ int main(int argc, char** argv) {
                    told.err.substr(told.err.size() > 600 ? told.err.size() - 600 : 0));
         Expect(told.err.find("1 level played in ") != std::string::npos,
                "stderr ends with the session's line");
+        Expect(told.err.find("the saved progress was a throwaway store in memory") !=
+                   std::string::npos,
+               "stderr says that nothing was saved without --save");
         Expect(quiet.err.find("level 2 \"") == std::string::npos &&
                    quiet.err.find("level played") == std::string::npos,
                "--quiet prints no summary");
