@@ -196,10 +196,12 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     std::optional<MemoryLog> memoryLog;
     if (o.memoryLog) memoryLog.emplace(*o.memoryLog);
+    std::vector<std::string> humanLines;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
-        out << Dump(LevelJson(report)) << '\n';
+        out << Dump(LevelJson(report), o.pretty) << '\n';
+        humanLines.push_back(HumanLine(report));
         ++played;
         if (memoryLog) memoryLog->Level(played, world.unscaledTime(), restarts);
     };
@@ -214,7 +216,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         // A full-screen advert covers the game: no press reaches a button under it.
         const bool covered = services->adNetwork().showing().has_value();
         // The script's lines first: what it does this frame wins over the bot.
-        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world, covered);
+        const bool go = (!scriptPlayer || scriptPlayer->BeforeFrame(world, covered)) &&
+                        !(o.quitAfter && world.unscaledTime() >= *o.quitAfter);
         const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
         // The seeded player answers the screens only when the bot plays, not in a frame the
         // script acted in, and not while an advert covers them.
@@ -436,7 +439,21 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
     AddServices(final, *services);
     final["scenes"] = std::move(scenes);
-    out << Dump(final) << '\n';
+    out << Dump(final, o.pretty) << '\n';
+    out.flush();
+    if (o.humanSummary) {
+        // After the log, where a person looks: what each level did, in one line each.
+        for (const std::string& line : humanLines) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr,
+                     "%d level%s played in %.1f s of simulated time, seed %llu; the JSON "
+                     "summaries are on stdout (--pretty indents them, --quiet drops these lines)\n",
+                     played, played == 1 ? "" : "s", world.unscaledTime(),
+                     static_cast<unsigned long long>(seed));
+        if (!o.saveDir)
+            std::fprintf(stderr,
+                         "the saved progress was a throwaway store in memory (--save DIR keeps "
+                         "it)\n");
+    }
     if (o.result) {
         std::ofstream file(*o.result);
         file << JsonLine(ResultJson(world)) << '\n';
@@ -458,7 +475,7 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
     nlohmann::json final =
         FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
     AddServices(final, *services);
-    out << Dump(final) << '\n';
+    out << Dump(final, o.pretty) << '\n';
     return 0;
 }
 
