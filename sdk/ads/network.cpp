@@ -79,6 +79,7 @@ struct Network::Impl {
 
     std::array<size_t, 5> loadCursor{}, showCursor{};
     size_t impressionCursor = 0;
+    uint64_t fills = 0;  // adverts filled so far
     std::map<std::string, Slot> slots;
     std::optional<Screen> screen;
     uint64_t tokens = 0;
@@ -112,6 +113,7 @@ struct Network::Impl {
     AdInfo MakeAd(AdFormat f, const std::string& unit, const LoadOutcome& o) {
         AdInfo ad{"", 0, unit, f};
         if (!o.fills) return ad;
+        ad.impressionId = ++fills;
         if (!o.network || !o.revenue) {
             const Impression& next =
                 script.impressions[impressionCursor++ % script.impressions.size()];
