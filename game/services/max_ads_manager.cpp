@@ -85,9 +85,8 @@ void MaxAdsManager::InitAction() {
 void MaxAdsManager::InitializeMaxAds() {
     // The lists keep the buttons that listen to them: a button created before this call still
     // hears when a rewarded advert becomes ready. The log line comes first, once.
-    static sdk::Subscription initLoaded, initFailed;
-    initLoaded = OnAdsLoaded.Subscribe([] { InitAction(); });
-    initFailed = OnAdsLoadedFailed.Subscribe([] { InitAction(); });
+    initLoaded_ = OnAdsLoaded->Subscribe([] { InitAction(); });
+    initFailed_ = OnAdsLoadedFailed->Subscribe([] { InitAction(); });
     GameConstants::AdsCounter = 1;
 
     const int memory = world().app().systemMemorySize;
@@ -132,7 +131,7 @@ void MaxAdsManager::OnSdkInitialized() {
 
 void MaxAdsManager::SubscribeHandlers(TracedAdNetwork& ads) {
     handlersSubscribed_ = true;
-    auto on = [&](sdk::Signal<const AdEvent&>& signal, std::function<void(const AdEvent&)> h) {
+    auto on = [&](base::Signal<const AdEvent&>& signal, std::function<void(const AdEvent&)> h) {
         handlers_.push_back(signal.Subscribe(std::move(h)));
     };
 
@@ -174,11 +173,11 @@ void MaxAdsManager::SubscribeHandlers(TracedAdNetwork& ads) {
     sdk::ads::FormatEvents& rewarded = ads.events(AdFormat::Rewarded);
     on(rewarded.loaded, [this](const AdEvent&) {
         GameConstants::isRewardedAdReady = true;
-        OnAdsLoaded.Raise();
+        OnAdsLoaded->Raise();
         retryAttempt = 0;
     });
     on(rewarded.loadFailed, [this](const AdEvent&) {
-        OnAdsLoadedFailed.Raise();
+        OnAdsLoadedFailed->Raise();
         retryAttempt += 1;
         GameConstants::isRewardedAdReady = false;
         Invoke("LoadRewardedAd", RetryDelay(retryAttempt));
@@ -405,7 +404,7 @@ void MaxAdsManager::ShowMrec() {
     sdk::Logger()->info("Showing mRec");
     ads->ShowView(AdFormat::Mrec, MRecAdUnitId);
     isMRecShowing = true;
-    Analytics::AdUnitShown("Mrec_Ad_Id", MRecAdUnitId);
+    Analytics::AdUnitShown("Mrec_Ad_Id", MRecAdUnitId.ref());
 }
 
 void MaxAdsManager::HideMrec() {

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "game/services/advert_gate.hpp"
 #include "game/state/generic_singleton.hpp"
 #include "sdk/ads/ad_types.hpp"
-#include "sdk/common/signal.hpp"
 
 namespace sugarloop {
 
@@ -39,13 +39,14 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
     // A copy takes the settings, not the subscriptions or an advert under way.
     MaxAdsManager(const MaxAdsManager& o);
 
-    // Raised when a rewarded advert has loaded, and when loading one failed.
-    static inline sdk::Signal<> OnAdsLoaded;
-    static inline sdk::Signal<> OnAdsLoadedFailed;
+    // Raised when a rewarded advert has loaded, and when loading one failed. Like the two unit
+    // ids below, they belong to the current world's run state.
+    static inline Shared<&RunState::OnAdsLoaded> OnAdsLoaded;
+    static inline Shared<&RunState::OnAdsLoadedFailed> OnAdsLoadedFailed;
     // 1: revenue of every network is reported; otherwise not that of networks named "AdMob…".
     int maxAdmobImpression = 1;
-    static inline std::string MRecAdUnitId;
-    static inline std::string AppOpenAdUnitId;
+    static inline Shared<&RunState::MRecAdUnitId> MRecAdUnitId;
+    static inline Shared<&RunState::AppOpenAdUnitId> AppOpenAdUnitId;
 
     void Awake() override;
     void DeclareOperations(engine::Operations& ops) override;
@@ -121,8 +122,9 @@ class MaxAdsManager : public GenericSingletonClass<MaxAdsManager, AdNetwork> {
     std::deque<RewardedShowing> showings_;  // oldest first; at most one is on screen
     uint64_t rewardedShown_ = 0;
     bool handlersSubscribed_ = false;
-    sdk::Subscription initialized_;
-    std::vector<sdk::Subscription> handlers_;
+    base::Subscription initialized_;
+    base::Subscription initLoaded_, initFailed_;  // InitAction, first in both lists
+    std::vector<base::Subscription> handlers_;
 };
 
 }  // namespace sugarloop

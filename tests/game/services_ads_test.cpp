@@ -73,8 +73,8 @@ TEST(AdManager, FailedRewardedLoadsAreRetriedAfterTwoFourAndEightSeconds) {
     // Made before the SDK start, which keeps its subscription.
     Offer offer(s.world());
     int failedRaised = 0, loadedRaised = 0;
-    sdk::Subscription f = MaxAdsManager::OnAdsLoadedFailed.Subscribe([&] { ++failedRaised; });
-    sdk::Subscription ok = MaxAdsManager::OnAdsLoaded.Subscribe([&] { ++loadedRaised; });
+    base::Subscription f = MaxAdsManager::OnAdsLoadedFailed->Subscribe([&] { ++failedRaised; });
+    base::Subscription ok = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++loadedRaised; });
     s.ads->InitializeMaxAds();
     s.Run(1.0 + 2 + 0.5 + 4 + 8 - 0.2);  // just before the fourth load
     EXPECT_EQ(failedRaised, 3);
@@ -122,7 +122,8 @@ TEST(AdManager, FailedLoadsBackOffToSixtyFourSecondsAndStartAgainAfterAFill) {
         // Each failure comes at its load, the retry in the first frame at or past its delay.
         const double delay[] = {2, 4, 8, 16, 32, 64, 64};
         for (int i = 0; i < 7; ++i)
-            EXPECT_NEAR(made[i + 1].time - made[i].time, delay[i], 0.02) << "after failure " << i + 1;
+            EXPECT_NEAR(made[i + 1].time - made[i].time, delay[i], 0.02)
+                << "after failure " << i + 1;
         EXPECT_NEAR(made[9].time - made[8].time, 2, 0.02) << "the first failure after a fill";
     }
 }
@@ -182,7 +183,8 @@ TEST(AdManager, AWatchedAdvertPaysOnceHoweverLateItsRewardComes) {
 TEST(AdManager, ALateReviveRewardRevivesTheLevelItWasFor) {
     for (const bool restarted : {false, true}) {
         SCOPED_TRACE(restarted ? "level restarted" : "same level");
-        ServicesWorld s(WithScript(R"({"rewarded": {"show": [{"outcome": "watched", "late": 8}]}})"));
+        ServicesWorld s(
+            WithScript(R"({"rewarded": {"show": [{"outcome": "watched", "late": 8}]}})"));
         s.BootGame();
         StartAds(s);
         s.gm()->LevelFail();
@@ -206,10 +208,40 @@ TEST(AdManager, ALateReviveRewardRevivesTheLevelItWasFor) {
     }
 }
 
+// Two worlds in one process share no advert state: a rewarded advert that loads in one tells
+// that world's offers only, and the other world's lists, flags and units are its own.
+TEST(AdManager, TwoWorldsInOneProcessShareNoAdvertState) {
+    ServicesWorld first;
+    Offer firstOffer(first.world());
+    int firstHeard = 0;
+    base::Subscription heard = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++firstHeard; });
+    {
+        ServicesWorld second;  // the current world from here
+        Offer secondOffer(second.world());
+        StartAds(second);
+        EXPECT_TRUE(GameConstants::isRewardedAdReady);
+        EXPECT_TRUE(secondOffer.button->interactable);
+        EXPECT_FALSE(firstOffer.button->interactable) << "the other world's offer stays off";
+        EXPECT_EQ(firstHeard, 0);
+        EXPECT_EQ(MaxAdsManager::MRecAdUnitId.ref(), TestAdsConfig().adUnits.mrec);
+        first.world().MakeCurrent();
+        EXPECT_FALSE(GameConstants::isMaxInitialized);
+        EXPECT_FALSE(GameConstants::isRewardedAdReady);
+        second.world().MakeCurrent();
+    }
+    // The first world's ads start after the second world is gone: its own lists still work.
+    first.world().MakeCurrent();
+    EXPECT_FALSE(GameConstants::isMaxInitialized);
+    StartAds(first);
+    EXPECT_EQ(firstHeard, 1);
+    EXPECT_TRUE(firstOffer.button->interactable);
+    EXPECT_TRUE(first.ads->Is_RewardedReady());
+}
+
 TEST(AdManager, AStartAskedForTwiceSubscribesItsHandlersOnce) {
     ServicesWorld s;
     int loadedRaised = 0;
-    sdk::Subscription ok = MaxAdsManager::OnAdsLoaded.Subscribe([&] { ++loadedRaised; });
+    base::Subscription ok = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++loadedRaised; });
     s.ads->InitializeMaxAds();
     s.Frame();
     s.ads->InitializeMaxAds();  // still initialising
@@ -350,11 +382,11 @@ TEST(AdManager, AMagnetAdvertWatchedResumesThroughItsRewardOnly) {
         GameConstants::IsPlayerMoving = true;
     }));
     // Something stops the run between the reward and the close: the close must leave it so.
-    sdk::Subscription stop = s.services->adNetwork()
-                                 .events(AdFormat::Rewarded)
-                                 .rewardReceived.Subscribe([](const sdk::ads::AdEvent&) {
-                                     GameConstants::IsPlayerMoving = false;
-                                 });
+    base::Subscription stop = s.services->adNetwork()
+                                  .events(AdFormat::Rewarded)
+                                  .rewardReceived.Subscribe([](const sdk::ads::AdEvent&) {
+                                      GameConstants::IsPlayerMoving = false;
+                                  });
     s.Run(5.1);
     EXPECT_EQ(magnets, 1);
     EXPECT_EQ(s.Records("hidden", AdFormat::Rewarded).size(), 1u);
