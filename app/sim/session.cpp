@@ -155,18 +155,18 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     if (recorder) recorder->Redact(services->redaction());
 
     nlohmann::json scenes = nlohmann::json::array();
-    world.scenes().onLoaded.push_back([&](int index) {
+    world.scenes().onLoaded.Add([&](int index) {
         scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
         if (o.summaryKeep && scenes.size() > *o.summaryKeep) scenes.erase(scenes.begin());
     });
 
     int restarts = 0;  // loads of the restart scene, for the memory log
-    world.scenes().onLoaded.push_back(
+    world.scenes().onLoaded.Add(
         [&](int index) { restarts += index == sugarloop::content::kRestartScene; });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
-    world.scenes().onLoaded.push_back([&](int index) {
+    world.scenes().onLoaded.Add([&](int index) {
         if (index != sugarloop::content::kGameplayScene) return;
         if (bonusPending) {
             GameConstants::bonusLevel = true;
