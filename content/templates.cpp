@@ -102,31 +102,47 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
         engine::NodeRef SnakeBody::*slot;
         MeshModel model;
     };
+    using enum engine::MeshModel;
     const Deco decos[] = {
-        {"Cream2", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream2, &SnakeBody::m_cream2, MeshModel::Cream},
-        {"Cream3", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream3, &SnakeBody::m_cream3, MeshModel::Cream},
+        {"Cream2", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream2, &SnakeBody::m_cream2, Cream},
+        {"Cream3", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream3, &SnakeBody::m_cream3, Cream},
         {"Bunties",
          S,
          {0.25f, 0.3f, 0.1f},
          {0.18f, 0.18f, 0.18f},
          p.bunties,
-         &SnakeBody::m_bunties, MeshModel::Bunties},
+         &SnakeBody::m_bunties,
+         Bunties},
         {"Chocobar",
          B,
          {-0.2f, 0.32f, 0},
          {0.45f, 0.08f, 0.12f},
          p.chocobar,
-         &SnakeBody::m_chocobar, MeshModel::Chocobar},
+         &SnakeBody::m_chocobar,
+         Chocobar},
         {"Strawberry",
          S,
          {0, 0.4f, 0.25f},
          {0.25f, 0.25f, 0.25f},
          p.strawberry,
-         &SnakeBody::m_strawberry, MeshModel::Strawberry},
-        {"Sprinkles", C, {0, 0.3f, 0}, {0.9f, 0.03f, 0.9f}, p.sprinkles, &SnakeBody::m_sprinkles, MeshModel::Sprinkles},
-        {"Cherry", S, {0, 0.55f, 0}, {0.22f, 0.22f, 0.22f}, p.cherry, &SnakeBody::m_cherry, MeshModel::Cherry},
-        {"Banana", C, {0.25f, 0.32f, -0.2f}, {0.25f, 0.05f, 0.25f}, p.banana, &SnakeBody::m_banana, MeshModel::Kiwi},
-        {"Pine", B, {-0.25f, 0.34f, -0.2f}, {0.22f, 0.1f, 0.22f}, p.pine, &SnakeBody::m_pine, MeshModel::Pine},
+         &SnakeBody::m_strawberry,
+         Strawberry},
+        {"Sprinkles",
+         C,
+         {0, 0.3f, 0},
+         {0.9f, 0.03f, 0.9f},
+         p.sprinkles,
+         &SnakeBody::m_sprinkles,
+         Sprinkles},
+        {"Cherry", S, {0, 0.55f, 0}, {0.22f, 0.22f, 0.22f}, p.cherry, &SnakeBody::m_cherry, Cherry},
+        {"Banana",
+         C,
+         {0.25f, 0.32f, -0.2f},
+         {0.25f, 0.05f, 0.25f},
+         p.banana,
+         &SnakeBody::m_banana,
+         Kiwi},
+        {"Pine", B, {-0.25f, 0.34f, -0.2f}, {0.22f, 0.1f, 0.22f}, p.pine, &SnakeBody::m_pine, Pine},
     };
     for (const Deco& deco : decos) {
         Node* n = Mesh(w, d, deco.name, deco.shape, deco.pos, deco.scale, deco.mat);
@@ -188,8 +204,8 @@ Node* BuildMagnet(World& w, const Palette& p) {
     auto* spin = u->AddComponent<RotateModel>();
     spin->rotaionAngles = {0, 1, 0};
     spin->speed = 120;
-    LookOf(Mesh(w, n, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {1.2f, 0.02f, 1.2f},
-                p.shadow))
+    LookOf(
+        Mesh(w, n, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {1.2f, 0.02f, 1.2f}, p.shadow))
         .model = engine::MeshModel::BlobShadow;
     return n;
 }
@@ -216,8 +232,8 @@ Node* BuildKnife(World& w, const Palette& p) {
     knife->tag = "Obstacle";
     AddVolume(knife, {0.5f, 2.4f, 2.4f}, {0, 1.2f, 0});
     // The pieces fall apart when a shielded chain breaks through.
-    Node* blade = Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f},
-                       p.knifeBlade);
+    Node* blade =
+        Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f}, p.knifeBlade);
     LookOf(blade).model = engine::MeshModel::Blade;
     AddBody(blade);
     AddBody(Mesh(w, knife, "Handle", PrimitiveType::Box, {0, 2.1f, 0}, {0.3f, 0.5f, 0.9f},
@@ -261,8 +277,8 @@ Node* BuildShop(World& w, const Palette& p) {
     body->tag = "Shop";
     AddVolume(body, {3.5f, 3.f, 5.f}, {0, 1.5f, 0});
     Mesh(w, body, "Walls", PrimitiveType::Box, {0, 1.5f, 0}, {3.5f, 3.f, 5.f}, p.shopWall);
-    LookOf(Mesh(w, body, "Roof", PrimitiveType::Box, {-0.5f, 3.2f, 0}, {4.5f, 0.4f, 5.6f},
-                p.shopRoof))
+    LookOf(
+        Mesh(w, body, "Roof", PrimitiveType::Box, {-0.5f, 3.2f, 0}, {4.5f, 0.4f, 5.6f}, p.shopRoof))
         .model = engine::MeshModel::Roof;
     AddLabel(w, body, "Sign", "SHOP", {-1.9f, 2.4f, 0}, 0.8f);
     return shop;
@@ -451,26 +467,25 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     cash = BuildCash(w, p);
     magnet = BuildMagnet(w, p);
 
-    Node* juice = GateFrame(w, p, "Gate_Juice", "Gate_Juice", p.gateJuice, "JUICE",
-                           engine::GateSign::Juice);
+    Node* juice =
+        GateFrame(w, p, "Gate_Juice", "Gate_Juice", p.gateJuice, "JUICE", engine::GateSign::Juice);
     juice->AddComponent<TriggerJuice>()->childIndex = 3;
     gateJuice = juice;
 
-    Node* cream = GateFrame(w, p, "Gate_Cream", "Gate_Cream", p.gateCream, "CREAM",
-                           engine::GateSign::Cream);
+    Node* cream =
+        GateFrame(w, p, "Gate_Cream", "Gate_Cream", p.gateCream, "CREAM", engine::GateSign::Cream);
     cream->AddComponent<TriggerCream>();
     gateCream = cream;
 
-    Node* fry = GateFrame(w, p, "Gate_Fry", "Gate_Fry", p.gateFry, "FRY",
-                           engine::GateSign::Fry);
+    Node* fry = GateFrame(w, p, "Gate_Fry", "Gate_Fry", p.gateFry, "FRY", engine::GateSign::Fry);
     auto* fryer = fry->AddComponent<TriggerFry>();
     fryer->SmokeBurst =
         AddParticles(Child(w, fry, "Smoke", {0, 2.f, 0}), Color{0.8f, 0.8f, 0.8f, 0.7f}, 20, 0.6f);
     Mesh(w, fry, "Oil", PrimitiveType::Box, {0, 0.02f, 0}, {5.f, 0.04f, 1.5f}, p.gateFry);
     gateFry = fry;
 
-    Node* plate = GateFrame(w, p, "Gate_Plate", "Gate_Plate", p.gatePlate, "PLATE",
-                           engine::GateSign::Plate);
+    Node* plate =
+        GateFrame(w, p, "Gate_Plate", "Gate_Plate", p.gatePlate, "PLATE", engine::GateSign::Plate);
     auto* plater = plate->AddComponent<TriggerPlate>();
     Node* plates = Child(w, plate, "Plates", {0, 3.f, 0});
     for (int i = 0; i < 3; ++i)
@@ -480,15 +495,15 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     plater->plateAnim = plates->AddComponent<engine::Animator>(PlateController());
     gatePlate = plate;
 
-    Node* shape = GateFrame(w, p, "Gate_Shape", "Gate_Shape", p.gateShape, "SHAPE",
-                           engine::GateSign::Shape);
+    Node* shape =
+        GateFrame(w, p, "Gate_Shape", "Gate_Shape", p.gateShape, "SHAPE", engine::GateSign::Shape);
     auto* shaper = shape->AddComponent<TriggerShapeChange>();
     shaper->shapeParticle =
         AddParticles(Child(w, shape, "ShapeParticle", {0, 1.f, 0}), p.gateShape->color, 20);
     gateShape = shape;
 
     Node* topping = GateFrame(w, p, "Gate_Topping", "Gate_Topping", p.gateTopping, "TOPPING",
-                           engine::GateSign::Topping);
+                              engine::GateSign::Topping);
     topping->AddComponent<TriggerToppings>();
     gateTopping = topping;
 

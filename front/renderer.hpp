@@ -122,10 +122,10 @@ class Renderer {
         uint64_t node = 0;
         MeshId mesh = MeshId::Box;
         Part part = Part::Plain;
-        bool shaped = false;      // the mesh replaces the primitive
+        bool shaped = false;  // the mesh replaces the primitive
         engine::GateSign gate = engine::GateSign::Other;
-        bool decoration = false;  // a donut's topping, cream, juice or plate
-        int8_t side = 0;          // a kerb's side
+        bool decoration = false;                      // a donut's topping, cream, juice or plate
+        int8_t side = 0;                              // a kerb's side
         const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer (not read)
         uint64_t donutNode = 0;
         uint64_t firstSeen = 0, lastSeen = 0;  // frames
