@@ -1,7 +1,8 @@
 #pragma once
 // How the window dresses a mesh renderer beyond its primitive and colour. Content sets it when
-// it builds a node; the engine only holds it, copies carry it, and a headless run never reads
-// it. The front-end draws each model from primitives of its own.
+// it builds a node (the window reads it once, when it first meets the renderer); the engine only
+// holds it, copies carry it, and a headless run never reads it. The front-end draws each model
+// from primitives of its own.
 #include <cstdint>
 
 namespace engine {
