@@ -1,8 +1,8 @@
 #include "game/services/ads_button.hpp"
 
 #include "engine/ui/button.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/max_ads_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

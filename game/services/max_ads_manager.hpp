@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/generic_singleton.hpp"
 #include "game/services/advert_gate.hpp"
+#include "game/state/generic_singleton.hpp"
 #include "sdk/ads/ad_types.hpp"
 #include "sdk/common/signal.hpp"
 

@@ -31,9 +31,9 @@
 #include "engine/core/scenes.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/game_services.hpp"
 #include "game/services/max_ads_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "screens_fixture.hpp"
 #include "services_fixture.hpp"
 

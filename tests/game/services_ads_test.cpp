@@ -5,8 +5,8 @@
 
 #include "engine/app/application.hpp"
 #include "engine/ui/button.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/ads_button.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "services_fixture.hpp"
 

@@ -7,7 +7,7 @@
 #include "content/content.hpp"
 #include "engine/app/application.hpp"
 #include "engine/core/scenes.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "services_fixture.hpp"

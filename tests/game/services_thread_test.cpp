@@ -8,10 +8,10 @@
 
 #include "engine/core/world.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/game_services.hpp"
 #include "game/services/main_thread_queue.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
