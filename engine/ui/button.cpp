@@ -30,11 +30,23 @@ void ClickEvent::Invoke() const {
         if (l) l();
 }
 
+void Button::OnEnable() {
+    shownInFrame_ = world().frameCount();
+}
+
 bool Button::Click() {
     if (!IsInteractable()) return false;
     if (Observer* o = world().observer()) o->Report("press", &node(), {{"button", node().name}});
-    onClick.Invoke();
+    if (world().frameCount() == shownInFrame_)
+        StartRoutine(ClickNextFrame(), "ClickNextFrame");
+    else
+        onClick.Invoke();
     return true;
+}
+
+Routine Button::ClickNextFrame() {
+    co_await NextFrame{};
+    if (IsInteractable()) onClick.Invoke();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/routine.hpp"
 
 namespace engine {
 
@@ -33,6 +34,10 @@ class ClickEvent {
     std::vector<std::function<void()>> listeners_;
 };
 
+// A press that arrives before any frame has run since the button was shown (its screen has not
+// had its first tick, so what the screen shows may not be set up yet) is taken at once but
+// carried out with the next frame's routines, after that frame's ticks: it does what a press one
+// frame later would, and nothing if the button is hidden or disabled by then.
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
@@ -42,6 +47,12 @@ class Button : public Behaviour<Button> {
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     // Clicks the button if it can be clicked; returns whether it was.
     bool Click();
+
+    void OnEnable() override;
+
+  private:
+    Routine ClickNextFrame();
+    uint64_t shownInFrame_ = 0;
 };
 
 }  // namespace engine
