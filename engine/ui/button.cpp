@@ -32,20 +32,31 @@ void ClickEvent::Invoke() const {
 
 void Button::OnEnable() {
     shownInFrame_ = world().frameCount();
+    // Hiding stopped the routine that carries a pending press out; it still comes due.
+    if (pressPending_ && shownInFrame_ <= pressFrame_ + 1)
+        StartRoutine(ClickNextFrame(), "ClickNextFrame");
+    else
+        pressPending_ = false;
 }
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
     if (Observer* o = world().observer()) o->Report("press", &node(), {{"button", node().name}});
-    if (world().frameCount() == shownInFrame_)
-        StartRoutine(ClickNextFrame(), "ClickNextFrame");
-    else
+    if (world().frameCount() != shownInFrame_) {
         onClick.Invoke();
+    } else if (!pressPending_) {
+        // One press per frame: a second before the first is carried out adds nothing.
+        pressPending_ = true;
+        pressFrame_ = world().frameCount();
+        StartRoutine(ClickNextFrame(), "ClickNextFrame");
+    }
     return true;
 }
 
 Routine Button::ClickNextFrame() {
     co_await NextFrame{};
+    if (!pressPending_) co_return;  // carried out already
+    pressPending_ = false;
     if (IsInteractable()) onClick.Invoke();
 }
 

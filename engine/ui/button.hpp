@@ -37,7 +37,8 @@ class ClickEvent {
 // A press that arrives before any frame has run since the button was shown (its screen has not
 // had its first tick, so what the screen shows may not be set up yet) is taken at once but
 // carried out with the next frame's routines, after that frame's ticks: it does what a press one
-// frame later would, and nothing if the button is hidden or disabled by then.
+// frame later would, and nothing if the button is hidden or disabled by then. A hide and show
+// in between (a screen set up again) keeps it.
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
@@ -53,6 +54,8 @@ class Button : public Behaviour<Button> {
   private:
     Routine ClickNextFrame();
     uint64_t shownInFrame_ = 0;
+    uint64_t pressFrame_ = 0;
+    bool pressPending_ = false;
 };
 
 }  // namespace engine

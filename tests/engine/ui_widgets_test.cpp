@@ -152,11 +152,13 @@ TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
         const char* what;
         bool framesBefore;  // a frame runs between showing and pressing
         bool hideBefore;    // the screen is hidden again before the next frame
+        bool showAgain;     // and shown again (set up anew) before it
         int pressed;        // what the press saw after the next frame
     } cases[] = {
-        {"pressed after a frame", true, false, 7},
-        {"pressed at once: carried out after the next frame's ticks", false, false, 7},
-        {"pressed at once, hidden before the next frame: nothing", false, true, -1},
+        {"pressed after a frame", true, false, false, 7},
+        {"pressed at once: carried out after the next frame's ticks", false, false, false, 7},
+        {"pressed at once, hidden before the next frame: nothing", false, true, false, -1},
+        {"pressed at once, hidden and shown again: carried out", false, true, true, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +173,7 @@ TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
         if (c.framesBefore) w.Frame(1.f / 60);
         EXPECT_TRUE(b->Click()) << "the press is taken";
         if (c.hideBefore) panel->SetActive(false);
+        if (c.showAgain) panel->SetActive(true);
         const int before = screen->pressed;
         w.Frame(1.f / 60);
         if (!c.framesBefore) EXPECT_EQ(before, -1) << "not carried out before the next frame";
