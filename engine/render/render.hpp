@@ -10,6 +10,5 @@
 #include "engine/render/matrix4.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_effect.hpp"
-#include "engine/render/screen.hpp"
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/render/trail_renderer.hpp"
