@@ -148,9 +148,9 @@ TEST(RewardedOffers, EveryButtonThatShowsARewardedAdvertIsPressableOnlyWhileOneI
         EXPECT_TRUE(b->interactable) << "not pressable with an advert ready";
     }
     // The walk finds every kind of offer the screens make.
-    for (const char* name : {"MultiplyButton", "WatchAdButton", "UnlockButton", "ClaimButton",
-                             "FreeButton", "AdUnlock", "DoubleClaim", "GetNow", "PlayBonus",
-                             "Revive"})
+    for (const char* name :
+         {"MultiplyButton", "WatchAdButton", "UnlockButton", "ClaimButton", "FreeButton",
+          "AdUnlock", "DoubleClaim", "GetNow", "PlayBonus", "Revive"})
         EXPECT_NE(std::find(offers.begin(), offers.end(), name), offers.end()) << name;
 }
 
@@ -309,7 +309,8 @@ TEST(FirstFramePress, AWinCollectedAtTheScreensFirstFrameNeverPaysLessThanThePla
         const int before = g.world.prefs().GetInt("Coins", -1);
         SnakeController::m_cash = 150;
         g.gm->ScoreMultiplier();
-        engine::Button* b = Find(g.gm->ui_winMultiplier.get(), name)->GetComponent<engine::Button>();
+        engine::Button* b =
+            Find(g.gm->ui_winMultiplier.get(), name)->GetComponent<engine::Button>();
         ASSERT_TRUE(Pressable(b));
         EXPECT_TRUE(engine::ui::Press(
             g.world, b->node().GetComponent<engine::RectPosition>()->ScreenRect().center()));
