@@ -433,3 +433,24 @@ TEST(LevelSetUp, TheRemoteCameraSwitchReachesTheFollowCameraAtEverySetUp) {
     s.gm->LoadScene();
     EXPECT_FALSE(s.follow->followSideways);
 }
+
+TEST(LevelOutcome, TheStoreTutorialFirstShowsWithTheStoreButton) {
+    // Enough coins from the first level on: the tutorial waits for level 3, where the button it
+    // points at is shown, and then shows once.
+    FlowScene s;
+    s.world.prefs().SetInt("Coins", 5000);
+    s.Boot();
+    struct Step {
+        int level;
+        bool button, tutorial;
+    } steps[] = {{2, false, false}, {3, true, true}, {4, true, false}};
+    for (const Step& step : steps) {
+        s.gm->LevelComplete();
+        s.world.Frame(0.02f);
+        ASSERT_EQ(s.gm->m_currentLevel, step.level);
+        EXPECT_EQ(s.gm->button_Store->activeSelf(), step.button) << "level " << step.level;
+        EXPECT_EQ(s.gm->showTutorial, step.tutorial) << "level " << step.level;
+        EXPECT_EQ(s.gm->ui_tutorialSwipe->activeSelf(), step.tutorial) << "level " << step.level;
+        s.gm->HideStore();  // the store is closed again before the next level
+    }
+}
