@@ -8,6 +8,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/matrix4.hpp"
+#include "engine/render/mesh_look.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/render/skinned_mesh.hpp"

@@ -31,11 +31,10 @@ dg_advancedCamFollow* Follow(GameManager& gm) {
 
 }  // namespace
 
-const std::function<void()>& LevelOutcome::ReviveLevelReward() {
-    static const std::function<void()> cb = [] {
-        if (GameManager* gm = GameManager::inst.get()) gm->ReviveLevel();
+std::function<void()> LevelOutcome::ReviveLevelReward() {
+    return [controller = engine::Handle<GameManager>(&gm)] {
+        if (GameManager* g = controller.get()) g->ReviveLevel();
     };
-    return cb;
 }
 
 void LevelOutcome::OnLevelStarted() {
@@ -160,6 +159,8 @@ void LevelOutcome::Revive() {
 }
 
 void LevelOutcome::ReviveLevel() {
+    // A reward that came after the advert had closed finds the fail panel back up.
+    Show(gm.ui_levelFail, false);
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
     Analytics::LevelRevived(gm.m_currentLevel);

@@ -7,8 +7,8 @@
 namespace sugarloop {
 
 void AdsButton::Awake() {
-    loaded_ = MaxAdsManager::OnAdsLoaded.Subscribe([this] { ActivateButton(); });
-    failed_ = MaxAdsManager::OnAdsLoadedFailed.Subscribe([this] { DeactivateButton(); });
+    loaded_ = MaxAdsManager::OnAdsLoaded->Subscribe([this] { ActivateButton(); });
+    failed_ = MaxAdsManager::OnAdsLoadedFailed->Subscribe([this] { DeactivateButton(); });
 }
 
 void AdsButton::OnEnable() {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/node.hpp"
@@ -58,6 +59,13 @@ struct RunState {
     int m_cash = 1;
     // The daily prize's day counter, PrizeBoxPanel::dayCounter.
     int prizeDayCounter = 0;
+
+    // The ad manager's lists, raised when a rewarded advert has loaded and when loading one
+    // failed (MaxAdsManager::OnAdsLoaded, OnAdsLoadedFailed), and its MREC and app-open units.
+    base::Signal<> OnAdsLoaded;
+    base::Signal<> OnAdsLoadedFailed;
+    std::string MRecAdUnitId;
+    std::string AppOpenAdUnitId;
 
     // The static instance registered under `key` (see InstanceOf).
     engine::Handle<engine::Component>& Instance(const void* key) {

@@ -171,7 +171,7 @@ struct BootedGame {
         o.journal.writeFile = false;
         o.adsConfig = TestAdsConfig();
         services = std::make_unique<GameServices>(world, std::move(o));
-        world.scenes().onLoaded.push_back([this](int i) { loads.push_back({world.time(), i}); });
+        world.scenes().onLoaded.Add([this](int i) { loads.push_back({world.time(), i}); });
         content::RegisterScenes(world);
         world.scenes().LoadNow(content::kBootScene);
     }
