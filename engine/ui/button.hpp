@@ -37,9 +37,9 @@ class ClickEvent {
 
 // A press that arrives before any frame has run since the button was shown (its screen has not
 // had its first tick, so what the screen shows may not be set up yet) is taken at once but
-// carried out with the next frame's routines, after that frame's ticks: it does what a press one
-// frame later would, and nothing if the button is hidden or disabled by then. A hide and show
-// in between (a screen set up again) keeps it.
+// carried out at the end of the next frame, after that frame's ticks and routines: it does what
+// a press one frame later would, and nothing if the button is hidden or disabled by then. A hide
+// and show in between (a screen set up again) keeps it, and such presses keep their order.
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
@@ -53,7 +53,7 @@ class Button : public Behaviour<Button> {
     void OnEnable() override;
 
   private:
-    Routine ClickNextFrame();
+    static Routine CarryOutPress(Handle<Button> button);
     uint64_t shownInFrame_ = 0;
     uint64_t pressFrame_ = 0;
     bool pressPending_ = false;

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 
@@ -164,7 +165,9 @@ TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
         SCOPED_TRACE(c.what);
         World w;
         w.Frame(1.f / 60);
-        Node* panel = w.CreateNode("panel");
+        Node* canvas = w.CreateNode("canvas");
+        canvas->AddComponent<Canvas>();
+        Node* panel = w.CreateNode("panel", canvas);
         panel->SetActive(false);
         auto* screen = panel->AddComponent<Screen>();
         auto* b = w.CreateNode("button", panel)->AddComponent<Button>();
@@ -181,6 +184,31 @@ TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
         w.Frame(1.f / 60);
         EXPECT_EQ(screen->pressed, c.pressed) << "carried out once";
     }
+}
+
+TEST(UiButton, PressesCarriedOutAFrameLaterKeepTheirOrder) {
+    World w;
+    w.Frame(1.f / 60);
+    Node* canvas = w.CreateNode("canvas");
+    canvas->AddComponent<Canvas>();
+    std::vector<std::string> calls;
+    Button* buttons[2];
+    Node* nodes[2];
+    const char* labels[2] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        nodes[i] = w.CreateNode(labels[i], canvas);
+        buttons[i] = nodes[i]->AddComponent<Button>();
+        buttons[i]->onClick.AddListener([&calls, l = labels[i]] { calls.push_back(l); });
+    }
+    buttons[0]->Click();
+    buttons[1]->Click();
+    // Set up again in the other order before the frame that carries them out.
+    for (int i : {1, 0}) {
+        nodes[i]->SetActive(false);
+        nodes[i]->SetActive(true);
+    }
+    w.Frame(1.f / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(UiSlider, ValueIsClampedAndListenersHearRealChanges) {
