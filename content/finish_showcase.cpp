@@ -49,14 +49,14 @@ void FinishShowcase::LateUpdate() {
     const float span = std::min(std::fabs(column.x - subject.x), 12.f);
     const float distance = 17.f + 0.8f * span;
     // The newest step sits in the upper part of the picture, the cake or face below it.
-    const float y = std::max(column.y - 0.3f * distance, std::min(subject.y, column.y));
+    const float y = std::max(column.y - 0.12f * distance, std::min(subject.y, column.y));
     const Vector3 goal{0.5f * (subject.x + column.x), y, 0.5f * (subject.z + column.z)};
     const float dt = std::max(engine::Time::deltaTime(), 0.f);
     if (cam->showcaseWeight <= 0) {
         focus_ = goal;
         span_ = span;
     }
-    const float k = 1.f - std::exp(-4.f * dt);
+    const float k = 1.f - std::exp(-8.f * dt);
     focus_ = Vector3::Lerp(focus_, goal, k);
     span_ += (span - span_) * k;
     cam->showcasePoint = focus_;
