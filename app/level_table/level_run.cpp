@@ -26,8 +26,8 @@ bool Shown(const engine::NodeRef& n) {
 
 }  // namespace
 
-LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed,
-                   const std::string& steering, double maxSeconds) {
+LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, const std::string& steering,
+                   double maxSeconds) {
     const std::unique_ptr<sim::Steering> steer = sim::MakeSteering(steering);
     engine::World world(engine::WorldConfig{.seed = seed});
     world.MakeCurrent();

@@ -75,7 +75,8 @@ std::vector<std::string> StaleLines(const std::string& text, const std::string& 
     if (!table.header.empty()) {
         const int at = FindHeader(lines);
         const std::string mine =
-            at < 0 ? "" : lines[static_cast<size_t>(at)] + "\n" + lines[static_cast<size_t>(at) + 1];
+            at < 0 ? ""
+                   : lines[static_cast<size_t>(at)] + "\n" + lines[static_cast<size_t>(at) + 1];
         if (at < 0)
             stale.push_back(file + ": no table header \"| # | …\"; this run's: " + table.header);
         else if (mine != table.header)

@@ -13,7 +13,7 @@ inline constexpr const char* kTableHeader =
     "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|";
 
 struct TableText {
-    std::string seedsLine;  // "Bot runs with seeds …"; empty without runs
+    std::string seedsLine;          // "Bot runs with seeds …"; empty without runs
     std::vector<std::string> rows;  // the rows played
     std::string header;             // the header and its rule, two lines; empty: not compared
 };

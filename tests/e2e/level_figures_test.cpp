@@ -217,14 +217,14 @@ TEST(LevelRules, RunRulesAskForAWinInTheRightTime) {
 
     // A hard level may be lost now and then, not more than once in three runs; a teaching level
     // or a bonus level never.
-    EXPECT_TRUE(levels::CheckRuns(levels::kFirstHardLevel, false, {won, lost, won}, {}, seeds)
-                    .empty());
-    EXPECT_TRUE(Mentions(
-        levels::CheckRuns(levels::kFirstHardLevel, false, {lost, lost, won}, {}, seeds),
-        "the bot loses 2 of 3 runs, more than one in three"));
-    EXPECT_TRUE(Mentions(levels::CheckRuns(levels::kFirstHardLevel - 1, false, {won, lost, won},
-                                           {}, seeds),
-                         "seed 8: the bot does not win"));
+    EXPECT_TRUE(
+        levels::CheckRuns(levels::kFirstHardLevel, false, {won, lost, won}, {}, seeds).empty());
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(levels::kFirstHardLevel, false, {lost, lost, won}, {}, seeds),
+                 "the bot loses 2 of 3 runs, more than one in three"));
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(levels::kFirstHardLevel - 1, false, {won, lost, won}, {}, seeds),
+                 "seed 8: the bot does not win"));
     EXPECT_TRUE(Mentions(levels::CheckRuns(20, true, {won, lost, won}, {}, seeds),
                          "seed 8: the bot does not win"));
 }
@@ -252,10 +252,10 @@ TEST(LevelRules, NeverSteeringMustEarnClearlyLessThanTheBot) {
         bool broken;
     } cases[] = {
         {5, false, {1000, 1000}, {899, 899}, false},
-        {5, false, {1000, 1000}, {900, 900}, true},    // 90 % is too much
-        {5, false, {1000, 1000}, {1000, 800}, true},   // the mean counts, not the best run
-        {5, false, {1000, 1000}, {1200, 0}, false},    // one crash costs the mean half
-        {12, false, {2000, 0}, {950, 950}, true},      // a lost bot run lowers the bar
+        {5, false, {1000, 1000}, {900, 900}, true},     // 90 % is too much
+        {5, false, {1000, 1000}, {1000, 800}, true},    // the mean counts, not the best run
+        {5, false, {1000, 1000}, {1200, 0}, false},     // one crash costs the mean half
+        {12, false, {2000, 0}, {950, 950}, true},       // a lost bot run lowers the bar
         {1, false, {1000, 1000}, {1000, 1000}, false},  // the first level teaches: no steering
         {5, true, {1000, 1000}, {1000, 1000}, false},   // a bonus level is a treat
     };
@@ -265,6 +265,7 @@ TEST(LevelRules, NeverSteeringMustEarnClearlyLessThanTheBot) {
         EXPECT_EQ(Mentions(broken, "never steering earns"), c.broken)
             << c.level << " " << c.straight[0] << "/" << c.straight[1];
     }
-    EXPECT_TRUE(Mentions(levels::CheckRuns(5, false, runs({1000, 1000}), runs({950, 950}), seeds),
-                         "never steering earns 950, 95 % of the bot's 1000 (it must stay under 90 %)"));
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(5, false, runs({1000, 1000}), runs({950, 950}), seeds),
+                 "never steering earns 950, 95 % of the bot's 1000 (it must stay under 90 %)"));
 }
