@@ -1,8 +1,8 @@
 // sugarloop-levels: plays every built-in level with the simulator's bot, and without steering at
 // all, for several seeds and prints what the runs did next to the level's design figures, as a
-// Markdown table. With
-// --check it also checks the level rules and fails when one is broken; with --readme FILE it
-// checks (or, with --update, rewrites) the rows of FILE's table for the levels it played.
+// Markdown table. With --check it also checks the level rules and fails when one is broken; with
+// --readme FILE it checks (or, with --update, rewrites) the header and the rows of FILE's table
+// for the levels it played.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
