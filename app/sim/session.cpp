@@ -217,7 +217,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     while (phase != Phase::Done || (scriptPlayer && world.unscaledTime() < scriptEnd)) {
         if (o.beforeFrame) o.beforeFrame(world, PhaseName(phase));
         // A full-screen advert covers the game: no press reaches a button under it.
-        const bool covered = services->adNetwork().showing().has_value();
+        const bool covered = services->adNetwork().onScreen() != nullptr;
         // The script's lines first: what it does this frame wins over the bot.
         const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world, covered);
         const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
