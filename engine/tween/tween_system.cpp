@@ -98,6 +98,12 @@ bool TweenHandle::IsActive() const {
 // the shakes it has always had.
 TweenSystem::TweenSystem(World& world)
     : random_(0x7ee17ee1ULL ^ ((world.seed() - 1) * 0x9e3779b97f4a7c15ULL)) {
+    // Room for the tweens a busy scene runs at once, so that play rarely grows the lists.
+    constexpr size_t kSlots = 64;
+    slots_.reserve(kSlots);
+    for (size_t i = 0; i < kSlots; ++i) slots_.push_back(std::make_unique<TweenState>());
+    for (size_t i = kSlots; i-- > 0;) free_.push_back(static_cast<uint32_t>(i));
+    tweens_.reserve(kSlots);
     world.loop().Add(LoopHook::Tweens, this,
                      [](void* self, float dt) { static_cast<TweenSystem*>(self)->Update(dt); });
 }

@@ -49,9 +49,14 @@ struct Callers {
     bool inFrame = false;
     std::map<std::vector<void*>, uint64_t> stacks;
     std::vector<std::vector<void*>> frame;  // this frame's, kept if the frame is counted
+    std::map<std::vector<void*>, uint64_t> frames;  // frames in which each stack allocated
     void Keep(bool keep) {
-        if (keep)
+        if (keep) {
             for (auto& s : frame) ++stacks[s];
+            std::sort(frame.begin(), frame.end());
+            frame.erase(std::unique(frame.begin(), frame.end()), frame.end());
+            for (auto& s : frame) ++frames[s];
+        }
         frame.clear();
     }
 };
@@ -89,7 +94,9 @@ inline void PrintCallers(size_t most) {
     for (auto& [stack, n] : TheCallers().stacks) list.emplace_back(n, stack);
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (size_t i = 0; i < std::min(most, list.size()); ++i) {
-        std::printf("---- %llu allocations\n", static_cast<unsigned long long>(list[i].first));
+        std::printf("---- %llu allocations in %llu frames\n",
+                    static_cast<unsigned long long>(list[i].first),
+                    static_cast<unsigned long long>(TheCallers().frames[list[i].second]));
         std::fflush(stdout);
         auto& s = list[i].second;
         backtrace_symbols_fd(s.data(), static_cast<int>(s.size()), 1);
