@@ -1,6 +1,7 @@
 #pragma once
 // Counts heap allocations, for the tests and benches that prove a path allocates nothing.
-// Include it in one source file of a program only: it defines the program's operator new.
+// It defines the program's operator new: in a program of several files that include it, every
+// file but one defines ALLOC_COUNTER_ELSEWHERE first.
 //
 //   alloc_counter::Counting all(alloc_counter::Threads::All);   // every thread
 //   alloc_counter::Counting here(alloc_counter::Threads::This); // only the calling thread
@@ -113,6 +114,11 @@ inline void Prepare() {
 inline const bool hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
 }  // namespace alloc_counter
 #else
+namespace alloc_counter {
+inline const bool hooked = true;
+inline void Prepare() {}
+}  // namespace alloc_counter
+#ifndef ALLOC_COUNTER_ELSEWHERE
 // The replacements pair malloc with free; GCC cannot see that once they are inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -140,8 +146,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
-namespace alloc_counter {
-inline const bool hooked = true;
-inline void Prepare() {}
-}  // namespace alloc_counter
+#endif
 #endif
