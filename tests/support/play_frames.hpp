@@ -21,7 +21,7 @@
 namespace playframes {
 
 // Seeds with which --bonus from level 5 picks each of the four bonus levels.
-inline constexpr uint64_t kBonusSeeds[] = {1, 2, 3, 4};
+inline constexpr uint64_t kBonusSeeds[] = {1, 2, 3, 7};
 
 struct Counts {
     uint64_t frames = 0;             // frames counted
