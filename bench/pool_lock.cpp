@@ -53,8 +53,9 @@ int main() {
                         round + 1, most, p9999);
         }
     }
-    std::printf("goal: no allocation waits on another thread's system call; longest stall "
-                "%.2f ms\n",
-                worst / 1000.0);
+    std::printf(
+        "goal: no allocation waits on another thread's system call; longest stall "
+        "%.2f ms\n",
+        worst / 1000.0);
     return 0;
 }

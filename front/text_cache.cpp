@@ -135,7 +135,8 @@ const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int 
         const size_t n = WrapTextInto(
             stripped_, wrap, [this, px, bold](std::string_view s) { return Measure(s, px, bold); },
             wrapped_, candidate_);
-        for (size_t i = 0; i < n; ++i) b.lines.push_back(Rasterise(wrapped_[i], px, bold, b.outline));
+        for (size_t i = 0; i < n; ++i)
+            b.lines.push_back(Rasterise(wrapped_[i], px, bold, b.outline));
         it = blocks_.insert(std::move(entry)).position;
     }
     it->second.lastUsed = frame_;

@@ -29,12 +29,13 @@ struct Totals {
 };
 
 void Print(const char* name, const playframes::Counts& c) {
-    std::printf("%-22s frames %6llu  allocating %5llu (running %llu, screens %llu)  allocations %7llu"
-                "  most %4llu  load/summary frames %3llu\n",
-                name, (unsigned long long)c.frames, (unsigned long long)c.Allocating(),
-                (unsigned long long)c.allocatingRunning, (unsigned long long)c.allocatingScreens,
-                (unsigned long long)c.allocations, (unsigned long long)c.most,
-                (unsigned long long)c.setFrames);
+    std::printf(
+        "%-22s frames %6llu  allocating %5llu (running %llu, screens %llu)  allocations %7llu"
+        "  most %4llu  load/summary frames %3llu\n",
+        name, (unsigned long long)c.frames, (unsigned long long)c.Allocating(),
+        (unsigned long long)c.allocatingRunning, (unsigned long long)c.allocatingScreens,
+        (unsigned long long)c.allocations, (unsigned long long)c.most,
+        (unsigned long long)c.setFrames);
     std::fflush(stdout);
 }
 
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
     bool where = false;
     int only = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--where") == 0) where = true;
-        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) only = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--where") == 0)
+            where = true;
+        else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc)
+            only = std::atoi(argv[++i]);
     }
     if (where) playframes::TraceCallers(true);
     playframes::Counts all;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     front::WindowApp app(world, run);
     sugarloop::content::RegisterScenes(world);
     bool loaded = false;
-    world.scenes().onLoaded.push_back([&loaded](int) { loaded = true; });
+    world.scenes().onLoaded.Add([&loaded](int) { loaded = true; });
     world.scenes().LoadNow(sugarloop::content::kBootScene);
 
     uint64_t frames = 0, allocating = 0, allocations = 0, most = 0, loadFrames = 0;
@@ -80,15 +80,17 @@ int main(int argc, char** argv) {
         allocating += n > 0;
         most = std::max(most, n);
     }
-    std::printf("window, %.0f simulated s: frames %llu  allocating %llu  allocations %llu  most %llu"
-                "  load frames %llu (level %lld reached)\n",
-                seconds, (unsigned long long)frames, (unsigned long long)allocating,
-                (unsigned long long)allocations, (unsigned long long)most,
-                (unsigned long long)loadFrames, (long long)world.prefs().GetInt("Level", 1));
-    std::printf("goal: 0 frames that allocate on the main thread; now: %llu of %llu (%.2f per "
-                "frame)\n",
-                (unsigned long long)allocating, (unsigned long long)frames,
-                frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
+    std::printf(
+        "window, %.0f simulated s: frames %llu  allocating %llu  allocations %llu  most %llu"
+        "  load frames %llu (level %lld reached)\n",
+        seconds, (unsigned long long)frames, (unsigned long long)allocating,
+        (unsigned long long)allocations, (unsigned long long)most, (unsigned long long)loadFrames,
+        (long long)world.prefs().GetInt("Level", 1));
+    std::printf(
+        "goal: 0 frames that allocate on the main thread; now: %llu of %llu (%.2f per "
+        "frame)\n",
+        (unsigned long long)allocating, (unsigned long long)frames,
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
     if (where) playframes::PrintCallers(400);
     return 0;
 }

@@ -23,8 +23,9 @@ class InlineFunction<R(Args...), Capacity> {
               class = std::enable_if_t<!std::is_same_v<D, InlineFunction> &&
                                        std::is_invocable_r_v<R, D&, Args...>>>
     InlineFunction(F&& f) {
-        static_assert(sizeof(D) <= Capacity, "the callable's captures do not fit: make them "
-                                             "smaller or the capacity larger");
+        static_assert(sizeof(D) <= Capacity,
+                      "the callable's captures do not fit: make them "
+                      "smaller or the capacity larger");
         static_assert(alignof(D) <= alignof(std::max_align_t), "the callable is over-aligned");
         static_assert(std::is_copy_constructible_v<D>, "the callable must be copyable");
         // An empty std::function or a null pointer makes an empty one.

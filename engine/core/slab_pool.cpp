@@ -18,7 +18,8 @@ char* ChunkOf(void* p) {
 
 // The chunks of every pool, carved out of regions of 2 MB (the size of a huge page) aligned to
 // their size. A chunk given back is handed out again before a region is cut further; regions
-// are never given back; a new region's chunks are handed out in address order. Where the system has no such memory, each chunk is its own allocation.
+// are never given back; a new region's chunks are handed out in address order. Where the system has
+// no such memory, each chunk is its own allocation.
 class ChunkReserve {
   public:
     static ChunkReserve& Shared() {

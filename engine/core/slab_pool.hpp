@@ -19,9 +19,9 @@
 //
 // Under AddressSanitizer the pools pass everything to operator new and delete, so that the
 // sanitizer still sees a use of a destroyed node or component.
-#include <mutex>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <vector>
 

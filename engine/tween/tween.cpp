@@ -163,11 +163,11 @@ class ShakeOffsets {
     std::vector<Vector3> more_;
 };
 
-auto ShakeCurve(TweenSystem& system, Vector3 strength, float duration, int vibrato,
-                bool fadeOut) {
+auto ShakeCurve(TweenSystem& system, Vector3 strength, float duration, int vibrato, bool fadeOut) {
     int n = Swings(vibrato, duration);
     TweenSystem* sys = &system;
-    return [sys, strength, n, fadeOut] { return ShakeOffsets(sys->random(), strength, n, fadeOut); };
+    return
+        [sys, strength, n, fadeOut] { return ShakeOffsets(sys->random(), strength, n, fadeOut); };
 }
 
 }  // namespace

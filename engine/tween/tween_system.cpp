@@ -240,19 +240,17 @@ int TweenSystem::KillAll(bool complete) {
 }
 
 bool TweenSystem::IsTweening(const Node* owner) const {
-    return owner &&
-           std::any_of(tweens_.begin(), tweens_.end(), [&](uint32_t slot) {
+    return owner && std::any_of(tweens_.begin(), tweens_.end(), [&](uint32_t slot) {
                const TweenState& s = *slots_[slot];
                return !s.finished && s.hasOwner && s.owner.get() == owner;
            });
 }
 
 size_t TweenSystem::ActiveCount() const {
-    return static_cast<size_t>(std::count_if(
-        tweens_.begin(), tweens_.end(), [this](uint32_t slot) {
-            const TweenState& s = *slots_[slot];
-            return !s.finished && !s.OwnerGone();
-        }));
+    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [this](uint32_t slot) {
+        const TweenState& s = *slots_[slot];
+        return !s.finished && !s.OwnerGone();
+    }));
 }
 
 }  // namespace engine

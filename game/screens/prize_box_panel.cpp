@@ -126,8 +126,9 @@ void PrizeBoxPanel::CheckTimeDifference() {
             if (left != shownTime_) {
                 // Written into the texts' own buffers: nothing is allocated once a second.
                 if (textTimeDue)
-                    textTimeDue->text.assign("Come back in ").append(left).append(
-                        " for your next reward");
+                    textTimeDue->text.assign("Come back in ")
+                        .append(left)
+                        .append(" for your next reward");
                 if (timeText) timeText->text.assign(left);
                 shownTime_ = std::move(left);
             }

@@ -83,7 +83,8 @@ TEST_F(SteadyFrameTest, MovingSceneDrawsWithoutHeapAllocations) {
     counting = true;
     for (int i = 0; i < 120; ++i) app->Step();
     counting = false;
-    EXPECT_EQ(alloc_counter::allocations.load(), 0u) << "heap allocations while drawing 120 steady frames";
+    EXPECT_EQ(alloc_counter::allocations.load(), 0u)
+        << "heap allocations while drawing 120 steady frames";
 }
 
 TEST_F(SteadyFrameTest, TextsAreRasterisedOncePerStringAndSize) {

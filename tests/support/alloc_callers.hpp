@@ -21,7 +21,7 @@ struct Callers {
     bool on = false;
     bool inFrame = false;
     std::map<std::vector<void*>, uint64_t> stacks;
-    std::vector<std::vector<void*>> frame;  // this frame's, kept if the frame is counted
+    std::vector<std::vector<void*>> frame;          // this frame's, kept if the frame is counted
     std::map<std::vector<void*>, uint64_t> frames;  // frames in which each stack allocated
     void Keep(bool keep) {
         if (keep) {

@@ -23,7 +23,7 @@
 
 namespace alloc_counter {
 
-inline std::atomic<bool> counting{false};     // on every thread
+inline std::atomic<bool> counting{false};       // on every thread
 inline thread_local bool countingHere = false;  // on this thread
 inline std::atomic<uint64_t> allocations{0};
 inline std::atomic<bool> ownCodeOnly{false};

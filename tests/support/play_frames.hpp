@@ -74,7 +74,7 @@ inline Counts Play(sim::SessionOptions o) {
         TheCallers().Keep(!first && !loaded && !flag.wrote);
         alloc_counter::counting = here;
         if (first) {
-            world.scenes().onLoaded.push_back([&loaded](int) { loaded = true; });
+            world.scenes().onLoaded.Add([&loaded](int) { loaded = true; });
             first = false;
         } else if (loaded || flag.wrote) {
             ++counts.setFrames;
