@@ -1,7 +1,9 @@
 // How long one allocation from a scene pool can stall while another thread grows the same
 // pool: two threads each make 400 000 objects of 64 bytes (every 2 MB region of the reserve is
-// mapped and touched afresh) and free them, three rounds, timing every Allocate. Prints the
-// longest stall and the 99.99th percentile per thread. Run it on two cores:
+// mapped and touched afresh) and free them, three rounds, timing every Allocate. Prints per
+// thread the time spent in Allocate, its 99.9th and 99.99th percentiles and the longest stall;
+// on a loaded machine the longest stall is mostly the scheduler's, the percentiles are steadier.
+// Run it on two cores:
 //   taskset -c 0,1 build/release/bin/pool_lock
 #include <algorithm>
 #include <chrono>
@@ -45,12 +47,16 @@ int main() {
         Work(pool, a);
         other.join();
         for (Stalls* s : {&a, &b}) {
+            double sum = 0;
+            for (double us : s->us) sum += us;
             std::sort(s->us.begin(), s->us.end());
             const double most = s->us.back();
-            const double p9999 = s->us[s->us.size() * 9999 / 10000];
             worst = std::max(worst, most);
-            std::printf("round %d: longest allocation %.1f us, 99.99th percentile %.2f us\n",
-                        round + 1, most, p9999);
+            std::printf(
+                "round %d: in Allocate %.1f ms in all; 99.9th percentile %.2f us, "
+                "99.99th %.1f us, longest %.1f us\n",
+                round + 1, sum / 1000.0, s->us[s->us.size() * 999 / 1000],
+                s->us[s->us.size() * 9999 / 10000], most);
         }
     }
     std::printf(
