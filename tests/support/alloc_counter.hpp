@@ -90,10 +90,10 @@ inline bool FromOwnCode() {
     static const void* runtime = Base(reinterpret_cast<const void*>(&std::terminate));
     void* frames[24];
     int n = backtrace(frames, 24);
-    // This hook, then the sanitizer's allocator, then who asked for the memory.
+    // This hook (its frames), then the sanitizer's allocator, then who asked for the memory.
     int i = 0;
     while (i < n && Base(frames[i]) != self) ++i;
-    ++i;
+    while (i < n && Base(frames[i]) == self) ++i;
     while (i < n && (Base(frames[i]) == sanitizer || Base(frames[i]) == runtime)) ++i;
     return i < n && Base(frames[i]) == self;
 }
