@@ -15,6 +15,7 @@ constexpr int kAtlasSize = 2048;
 }
 
 TextCache::TextCache() {
+    spare_.reserve(kSpareBlocks);
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         engine::Log::Error("SDL_ttf: {}", TTF_GetError());
         return;
@@ -120,6 +121,8 @@ const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int 
             Blocks one;
             one.emplace(Key{}, TextBlock{});
             entry = one.extract(one.begin());
+            // Room for most labels, so that a reused entry seldom has to grow its key.
+            entry.key().text.reserve(kKeyRoom);
         }
         Key& key = entry.key();
         key.text.assign(text);

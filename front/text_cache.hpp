@@ -75,6 +75,7 @@ class TextCache {
     };
     using Blocks = std::map<Key, TextBlock, Less>;
     static constexpr size_t kSpareBlocks = 256;
+    static constexpr size_t kKeyRoom = 64;
     Blocks::iterator Drop(Blocks::iterator it);
     TTF_Font* Font(int pixelSize, bool bold, int outline = 0);
     TextLine Rasterise(const std::string& line, int px, bool bold, int outline);
