@@ -25,6 +25,7 @@
 #include "front/demo_scene.hpp"
 #include "front/file_watch.hpp"
 #include "front/input_bridge.hpp"
+#include "front/storage_sync.hpp"
 #include "front/window_app.hpp"
 #include "game/services/game_services.hpp"
 
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
     world.MakeCurrent();
     try {
         world.AttachPreferences(engine::Preferences::OpenDefault(
-            args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt));
+            args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt,
+            front::PlatformStorageSync()));
     } catch (const std::exception& e) {
         engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
     }
