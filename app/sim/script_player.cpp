@@ -137,7 +137,7 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
             w.app().SetPaused(false);
             break;
         case ScriptVerb::AdvanceClock:
-            clock_->Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            clock_->Advance(std::chrono::duration_cast<engine::WallClock::Duration>(
                 std::chrono::duration<double, std::ratio<3600>>(line.a)));
             if (engine::Observer* o = w.observer())
                 o->Report("clock.advance", nullptr, {{"hours", line.a}});

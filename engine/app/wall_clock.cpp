@@ -1,6 +1,7 @@
 #include "engine/app/wall_clock.hpp"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace engine {
 
@@ -83,6 +84,7 @@ std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view s) {
     const auto utc = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + frac - offset;
     // The clock counts nanoseconds: dates it cannot hold (before 1677-09-21, after 2262-04-11)
     // are refused.
+    static_assert(std::is_same_v<WallClock::Duration, nanoseconds>);
     using Point = WallClock::TimePoint;
     if (utc < time_point_cast<Ticks>(Point::min()) || utc > time_point_cast<Ticks>(Point::max()))
         return std::nullopt;

@@ -11,7 +11,10 @@ namespace engine {
 
 class WallClock {
   public:
-    using TimePoint = std::chrono::system_clock::time_point;
+    // Nanoseconds on every standard library (libc++'s system clock counts microseconds), so that
+    // a run's dates are the same texts everywhere.
+    using Duration = std::chrono::nanoseconds;
+    using TimePoint = std::chrono::time_point<std::chrono::system_clock, Duration>;
     virtual ~WallClock() = default;
     virtual TimePoint Now() const = 0;
 };
@@ -19,7 +22,9 @@ class WallClock {
 // The system clock.
 class SystemWallClock final : public WallClock {
   public:
-    TimePoint Now() const override { return std::chrono::system_clock::now(); }
+    TimePoint Now() const override {
+        return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
+    }
 };
 
 // A clock that stands still until it is set or moved.
@@ -29,9 +34,9 @@ class ManualWallClock final : public WallClock {
     explicit ManualWallClock(TimePoint start) : now_(start) {}
     TimePoint Now() const override { return now_; }
     void Set(TimePoint t) { now_ = t; }
-    void Advance(std::chrono::system_clock::duration d) { now_ += d; }
+    void Advance(Duration d) { now_ += d; }
     void AdvanceSeconds(double seconds) {
-        Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        Advance(std::chrono::duration_cast<Duration>(
             std::chrono::duration<double>(seconds)));
     }
 

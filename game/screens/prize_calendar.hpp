@@ -38,7 +38,7 @@ class PrizeEvent {
 class PrizeCalendar : public engine::Behaviour<PrizeCalendar> {
   public:
     using TimePoint = engine::WallClock::TimePoint;
-    using Duration = std::chrono::system_clock::duration;
+    using Duration = engine::WallClock::Duration;
 
     std::vector<PrizeEntry> rewards;
     std::optional<TimePoint> lastRewardTime;  // empty: never claimed
