@@ -33,6 +33,13 @@ EMSCRIPTEN_KEEPALIVE double sugarloop_game_seconds() {
     return w ? w->unscaledTime() : 0;
 }
 
+// "Saving", "NotSaving" or "SetAsideDamaged" (engine/prefs/preference_backend.hpp).
+EMSCRIPTEN_KEEPALIVE const char* sugarloop_saving() {
+    engine::World* w = engine::World::CurrentOrNull();
+    if (!w) return "";
+    return engine::SavingStateName(w->prefs().savingStatus().state).data();
+}
+
 // Whether a node of that name is active in the scene (a panel on screen).
 EMSCRIPTEN_KEEPALIVE int sugarloop_shown(const char* name) {
     engine::World* w = engine::World::CurrentOrNull();
