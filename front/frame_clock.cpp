@@ -19,7 +19,8 @@ int FrameClock::FramesDue(double now) {
     owed_ += std::max(0.0, now - last_);
     last_ = now;
     const double whole = std::round(owed_ / step_);
-    if (whole >= 1 && std::fabs(owed_ - whole * step_) <= kToleranceOfStep * step_) owed_ = whole * step_;
+    if (whole >= 1 && std::fabs(owed_ - whole * step_) <= kToleranceOfStep * step_)
+        owed_ = whole * step_;
     int due = static_cast<int>(std::floor(owed_ / step_ + 1e-9));
     if (due > kMaxFramesPerPass) {
         owed_ = 0;

@@ -36,8 +36,7 @@ class ManualWallClock final : public WallClock {
     void Set(TimePoint t) { now_ = t; }
     void Advance(Duration d) { now_ += d; }
     void AdvanceSeconds(double seconds) {
-        Advance(std::chrono::duration_cast<Duration>(
-            std::chrono::duration<double>(seconds)));
+        Advance(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
     }
 
   private:

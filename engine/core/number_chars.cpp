@@ -81,7 +81,8 @@ std::from_chars_result Parse(const char* first, const char* last, T& value) {
           std::isalpha(static_cast<unsigned char>(text[sign])))) {
         return {first, std::errc::invalid_argument};
     }
-    if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X'))
+    if (text.size() > sign + 1 && text[sign] == '0' &&
+        (text[sign + 1] == 'x' || text[sign + 1] == 'X'))
         text.resize(sign + 1);
     errno = 0;
     char* end = nullptr;

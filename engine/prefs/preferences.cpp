@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -102,7 +102,7 @@ std::unique_ptr<Preferences> Preferences::InMemory() {
 }
 
 std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& file,
-                                                  std::shared_ptr<StorageSync> sync) {
+                                                   std::shared_ptr<StorageSync> sync) {
     std::string whyNot;
     std::unique_ptr<PreferenceBackend> backend = SqliteBackend::Open(file, whyNot);
     if (!backend) {
