@@ -34,8 +34,9 @@ async function browserRun(server, c) {
     const raf = window.requestAnimationFrame.bind(window);
     window.frameGaps = [];
     let last = 0;
+    // Callbacks of one frame share its time stamp: a gap is between two frames.
     window.requestAnimationFrame = (cb) => raf((t) => {
-      if (last) window.frameGaps.push(t - last);
+      if (last && t > last) window.frameGaps.push(t - last);
       last = t;
       cb(t);
     });
@@ -44,7 +45,7 @@ async function browserRun(server, c) {
   if (c.level) query.set('level', 'chain200.json');
   const started = Date.now();
   await page.goto(server.url + '?' + query);
-  await page.waitForFunction(() => Module.ccall && Module._sugarloop_game_seconds() > 0, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module._sugarloop_game_seconds() > 0, null, { timeout: 60000 });
   const firstFrameMs = Date.now() - started;
   await page.waitForFunction(() => document.body.dataset.state === 'exited', null, { timeout: 180000 });
   const gaps = await page.evaluate(() => window.frameGaps);
