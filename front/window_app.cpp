@@ -12,7 +12,6 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
-#include "engine/render/screen.hpp"
 #include "front/input_bridge.hpp"
 #include "front/main_loop.hpp"
 #include "front/renderer.hpp"
@@ -95,7 +94,6 @@ bool WindowApp::Step() {
     // The engine's screen is the portrait view inside the window.
     ViewRect view = window_->view();
     world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
-    engine::Screen::SetResolution(view.w, view.h);
 
     // Played in real time, as many fixed frames as the real time since the last pass holds;
     // a scripted run plays one frame a pass, as fast as they are drawn.

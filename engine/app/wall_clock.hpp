@@ -11,10 +11,7 @@ namespace engine {
 
 class WallClock {
   public:
-    // Nanoseconds on every standard library (libc++'s system clock counts microseconds), so that
-    // a run's dates are the same texts everywhere.
-    using Duration = std::chrono::nanoseconds;
-    using TimePoint = std::chrono::time_point<std::chrono::system_clock, Duration>;
+    using TimePoint = std::chrono::system_clock::time_point;
     virtual ~WallClock() = default;
     virtual TimePoint Now() const = 0;
 };
@@ -22,25 +19,31 @@ class WallClock {
 // The system clock.
 class SystemWallClock final : public WallClock {
   public:
-    TimePoint Now() const override {
-        return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
-    }
+    TimePoint Now() const override { return std::chrono::system_clock::now(); }
 };
 
-// A clock that stands still until it is set or moved.
+// A clock that stands still until it is set or moved. It keeps the time moved since it was set in
+// whole nanoseconds (each move rounded once, to the nearest) and shows it in whole microseconds,
+// the finest unit every standard library's system clock holds: the same moves read the same
+// time everywhere, however many frames they come in.
 class ManualWallClock final : public WallClock {
   public:
     ManualWallClock() = default;
-    explicit ManualWallClock(TimePoint start) : now_(start) {}
-    TimePoint Now() const override { return now_; }
-    void Set(TimePoint t) { now_ = t; }
-    void Advance(Duration d) { now_ += d; }
-    void AdvanceSeconds(double seconds) {
-        Advance(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds)));
+    explicit ManualWallClock(TimePoint start) : base_(start) {}
+    // Held at the clock's ends when the moves run past what it can hold.
+    TimePoint Now() const override;
+    void Set(TimePoint t) {
+        base_ = t;
+        moved_ = {};
     }
+    void Advance(std::chrono::nanoseconds d);
+    // Rounded to the nearest nanosecond; a move of more than about 280 years (or not a number)
+    // is held at that bound.
+    void AdvanceSeconds(double seconds);
 
   private:
-    TimePoint now_{};
+    TimePoint base_{};
+    std::chrono::nanoseconds moved_{};
 };
 
 // Round-trip date-time text, "2024-03-01T08:30:00.0000000+00:00": seven fractional digits and the

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/signal.hpp"
+
 namespace engine {
 
 class World;
@@ -35,7 +37,7 @@ class SceneManager {
     const std::string& activeName() const;
 
     // Listeners told after each load (build index).
-    std::vector<std::function<void(int)>> onLoaded;
+    base::Signal<int> onLoaded;
 
     // Runs at the end of each frame (the loop's SceneLoad hook): async progress and any due load.
     void EndOfFrame();
