@@ -18,7 +18,7 @@ namespace sugarloop {
 class PrizeCalendar : public engine::Behaviour<PrizeCalendar> {
   public:
     using TimePoint = engine::WallClock::TimePoint;
-    using Duration = engine::WallClock::Duration;
+    using Duration = std::chrono::system_clock::duration;
 
     std::vector<PrizeEntry> rewards;
     std::optional<TimePoint> lastRewardTime;  // empty: never claimed
