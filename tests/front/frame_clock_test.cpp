@@ -13,7 +13,7 @@ constexpr double kStep = 1.0 / 60.0;
 
 // Frames run over `passes` passes `interval` apart, each interval moved by `jitter` in turn
 // forward and back.
-std::vector<int> Run(double interval, int passes, double jitter = 0) {
+std::vector<int> PassFrames(double interval, int passes, double jitter = 0) {
     front::FrameClock clock(kStep);
     std::vector<int> due;
     double t = 100.0;
@@ -39,7 +39,7 @@ TEST(FrameClock, GameTimeFollowsRealTimeAtAnyDisplayRate) {
                          Case{60, 0.0008}, Case{30, 0.001}, Case{120, 0.0005}}) {
         SCOPED_TRACE(c.hz);
         const int passes = static_cast<int>(c.hz * 10);  // ten seconds
-        const std::vector<int> due = Run(1.0 / c.hz, passes + 1, c.jitter);
+        const std::vector<int> due = PassFrames(1.0 / c.hz, passes + 1, c.jitter);
         EXPECT_EQ(due[0], 1);  // the first pass draws at once
         EXPECT_NEAR(Sum(due) * kStep, 10.0, 2 * kStep);
         for (int n : due) EXPECT_LE(n, front::FrameClock::kMaxFramesPerPass);
@@ -47,7 +47,7 @@ TEST(FrameClock, GameTimeFollowsRealTimeAtAnyDisplayRate) {
 }
 
 TEST(FrameClock, ADisplayAtTheFrameRateGetsOneFrameEveryPass) {
-    const std::vector<int> due = Run(kStep, 600, 0.0006);
+    const std::vector<int> due = PassFrames(kStep, 600, 0.0006);
     for (size_t i = 1; i < due.size(); ++i) ASSERT_EQ(due[i], 1) << "pass " << i;
 }
 
