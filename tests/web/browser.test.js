@@ -123,6 +123,25 @@ test('level 1 played with touch drags to the win screen; sound, saving, reloads'
   await page.context().close();
 });
 
+test("the browser's back button and Escape are the game's back key", async () => {
+  const { context, page } = await h.phonePage(browser);
+  const p = await probe(page);
+  for (const back of ['the back button', 'Escape']) {
+    await page.goto(server.url);
+    await h.waitRunning(page);
+    // The back key counts once the boot scene has handed over to the game (about 2 s).
+    await waitFor(async () => (await p.read('Module._sugarloop_game_seconds()')) > 3, 'the game to run', 20000);
+    assert.equal(await p.shown('ExitPanel'), false);
+    // The player's first gesture (a key: a touch would start the run).
+    await page.keyboard.press('a');
+    if (back === 'Escape') await page.keyboard.press('Escape');
+    else await page.goBack();
+    await waitFor(() => p.shown('ExitPanel'), 'the exit panel after ' + back, 5000);
+    assert.equal(await p.read('location.href'), server.url, 'the page stays');
+  }
+  await context.close();
+});
+
 test('without the browser storage the game says so and plays on', async () => {
   const { context, page } = await h.phonePage(browser);
   await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { get: () => undefined }));
