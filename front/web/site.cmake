@@ -14,7 +14,7 @@ target_link_options(sugarloop PRIVATE
   "SHELL:--pre-js ${WEB_DIR}/storage.js"
   -lidbfs.js
   "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"ccall\"]"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[\"ccall\",\"FS\"]"
   # SDL's audio and our page's storage use these library functions (a file: their names
   # start with a dollar sign, which the shell would expand).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library_funcs.json")

@@ -24,6 +24,10 @@ async function probe(page) {
     saving: () => read(`Module.ccall('sugarloop_saving', 'string', [], [])`),
     audio: () => read('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"'),
     // Resolves once no sync of the saved files is running or asked for, and one has completed.
+    // Every file of the analytics journal under the persistent storage, with its size.
+    analytics: () => read(`(() => { const dir = '/persist/state/sugarloop/analytics', out = {};
+        for (const n of Module.FS.readdir(dir)) if (n[0] !== '.') out[n] = Module.FS.stat(dir + '/' + n).size;
+        return out; })()`),
     synced: () => read(`new Promise((done) => { const t = setInterval(() => {
         if (!Module.slStorage.pending() && Module.slStorage.completed() > 0) { clearInterval(t); done(true); }
       }, 20); })`),
@@ -97,12 +101,16 @@ test('level 1 played with touch drags to the win screen; sound, saving, reloads'
     assert.equal(await p.saving(), 'Saving');
   });
 
-  await t.test('a reload keeps the saved Level and Coins', async () => {
+  await t.test('a reload keeps the saved Level and Coins, and the analytics written', async () => {
+    const journal = await p.analytics();
+    assert.ok(Object.keys(journal).length > 0, 'analytics files on the persistent storage');
     await page.reload();
     await h.waitRunning(page);
     await waitFor(async () => (await p.pref('Level')) !== -1, 'the saved progress', 10000);
     assert.equal(await p.pref('Level'), level);
     assert.equal(await p.pref('Coins'), coins);
+    const after = await p.analytics();
+    for (const [file, size] of Object.entries(journal)) assert.ok(after[file] >= size, file + ' kept');
   });
 
   await t.test('a reload in the middle of a save loses nothing committed', async () => {
