@@ -1,6 +1,5 @@
 #include "engine/core/number_chars.hpp"
 
-#if !defined(__cpp_lib_to_chars)
 #include <fmt/format.h>
 
 #include <cctype>
@@ -9,31 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#endif
 
 namespace engine {
-
-#if defined(__cpp_lib_to_chars)
-
-std::to_chars_result ShortestChars(char* first, char* last, double value) {
-    return std::to_chars(first, last, value);
-}
-std::to_chars_result ShortestChars(char* first, char* last, float value) {
-    return std::to_chars(first, last, value);
-}
-std::from_chars_result ParseChars(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
-}
-std::from_chars_result ParseChars(const char* first, const char* last, float& value) {
-    return std::from_chars(first, last, value);
-}
-
-#else
 
 namespace {
 
 // The shortest digits that read back as `value` (fmt's Dragonbox), laid out as to_chars lays
-// them: plain or scientific notation, whichever is shorter, plain on a tie.
+// them: plain or scientific notation, whichever is shorter, plain on a tie; a whole number in
+// plain notation is exact.
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value) {
     std::string out;
@@ -50,7 +32,8 @@ std::to_chars_result Shortest(char* first, char* last, T value) {
         const int n = static_cast<int>(digits.size()), e = d.exponent;
         std::string plain;
         if (e >= 0) {
-            plain = digits + std::string(static_cast<size_t>(e), '0');
+            // A whole number in plain notation is written exactly, not as its shortest digits.
+            plain = fmt::format("{:.0f}", std::fabs(value));
         } else if (n + e > 0) {
             plain = digits.substr(0, static_cast<size_t>(n + e)) + '.' +
                     digits.substr(static_cast<size_t>(n + e));
@@ -98,6 +81,8 @@ std::from_chars_result Parse(const char* first, const char* last, T& value) {
 
 }  // namespace
 
+namespace portable {
+
 std::to_chars_result ShortestChars(char* first, char* last, double value) {
     return Shortest(first, last, value);
 }
@@ -111,6 +96,37 @@ std::from_chars_result ParseChars(const char* first, const char* last, float& va
     return Parse(first, last, value);
 }
 
+}  // namespace portable
+
+// The standard library's where it has them (libstdc++), ours otherwise (the browser's libc++).
+#if defined(__cpp_lib_to_chars)
+
+std::to_chars_result ShortestChars(char* first, char* last, double value) {
+    return std::to_chars(first, last, value);
+}
+std::to_chars_result ShortestChars(char* first, char* last, float value) {
+    return std::to_chars(first, last, value);
+}
+std::from_chars_result ParseChars(const char* first, const char* last, double& value) {
+    return std::from_chars(first, last, value);
+}
+std::from_chars_result ParseChars(const char* first, const char* last, float& value) {
+    return std::from_chars(first, last, value);
+}
+
+#else
+std::to_chars_result ShortestChars(char* first, char* last, double value) {
+    return portable::ShortestChars(first, last, value);
+}
+std::to_chars_result ShortestChars(char* first, char* last, float value) {
+    return portable::ShortestChars(first, last, value);
+}
+std::from_chars_result ParseChars(const char* first, const char* last, double& value) {
+    return portable::ParseChars(first, last, value);
+}
+std::from_chars_result ParseChars(const char* first, const char* last, float& value) {
+    return portable::ParseChars(first, last, value);
+}
 #endif
 
 }  // namespace engine

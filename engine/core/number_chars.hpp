@@ -12,4 +12,13 @@ std::to_chars_result ShortestChars(char* first, char* last, float value);
 std::from_chars_result ParseChars(const char* first, const char* last, double& value);
 std::from_chars_result ParseChars(const char* first, const char* last, float& value);
 
+// The versions built on fmt and strtod that stand in for a standard library without them; every
+// build has them, so that a test holds them to the standard library's.
+namespace portable {
+std::to_chars_result ShortestChars(char* first, char* last, double value);
+std::to_chars_result ShortestChars(char* first, char* last, float value);
+std::from_chars_result ParseChars(const char* first, const char* last, double& value);
+std::from_chars_result ParseChars(const char* first, const char* last, float& value);
+}  // namespace portable
+
 }  // namespace engine
