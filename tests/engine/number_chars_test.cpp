@@ -33,9 +33,11 @@ std::string Ours(T v) {
 template <class T>
 std::vector<T> Samples() {
     using L = std::numeric_limits<T>;
-    std::vector<T> v = {0,      -T(0),    1,       -1,      T(0.1),  T(0.5),   T(1e-4), T(1e-5),
-                        T(123), T(1e20),  T(1e21), T(1e15), T(1e16), T(1e-7),  T(100),  T(1234567),
-                        L::min(), L::max(), L::denorm_min(), L::lowest(), T(2.5e-3), T(6.02e23)};
+    std::vector<T> v = {
+        0,         -T(0),      1,        -1,       T(0.1),          T(0.5),      T(1e-4),
+        T(1e-5),   T(123),     T(1e20),  T(1e21),  T(1e15),         T(1e16),     T(1e-7),
+        T(100),    T(1234567), L::min(), L::max(), L::denorm_min(), L::lowest(), T(2.5e-3),
+        T(6.02e23)};
     // Random bit patterns: every exponent, both notations.
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
@@ -59,14 +61,15 @@ TEST(NumberChars, ShortestTextsAsTheStandardLibraryWritesThem) {
     EXPECT_EQ(Ours(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_EQ(Ours(-std::numeric_limits<float>::infinity()), "-inf");
     char small[3];
-    EXPECT_EQ(engine::portable::ShortestChars(small, small + 3, 0.125).ec, std::errc::value_too_large);
+    EXPECT_EQ(engine::portable::ShortestChars(small, small + 3, 0.125).ec,
+              std::errc::value_too_large);
 }
 
 TEST(NumberChars, ReadsWhatTheStandardLibraryReads) {
-    const char* texts[] = {"0",     "-0",    "1.5",   "1e5",    "1E-3", ".5",     "5.",
-                           "  1",   "+1",    "0x10",  "-0x1p3", "abc",  "",       "-",
-                           "1e999", "1e-999", "inf",  "-nan",   "3.4028236e38", "1.2.3",
-                           "7e",    "2.5e+", "12abc", "1e-310", "4.9e-324"};
+    const char* texts[] = {"0",     "-0",     "1.5",    "1e5",     "1E-3",         ".5",    "5.",
+                           "  1",   "+1",     "0x10",   "-0x1p3",  "abc",          "",      "-",
+                           "1e999", "1e-999", "inf",    "-nan",    "3.4028236e38", "1.2.3", "7e",
+                           "2.5e+", "12abc",  "1e-310", "4.9e-324"};
     for (const char* t : texts) {
         const char* end = t + std::strlen(t);
         double sd = 42, od = 42;

@@ -23,13 +23,15 @@ async function probe(page) {
     shown: (name) => read(`Module.ccall('sugarloop_shown', 'number', ['string'], ['${name}']) === 1`),
     saving: () => read(`Module.ccall('sugarloop_saving', 'string', [], [])`),
     audio: () => read('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"'),
-    // Resolves once no sync of the saved files is running or asked for, and one has completed.
     // Every file of the analytics journal under the persistent storage, with its size.
     analytics: () => read(`(() => { const dir = '/persist/state/sugarloop/analytics', out = {};
         for (const n of Module.FS.readdir(dir)) if (n[0] !== '.') out[n] = Module.FS.stat(dir + '/' + n).size;
         return out; })()`),
-    synced: () => read(`new Promise((done) => { const t = setInterval(() => {
-        if (!Module.slStorage.pending() && Module.slStorage.completed() > 0) { clearInterval(t); done(true); }
+    // Whether, within 15 s, no sync of the saved files is running or asked for and one has
+    // completed.
+    synced: () => read(`new Promise((done) => { const start = Date.now(); const t = setInterval(() => {
+        const idle = !Module.slStorage.pending() && Module.slStorage.completed() > 0;
+        if (idle || Date.now() - start > 15000) { clearInterval(t); done(idle); }
       }, 20); })`),
   };
 }
@@ -94,7 +96,8 @@ test('level 1 played with touch drags to the win screen; sound, saving, reloads'
     const shot = decodePng(await page.screenshot());
     assert.deepEqual([shot.width, shot.height], [720, 1280]);
     assert.ok(majorColours(shot) >= 4, 'the screenshot shows a drawn scene');
-    await p.synced();
+    assert.equal(await p.saving(), 'Saving');
+    assert.ok(await p.synced(), 'the saves reach the persistent storage');
     level = await p.pref('Level');
     coins = await p.pref('Coins');
     assert.equal(level, 2);
