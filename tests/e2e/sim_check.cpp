@@ -612,6 +612,15 @@ void CheckShieldRecord(const std::string& sim, const std::filesystem::path& dir)
     for (const json& l : OfKind(lines, "ui.hidden"))
         iconGoes |= l["frame"] == shield[i]["frame"] && l.value("node", "").ends_with("ShieldImg");
     Expect(iconGoes, "the shield's icon goes in the frame the shield ends");
+    // A snapshot in the middle shows the time left the record had last written.
+    const double mid = shield[on]["t"].get<double>() + 3.3;
+    double left = 0;
+    for (size_t k = on; k < i && shield[k]["t"].get<double>() < mid; ++k) left = shield[k]["left"];
+    Run r = Sim(sim, {"--level-number", "4", "--seed", "1", "--tap", "Shield", "--max-seconds",
+                      "18", "--snapshot-at", std::to_string(mid)});
+    const json snap = SnapshotAt(r, mid);
+    ExpectEq(snap.value("screens", json::object()).value("shield", json()),
+             json({{"active", true}, {"left", left}}), "the snapshot's shield");
 }
 
 // Every cut of the chain: the chain after it is the chain before it up to the index cut at, and
