@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/autoplay/screen_view.hpp"
 #include "app/autoplay/script.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scenes.hpp"
@@ -171,6 +172,7 @@ json SnapshotJson(engine::World& w) {
         panels.push_back({{"panel", engine::NodePath(*n)}, {"texts", texts}});
     }
     out["panels"] = panels;
+    out["screens"] = ScreenViewJson(w);
     out["coins"] = w.prefs().GetInt("Coins", 100);
     out["runMoney"] = static_cast<int>(sugarloop::SnakeController::m_cash);
     out["sharedState"] = SharedState();

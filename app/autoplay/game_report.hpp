@@ -21,7 +21,8 @@ nlohmann::json PrefsJson(const engine::Preferences& prefs, const sdk::ads::IdRed
 std::string ShownPref(std::string_view key, std::string value,
                       const sdk::ads::IdRedaction& redaction);
 
-// Head, chain segments, dropped items, visible panels with their texts, coins and run money,
+// Head, chain segments, dropped items, visible panels with their texts, the screens' moving
+// parts (win pointer, flying cash, unlock markers, shield time left), coins and run money,
 // the shared game state and the whole preference store.
 nlohmann::json SnapshotJson(engine::World& w);
 

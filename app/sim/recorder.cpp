@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "app/autoplay/game_report.hpp"
+#include "app/autoplay/screen_view.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
@@ -135,6 +136,38 @@ void Recorder::CompareGame() {
                {"value", it.value()}});
     }
     state_ = state;
+
+    CompareScreens();
+}
+
+void Recorder::CompareScreens() {
+    // Each part is written when what the player can tell changes: the pointer by its zone and
+    // multipliers (its x rides along), the cash icons by their count (their places ride along).
+    static constexpr std::pair<const char*, const char*> kParts[] = {
+        {"winPointer", "win.pointer"},
+        {"flyingCoins", "win.coins"},
+        {"unlockMarkers", "unlock.markers"},
+        {"shield", "shield"}};
+    json view = ScreenViewJson(world_);
+    for (const auto& [part, kind] : kParts) {
+        json& now = view[part];
+        json key = now;
+        if (key.is_object()) {
+            key.erase("x");
+            key.erase("positions");
+        }
+        json& last = screenKeys_[part];
+        if (key == last) continue;
+        last = key;
+        json line = {{"t", std::round(world_.time() * 10000.0) / 10000.0},
+                     {"frame", world_.frameCount()},
+                     {"kind", kind}};
+        if (now.is_null())
+            line["shown"] = false;
+        else
+            line.update(now);
+        Write(std::move(line));
+    }
 }
 
 void Recorder::EndOfFrame(const engine::World& world) {

@@ -31,12 +31,14 @@ class Recorder : public engine::Observer {
   private:
     void Write(nlohmann::json line);
     void CompareGame();
+    void CompareScreens();
 
     const engine::World& world_;
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     engine::UiWatch ui_;
     nlohmann::json camera_, state_;
+    nlohmann::json screenKeys_ = nlohmann::json::object();
     sdk::ads::IdRedaction redaction_;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/observer.hpp"
 #include "engine/core/routine.hpp"
 #include "game/donut/donut_chain.hpp"
 #include "game/state/game_constants.hpp"
@@ -73,6 +74,7 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     bool changeScale = false;
     bool isMagnetic = false;
     bool isShieldActive = false;
+    float shieldTimeLeft = 0.f;  // seconds, as the shield's routine counts them down
     engine::NodeRef canvasObj;
     engine::NodeRef camTarget;
     engine::NodeRef passedDonuts;
@@ -168,6 +170,8 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     void SetSteering(bool on);
     void SetMagnetVolume(bool on);
     void MoveMagnetVolume(float dz);
+    // The chain's names and prices, for an observer of a cut.
+    engine::ObservedList ChainForObserver() const;
     void LayoutIcons(bool both);
     void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
     void ScoreDonut(int price, int& m);

@@ -1,6 +1,8 @@
 // Growing and losing donuts.
 #include <algorithm>
 
+#include "engine/core/observer.hpp"
+#include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
 #include "game/chain/chain_util.hpp"
 #include "game/chain/player_movement.hpp"
@@ -55,6 +57,10 @@ void SnakeController::RemoveBodyParts(int a) {
     // An index outside the chain (the segment already left it) cuts nothing.
     if (a < 0 || a >= static_cast<int>(BodyParts.size())) return;
 
+    engine::Observer* observer = world().observer();
+    engine::ObservedList before;
+    if (observer) before = ChainForObserver();
+
     int sum = 0;
     for (size_t j = static_cast<size_t>(a); j < BodyParts.size(); ++j) {
         Node* seg = BodyParts[j].get();
@@ -78,6 +84,20 @@ void SnakeController::RemoveBodyParts(int a) {
     // The segment that was hit is lost; only the ones ahead of it stay on the track.
     if (BodyParts[a]) engine::Destroy(BodyParts[a].get());
     BodyParts.erase(BodyParts.begin() + a, BodyParts.end());
+    if (observer)
+        observer->Report(
+            "chain.cut", &node(),
+            {{"index", int64_t{a}}, {"before", std::move(before)}, {"after", ChainForObserver()}});
+}
+
+engine::ObservedList SnakeController::ChainForObserver() const {
+    engine::ObservedList out;
+    for (const NodeRef& seg : BodyParts)
+        if (seg) {
+            const SnakeBody* body = BodyOf(seg.get());
+            out.push_back({seg->name, int64_t{body ? body->m_price : 0}});
+        }
+    return out;
 }
 
 engine::Routine SnakeController::ResetSpeed() {

@@ -1,4 +1,6 @@
 // The magnet and the shield: timed power-ups with a draining icon each.
+#include <algorithm>
+
 #include "engine/render/particle_effect.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
@@ -101,11 +103,13 @@ engine::Routine SnakeController::ActivateShield() {
     float fill = 1.f;
     SetActive(ShieldImg, true);
     SetFill(ShieldImg, 1.f);
+    shieldTimeLeft = time;
     while (time > 0) {
         fill -= 1.f / steps;
         co_await engine::WaitSeconds{0.5f};
         SetFill(ShieldImg, fill);
         time -= 0.5f;
+        shieldTimeLeft = std::max(time, 0.f);
     }
     SetActive(ShieldImg, false);
     isShieldActive = false;

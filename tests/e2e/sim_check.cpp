@@ -58,6 +58,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -429,6 +430,234 @@ size_t Find(const std::vector<json>& lines, size_t from, const std::string& kind
     return lines.size();
 }
 
+// The lines of a record of one kind, in order.
+std::vector<json> OfKind(const std::vector<json>& lines, const std::string& kind) {
+    std::vector<json> out;
+    for (const json& l : lines)
+        if (l["kind"] == kind) out.push_back(l);
+    return out;
+}
+
+// The saved coins after the line at `from`: the first "Coins" committed from there on.
+std::optional<std::pair<int, uint64_t>> CoinsCommittedAfter(const std::vector<json>& lines,
+                                                            uint64_t frame) {
+    for (const json& l : lines)
+        if (l["kind"] == "pref.set" && l["key"] == "Coins" && l["frame"].get<uint64_t>() >= frame)
+            return std::make_pair(l["value"].get<int>(), l["frame"].get<uint64_t>());
+    return std::nullopt;
+}
+
+// The win screen played by a press at a moment of the swing: the pointer's record at the press
+// against what is credited and how many cash icons fly; the unlock bar's markers against the
+// saved progress they stand for.
+void CheckWinScreenRecord(const std::string& sim, const std::filesystem::path& dir,
+                          const std::string& level) {
+    const std::string script = (dir / "win.script").string();
+    const std::string record = (dir / "win.jsonl").string();
+    auto play = [&](const std::string& lines) {
+        {
+            std::ofstream out(script);
+            out << "0 steer 0\n" << lines;
+        }
+        Sim(sim, {"--level", level, "--seed", "4", "--script", script, "--record", record});
+        return JsonLines(ReadFile(record));
+    };
+    // When the pointer first shows, and the earnings of the run (the same run to the finish).
+    const std::vector<json> probe = OfKind(play("12 quit\n"), "win.pointer");
+    Run plain = Sim(sim, {"--level", level, "--seed", "4", "--tap", "CollectButton"});
+    if (probe.empty() || plain.levels.empty()) {
+        Expect(false, "the win screen's pointer is recorded");
+        return;
+    }
+    const double shown = probe[0]["t"];
+    const int earned = plain.levels[0]["money"]["after_finish"].get<int>();
+    Expect(earned > 0, "the level earns something");
+    Expect(probe[0].contains("zone") && !probe[0]["stopped"].get<bool>(),
+           "the pointer swings when the screen opens");
+    for (size_t i = 1; i < probe.size(); ++i)
+        Expect(probe[i]["zone"] != probe[i - 1]["zone"] ||
+                   probe[i]["preview"] != probe[i - 1]["preview"] ||
+                   probe[i]["stopped"] != probe[i - 1]["stopped"],
+               "a pointer line is written when its zone or multiplier changes, not every frame");
+
+    struct Case {
+        const char* button;
+        double after;  // seconds into the swing
+        int times;     // 0: the multiplier under the pointer
+        int icons;     // 0: the multiplier under the pointer
+    } cases[] = {
+        {"MultiplierBar", 0.35, 0, -1}, {"MultiplierBar", 0.75, 0, -1},
+        {"MultiplierBar", 1.15, 0, -1}, {"MultiplyButton", 0.55, 0, 0},
+        {"MultiplyButton", 0.95, 0, 0}, {"CollectButton", 0.75, 1, 3},
+    };
+    std::set<int> multipliers;
+    bool markersSeen = false;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.button) + " at " + std::to_string(c.after) + " s";
+        std::ostringstream press;
+        press << shown + c.after << " press " << c.button << "\n"
+              << shown + c.after + 7 << " quit\n";
+        const std::vector<json> lines = play(press.str());
+        size_t at = Find(lines, 0, "press", {{"button", c.button}});
+        if (at == lines.size()) {
+            Expect(false, what + ": the press lands");
+            continue;
+        }
+        // A press between frames goes into the next one: the pointer as it left it is written
+        // at that frame's end.
+        const uint64_t frame = lines[at]["frame"].get<uint64_t>() + 1;
+        json stop;
+        for (const json& l : OfKind(lines, "win.pointer"))
+            if (l["frame"] == frame) stop = l;
+        if (!stop.is_object() || !stop.value("stopped", false)) {
+            Expect(false, what + ": the pointer's stop is recorded in the frame of the press");
+            continue;
+        }
+        const int under = stop["multiplier"], previewed = stop["preview"];
+        multipliers.insert(under);
+        ExpectEq(previewed, under, what + ": the preview shows the zone the pointer stands in");
+        const double x = stop["x"];
+        ExpectEq(static_cast<int>(std::fabs(x - 450.0) / 130.0), stop["zone"].get<int>(),
+                 what + ": the zone is the pointer's x");
+        // Frozen until the screen closes.
+        for (const json& l : OfKind(lines, "win.pointer"))
+            if (l["frame"].get<uint64_t>() > frame && l.contains("zone"))
+                Expect(l["zone"] == stop["zone"] && l["stopped"] == true,
+                       what + ": the pointer stays where it stopped");
+        const auto coins = CoinsCommittedAfter(lines, frame);
+        if (!coins) {
+            Expect(false, what + ": coins are credited");
+            continue;
+        }
+        const int times = c.times ? c.times : previewed;
+        ExpectEq(coins->first - 100, times * earned, what + ": credited");
+        // The cash icons: they rise one by one to their number, and vanish together in the
+        // frame the coins land.
+        int most = 0, last = 0;
+        uint64_t gone = 0;
+        for (const json& l : OfKind(lines, "win.coins")) {
+            if (!l.contains("count")) continue;
+            const int n = l["count"];
+            ExpectEq(l["positions"].size(), static_cast<size_t>(n),
+                     what + ": a position for every icon");
+            if (n > last) ExpectEq(n, last + 1, what + ": the icons come one at a time");
+            if (n == 0 && last > 0) gone = l["frame"];
+            most = std::max(most, n);
+            last = n;
+        }
+        if (c.icons < 0) {
+            ExpectEq(most, 0, what + ": a stop of the pointer flies no icons");
+        } else {
+            ExpectEq(most, c.icons ? c.icons : under, what + ": cash icons flying");
+            ExpectEq(gone, coins->second, what + ": the icons land with the coins");
+        }
+        // The unlock bar's bonus window, where the rewarded advert is ready for it.
+        std::optional<double> render;
+        for (const json& l : lines) {
+            if (l["kind"] == "pref.set" && l["key"] == "Render") render = l["value"].get<double>();
+            if (l["kind"] != "unlock.markers" || !l.contains("start") ||
+                !l["start"]["shown"].get<bool>())
+                continue;
+            markersSeen = true;
+            Expect(render.has_value(), what + ": the progress is saved before the markers show");
+            if (!render) break;
+            const double p = 100.0 - *render * 100.0;
+            const double start = l["start"]["y"], end = l["end"]["y"];
+            Expect(std::fabs(start - (p * 6.6 - 330.0)) < 0.11,
+                   what + ": the window's start stands at the progress (" + std::to_string(start) +
+                       " for " + std::to_string(p) + "%)");
+            Expect(std::fabs(end - start - 132.0) < 0.11, what + ": the window is 20 points high");
+            Expect(l["end"]["shown"].get<bool>(), what + ": both markers show");
+            break;
+        }
+    }
+    Expect(multipliers.size() >= 2, "the presses stop the pointer in different zones");
+    Expect(markersSeen, "the unlock bar's bonus window is recorded");
+}
+
+// A shield bought on the start screen of level 4 (the first tap also starts the run): its time
+// left counts down from its start value in half seconds, and the shield ends when it reaches 0.
+void CheckShieldRecord(const std::string& sim, const std::filesystem::path& dir) {
+    const std::string record = (dir / "shield.jsonl").string();
+    Sim(sim, {"--level-number", "4", "--seed", "1", "--tap", "Shield", "--max-seconds", "18",
+              "--record", record});
+    const std::vector<json> lines = JsonLines(ReadFile(record));
+    std::vector<json> shield;
+    for (const json& l : OfKind(lines, "shield"))
+        if (l.contains("active")) shield.push_back(l);
+    size_t on = 0;
+    while (on < shield.size() && !shield[on]["active"].get<bool>()) ++on;
+    if (on == shield.size()) {
+        Expect(false, "the shield is recorded active");
+        return;
+    }
+    // One boost bought: 10 s and 3 more.
+    ExpectEq(shield[on]["left"].get<double>(), 13.0, "the shield starts with its time");
+    size_t i = on + 1;
+    for (; i < shield.size() && shield[i]["active"].get<bool>(); ++i) {
+        ExpectEq(shield[i]["left"].get<double>(), shield[i - 1]["left"].get<double>() - 0.5,
+                 "the time left goes down by half seconds");
+        const double dt = shield[i]["t"].get<double>() - shield[i - 1]["t"].get<double>();
+        Expect(std::fabs(dt - 0.5) < 0.02, "half a second apart (" + std::to_string(dt) + ")");
+    }
+    if (i == shield.size()) {
+        Expect(false, "the shield ends");
+        return;
+    }
+    ExpectEq(shield[i]["left"].get<double>(), 0.0, "the shield ends when its time is up");
+    Expect(std::fabs(shield[i]["t"].get<double>() - shield[on]["t"].get<double>() - 13.0) < 0.05,
+           "13 s after it started");
+    ExpectEq(shield[i - 1]["left"].get<double>(), 0.5, "the last step before the end");
+    bool iconGoes = false;
+    for (const json& l : OfKind(lines, "ui.hidden"))
+        iconGoes |= l["frame"] == shield[i]["frame"] && l.value("node", "").ends_with("ShieldImg");
+    Expect(iconGoes, "the shield's icon goes in the frame the shield ends");
+    // A snapshot in the middle shows the time left the record had last written.
+    const double mid = shield[on]["t"].get<double>() + 3.3;
+    double left = 0;
+    for (size_t k = on; k < i && shield[k]["t"].get<double>() < mid; ++k) left = shield[k]["left"];
+    Run r = Sim(sim, {"--level-number", "4", "--seed", "1", "--tap", "Shield", "--max-seconds",
+                      "18", "--snapshot-at", std::to_string(mid)});
+    const json snap = SnapshotAt(r, mid);
+    ExpectEq(snap.value("screens", json::object()).value("shield", json()),
+             json({{"active", true}, {"left", left}}), "the snapshot's shield");
+}
+
+// Every cut of the chain: the chain after it is the chain before it up to the index cut at, and
+// a snapshot just after shows that chain.
+void CheckCutRecord(const std::string& sim, const std::filesystem::path& dir,
+                    const std::string& level) {
+    const std::string record = (dir / "cut.jsonl").string();
+    const std::vector<std::string> args = {"--level", level, "--steer", "straight", "--seed", "1"};
+    std::vector<std::string> recorded = args;
+    recorded.insert(recorded.end(), {"--record", record});
+    Sim(sim, recorded);
+    const std::vector<json> cuts = OfKind(JsonLines(ReadFile(record)), "chain.cut");
+    Expect(!cuts.empty(), "the drop cuts the chain");
+    for (const json& c : cuts) {
+        const json& before = c["before"];
+        const json& after = c["after"];
+        const size_t index = c["index"];
+        Expect(index < before.size(), "the cut is inside the chain");
+        ExpectEq(after,
+                 json(std::vector<json>(before.begin(),
+                                        before.begin() + std::min(index, before.size()))),
+                 "the chain after the cut is the chain before it up to the cut");
+    }
+    if (cuts.empty()) return;
+    const double t = cuts[0]["t"];
+    std::vector<std::string> snap = args;
+    snap.insert(snap.end(), {"--snapshot-at", std::to_string(t + 0.02)});
+    Run r = Sim(sim, snap);
+    if (r.snapshots.empty()) {
+        Expect(false, "a snapshot after the cut");
+        return;
+    }
+    json chain = json::array();
+    for (const json& seg : r.snapshots[0]["segments"])
+        chain.push_back({{"name", seg["name"]}, {"value", seg["price"]}});
+    ExpectEq(chain, cuts[0]["after"], "the snapshot after the cut shows the chain left");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1346,6 +1575,21 @@ int main(int argc, char** argv) {
                      "and not a second time");
         }
         ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
+        std::filesystem::remove_all(dir);
+    } else if (mode.starts_with("record-") && !rest.empty()) {
+        // The screens' moving parts in the record: record-win-screen LEVEL, record-shield,
+        // record-cut LEVEL.
+        const std::filesystem::path dir = rest[0];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        if (mode == "record-win-screen" && rest.size() == 2)
+            CheckWinScreenRecord(sim, dir, rest[1]);
+        else if (mode == "record-shield" && rest.size() == 1)
+            CheckShieldRecord(sim, dir);
+        else if (mode == "record-cut" && rest.size() == 2)
+            CheckCutRecord(sim, dir, rest[1]);
+        else
+            Expect(false, "a known record check: " + mode);
         std::filesystem::remove_all(dir);
     } else if (mode == "first-frame-taps" && rest.size() == 2) {
         const std::filesystem::path dir = rest[0];
