@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "content/templates.hpp"
+#include "engine/app/content_dir.hpp"
 
 namespace sugarloop::content {
 
@@ -651,7 +652,7 @@ LevelPlan Mirrored(const LevelPlan& level) {
 }
 
 std::filesystem::path BuiltInLevelDirectory() {
-    return std::filesystem::path(SUGARLOOP_CONTENT_DIR) / "levels";
+    return engine::ContentDirectory() / "levels";
 }
 
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules) {
