@@ -9,6 +9,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/widget_look.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/services/ads_button.hpp"
 
@@ -160,6 +161,10 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     fillImage->filled = true;
     fillImage->SetFillAmount(0);
     gm.levelText = ui.Label(menu, "LevelText", "LEVEL 1", 48, {0.5f, 1.f}, {0, -25}, {600, 60});
+    // The window shows the level and the next one in badges at the bar's ends.
+    auto* barLook = bar->AddComponent<engine::WidgetLook>();
+    barLook->style = engine::WidgetStyle::NumberedBar;
+    barLook->numberText = &gm.levelText->node();
     gm.ui_levelMenu = menu;
 
     // Coin balance: child 1 carries the text. It sits on the row below the level bar, across

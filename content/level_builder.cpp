@@ -137,10 +137,13 @@ Node* BuildLevel(World& w, const TemplateLibrary& t, const Palette& p, const Lev
 
     Node* floor = Copy(w, t.floor, level, {0, -0.5f, plan.length * 0.5f});
     floor->SetLocalScale({plan.width, 1.f, plan.length});
-    for (float side : {-1.f, 1.f})
-        Mesh(w, level, side < 0 ? "EdgeLeft" : "EdgeRight", engine::PrimitiveType::Box,
-             {side * (plan.width * 0.5f + 0.25f), 0.f, plan.length * 0.5f},
-             {0.5f, 0.6f, plan.length}, p.floorEdge);
+    for (float side : {-1.f, 1.f}) {
+        Node* kerb = Mesh(w, level, side < 0 ? "EdgeLeft" : "EdgeRight", engine::PrimitiveType::Box,
+                          {side * (plan.width * 0.5f + 0.25f), 0.f, plan.length * 0.5f},
+                          {0.5f, 0.6f, plan.length}, p.floorEdge);
+        kerb->GetComponent<engine::MeshRenderer>()->look = {
+            .model = engine::MeshModel::Kerb, .side = static_cast<int8_t>(side < 0 ? -1 : 1)};
+    }
 
     for (const LevelItem& it : plan.items) {
         switch (it.kind) {

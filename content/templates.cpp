@@ -10,6 +10,7 @@
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/widget_look.hpp"
 #include "game/chain/pickup_movement.hpp"
 #include "game/donut/rotate_model.hpp"
 #include "game/donut/snake_body.hpp"
@@ -40,6 +41,11 @@ engine::ParticleEffect* AddParticles(Node* n, Color color, int count, float dura
     return p;
 }
 
+// How the window dresses the mesh on n.
+engine::MeshLook& LookOf(Node* n) {
+    return n->GetComponent<engine::MeshRenderer>()->look;
+}
+
 engine::WorldText* AddLabel(World& w, Node* parent, std::string name, std::string text, Vector3 pos,
                             float size) {
     Node* n = Child(w, parent, std::move(name), pos);
@@ -50,11 +56,13 @@ engine::WorldText* AddLabel(World& w, Node* parent, std::string name, std::strin
 }
 
 // A donut: the root shows the dough and carries the segment, its trigger volume and its body;
-// the thirteen children of DonutChild show the decorations.
+// the thirteen children of DonutChild show the decorations. The frame and the juice layers
+// follow the dough's outline.
 Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveType shape,
-                 MaterialPtr dough) {
+                 MaterialPtr dough, engine::MeshOutline outline) {
+    using engine::MeshModel;
     Node* d = w.CreateTemplate(std::string(name));
-    AddMesh(d, shape, dough);
+    AddMesh(d, shape, dough)->look = {.model = MeshModel::Donut, .outline = outline};
     auto* body = d->AddComponent<SnakeBody>();
     AddVolume(d, {1.5f, 1.f, 1.5f});
     AddBody(d, true, true);
@@ -62,10 +70,13 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
     const PrimitiveType T = PrimitiveType::Torus, S = PrimitiveType::Sphere,
                         C = PrimitiveType::Cylinder, B = PrimitiveType::Box;
     body->m_frame = Mesh(w, d, "Frame", T, {0, 0.12f, 0}, {1.05f, 0.35f, 1.05f}, p.frame);
+    LookOf(body->m_frame.get()).outline = outline;
     Node* plate = Mesh(w, d, "Plate", C, {0, -0.3f, 0}, {1.6f, 0.08f, 1.6f}, p.plate);
+    LookOf(plate) = {.model = MeshModel::Plate, .decoration = true};
     plate->SetActive(false);
     body->donutPlate = plate;
     Node* cream = Mesh(w, d, "Cream", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream);
+    LookOf(cream) = {.model = MeshModel::Cream, .decoration = true};
     cream->SetActive(false);
     body->m_cream = cream;
 
@@ -73,10 +84,12 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
     body->juiceParticle = AddParticles(juice, Color::white(), 12);
     Node* bottom =
         Mesh(w, juice, "BottomJuice", T, {0, -0.05f, 0}, {1.02f, 0.5f, 1.02f}, p.donutMaterials[2]);
+    LookOf(bottom) = {.outline = outline, .decoration = true};
     bottom->SetActive(false);
     body->m_bottom_juice = bottom;
     body->m_bottom_mesh = bottom->GetComponent<engine::MeshRenderer>();
     Node* top = Mesh(w, juice, "TopJuice", T, {0, 0.22f, 0}, {1.f, 0.2f, 1.f}, p.donutMaterials[0]);
+    LookOf(top) = {.outline = outline, .decoration = true};
     top->SetActive(false);
     body->m_top_juice = top;
     body->m_top_mesh = top->GetComponent<engine::MeshRenderer>();
@@ -87,35 +100,53 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
         Vector3 pos, scale;
         MaterialPtr mat;
         engine::NodeRef SnakeBody::*slot;
+        MeshModel model;
     };
+    using enum engine::MeshModel;
     const Deco decos[] = {
-        {"Cream2", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream2, &SnakeBody::m_cream2},
-        {"Cream3", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream3, &SnakeBody::m_cream3},
+        {"Cream2", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream2, &SnakeBody::m_cream2, Cream},
+        {"Cream3", S, {0, 0.35f, 0}, {0.55f, 0.35f, 0.55f}, p.cream3, &SnakeBody::m_cream3, Cream},
         {"Bunties",
          S,
          {0.25f, 0.3f, 0.1f},
          {0.18f, 0.18f, 0.18f},
          p.bunties,
-         &SnakeBody::m_bunties},
+         &SnakeBody::m_bunties,
+         Bunties},
         {"Chocobar",
          B,
          {-0.2f, 0.32f, 0},
          {0.45f, 0.08f, 0.12f},
          p.chocobar,
-         &SnakeBody::m_chocobar},
+         &SnakeBody::m_chocobar,
+         Chocobar},
         {"Strawberry",
          S,
          {0, 0.4f, 0.25f},
          {0.25f, 0.25f, 0.25f},
          p.strawberry,
-         &SnakeBody::m_strawberry},
-        {"Sprinkles", C, {0, 0.3f, 0}, {0.9f, 0.03f, 0.9f}, p.sprinkles, &SnakeBody::m_sprinkles},
-        {"Cherry", S, {0, 0.55f, 0}, {0.22f, 0.22f, 0.22f}, p.cherry, &SnakeBody::m_cherry},
-        {"Banana", C, {0.25f, 0.32f, -0.2f}, {0.25f, 0.05f, 0.25f}, p.banana, &SnakeBody::m_banana},
-        {"Pine", B, {-0.25f, 0.34f, -0.2f}, {0.22f, 0.1f, 0.22f}, p.pine, &SnakeBody::m_pine},
+         &SnakeBody::m_strawberry,
+         Strawberry},
+        {"Sprinkles",
+         C,
+         {0, 0.3f, 0},
+         {0.9f, 0.03f, 0.9f},
+         p.sprinkles,
+         &SnakeBody::m_sprinkles,
+         Sprinkles},
+        {"Cherry", S, {0, 0.55f, 0}, {0.22f, 0.22f, 0.22f}, p.cherry, &SnakeBody::m_cherry, Cherry},
+        {"Banana",
+         C,
+         {0.25f, 0.32f, -0.2f},
+         {0.25f, 0.05f, 0.25f},
+         p.banana,
+         &SnakeBody::m_banana,
+         Kiwi},
+        {"Pine", B, {-0.25f, 0.34f, -0.2f}, {0.22f, 0.1f, 0.22f}, p.pine, &SnakeBody::m_pine, Pine},
     };
     for (const Deco& deco : decos) {
         Node* n = Mesh(w, d, deco.name, deco.shape, deco.pos, deco.scale, deco.mat);
+        LookOf(n) = {.model = deco.model, .decoration = true};
         n->SetActive(false);
         body->*deco.slot = n;
     }
@@ -126,6 +157,7 @@ Node* BuildPopup(World& w) {
     Node* n = w.CreateTemplate("PricePopup");
     auto* r = n->AddComponent<engine::RectPosition>();
     r->sizeDelta = {4, 1.2f};
+    n->AddComponent<engine::WidgetLook>()->style = engine::WidgetStyle::FloatingPopup;
     Node* label = Child(w, n, "Text");
     auto* lr = label->AddComponent<engine::RectPosition>();
     lr->sizeDelta = {4, 1.2f};
@@ -145,7 +177,7 @@ Node* BuildMultiplierBlock(World& w, const Palette& p) {
 
 Node* BuildFloor(World& w, const Palette& p) {
     Node* n = w.CreateTemplate("Floor");
-    AddMesh(n, PrimitiveType::Box, p.floor);
+    AddMesh(n, PrimitiveType::Box, p.floor)->look.model = engine::MeshModel::Track;
     // Only its bounds are read (the track's length); it takes no part in contacts.
     AddVolume(n, {1, 1, 1}, {}, false)->SetEnabled(false);
     return n;
@@ -168,23 +200,27 @@ Node* BuildMagnet(World& w, const Palette& p) {
     AddVolume(n, {1.6f, 2.f, 1.6f}, {0, 0.8f, 0});
     Node* u =
         Mesh(w, n, "Horseshoe", PrimitiveType::Torus, {0, 0.9f, 0}, {1.f, 1.f, 0.4f}, p.magnet);
+    LookOf(u) = {.model = engine::MeshModel::Magnet, .outline = engine::MeshOutline::Horseshoe};
     auto* spin = u->AddComponent<RotateModel>();
     spin->rotaionAngles = {0, 1, 0};
     spin->speed = 120;
-    Mesh(w, n, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {1.2f, 0.02f, 1.2f}, p.shadow);
+    LookOf(
+        Mesh(w, n, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {1.2f, 0.02f, 1.2f}, p.shadow))
+        .model = engine::MeshModel::BlobShadow;
     return n;
 }
 
 // A gate: the root is the trigger volume with its decoration component; children 0 and 1 the
 // posts, 2 the curtain, 3 the label; extras after that.
 Node* GateFrame(World& w, const Palette& p, std::string name, std::string tag, MaterialPtr curtain,
-                std::string label) {
+                std::string label, engine::GateSign sign) {
     Node* g = w.CreateTemplate(std::move(name));
     g->tag = std::move(tag);
     AddVolume(g, {5.f, 3.f, 1.f}, {0, 1.5f, 0});
     Mesh(w, g, "PostLeft", PrimitiveType::Box, {-2.5f, 1.5f, 0}, {0.3f, 3.f, 0.3f}, p.gatePost);
     Mesh(w, g, "PostRight", PrimitiveType::Box, {2.5f, 1.5f, 0}, {0.3f, 3.f, 0.3f}, p.gatePost);
-    Mesh(w, g, "Curtain", PrimitiveType::Box, {0, 1.5f, 0}, {5.f, 3.f, 0.1f}, std::move(curtain));
+    LookOf(Mesh(w, g, "Curtain", PrimitiveType::Box, {0, 1.5f, 0}, {5.f, 3.f, 0.1f},
+                std::move(curtain))) = {.model = engine::MeshModel::GateCurtain, .gate = sign};
     AddLabel(w, g, "Label", std::move(label), {0, 3.4f, 0}, 0.8f);
     return g;
 }
@@ -196,8 +232,10 @@ Node* BuildKnife(World& w, const Palette& p) {
     knife->tag = "Obstacle";
     AddVolume(knife, {0.5f, 2.4f, 2.4f}, {0, 1.2f, 0});
     // The pieces fall apart when a shielded chain breaks through.
-    AddBody(Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f},
-                 p.knifeBlade));
+    Node* blade =
+        Mesh(w, knife, "Blade", PrimitiveType::Box, {0, 1.f, 0}, {0.12f, 1.6f, 2.2f}, p.knifeBlade);
+    LookOf(blade).model = engine::MeshModel::Blade;
+    AddBody(blade);
     AddBody(Mesh(w, knife, "Handle", PrimitiveType::Box, {0, 2.1f, 0}, {0.3f, 0.5f, 0.9f},
                  p.knifeHandle));
     return mover;
@@ -210,7 +248,9 @@ Node* BuildCube(World& w, const Palette& p) {
         Mesh(w, mover, "Cube", PrimitiveType::Box, {0, 0.9f, 0}, {1.6f, 1.6f, 1.6f}, p.cube);
     cube->tag = "Obstacle";
     AddVolume(cube, {1.f, 1.f, 1.f});
-    Mesh(w, mover, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {2.f, 0.02f, 2.f}, p.shadow);
+    LookOf(Mesh(w, mover, "Shadow", PrimitiveType::Cylinder, {0, 0.02f, 0}, {2.f, 0.02f, 2.f},
+                p.shadow))
+        .model = engine::MeshModel::BlobShadow;
     Mesh(w, mover, "Spikes", PrimitiveType::Cone, {0, 2.f, 0}, {0.8f, 0.6f, 0.8f}, p.rail);
     return mover;
 }
@@ -237,7 +277,9 @@ Node* BuildShop(World& w, const Palette& p) {
     body->tag = "Shop";
     AddVolume(body, {3.5f, 3.f, 5.f}, {0, 1.5f, 0});
     Mesh(w, body, "Walls", PrimitiveType::Box, {0, 1.5f, 0}, {3.5f, 3.f, 5.f}, p.shopWall);
-    Mesh(w, body, "Roof", PrimitiveType::Box, {-0.5f, 3.2f, 0}, {4.5f, 0.4f, 5.6f}, p.shopRoof);
+    LookOf(
+        Mesh(w, body, "Roof", PrimitiveType::Box, {-0.5f, 3.2f, 0}, {4.5f, 0.4f, 5.6f}, p.shopRoof))
+        .model = engine::MeshModel::Roof;
     AddLabel(w, body, "Sign", "SHOP", {-1.9f, 2.4f, 0}, 0.8f);
     return shop;
 }
@@ -256,7 +298,8 @@ Node* BuildThief(World& w, const Palette& p) {
     t->tag = "Thief";
     AddVolume(t, {1.6f, 2.5f, 1.6f}, {0, 1.2f, 0});
     t->AddComponent<engine::Animator>(ThiefController());
-    Mesh(w, t, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f}, p.thief);
+    LookOf(Mesh(w, t, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f}, p.thief))
+        .model = engine::MeshModel::Thief;
     Node* hand = Mesh(w, t, "ThiefHand", PrimitiveType::Sphere, {0.9f, 1.4f, 0}, {0.4f, 0.4f, 0.4f},
                       p.thiefHand);
     hand->tag = "ThiefHand";
@@ -281,6 +324,7 @@ Node* BuildUnicorn(World& w, const Palette& p) {
                        p.unicornRod);
     Node* unicorn = Mesh(w, rig, "Unicorn", PrimitiveType::Sphere, {0, 4.f, 15.f},
                          {1.5f, 1.2f, 2.f}, p.unicorn);
+    LookOf(unicorn).model = engine::MeshModel::Unicorn;
     Node* burst = Child(w, rig, "UnicornParticle", {0, 4.f, 15.f});
     auto* fx = AddParticles(burst, Color{1.f, 0.7f, 0.95f, 1}, 30, 0.6f);
     fx->playOnAwake = true;
@@ -304,7 +348,9 @@ Node* BuildCustomer(World& w, const Palette& p) {
     target->tag = "Target";
     Node* customer = Child(w, f, "Customer", {6.5f, 0, 0});
     customer->AddComponent<engine::Animator>(CustomerController());
-    Mesh(w, customer, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f}, p.customer);
+    LookOf(Mesh(w, customer, "Body", PrimitiveType::Cylinder, {0, 1.f, 0}, {1.f, 2.f, 1.f},
+                p.customer))
+        .model = engine::MeshModel::Customer;
     Node* arm = Child(w, customer, "Arm", {-0.6f, 1.5f, 0});
     Node* hand = Mesh(w, arm, "Hand", PrimitiveType::Sphere, {0, 0, -0.4f}, {0.35f, 0.35f, 0.35f},
                       p.customerHand);
@@ -407,9 +453,13 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
                                     PrimitiveType::Cylinder, PrimitiveType::Box,
                                     PrimitiveType::Torus,    PrimitiveType::Torus,
                                     PrimitiveType::Torus,    PrimitiveType::Sphere};
+    using enum engine::MeshOutline;
+    const engine::MeshOutline outlines[] = {HeartRing, StarRing,  OctaRing,  SquareRing,
+                                            ThinRing,  Primitive, Primitive, Primitive};
     for (size_t i = 0; i < kDonutTemplateNames.size(); ++i) {
         MaterialPtr dough = i == 6 ? p.donutMaterial[1] : i == 7 ? p.doughBall : p.donutMaterial[0];
-        donuts.emplace_back(BuildDonut(w, p, kDonutTemplateNames[i], shapes[i], dough));
+        donuts.emplace_back(
+            BuildDonut(w, p, kDonutTemplateNames[i], shapes[i], dough, outlines[i]));
     }
     popup = BuildPopup(w);
     multiplierBlock = BuildMultiplierBlock(w, p);
@@ -417,22 +467,25 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     cash = BuildCash(w, p);
     magnet = BuildMagnet(w, p);
 
-    Node* juice = GateFrame(w, p, "Gate_Juice", "Gate_Juice", p.gateJuice, "JUICE");
+    Node* juice =
+        GateFrame(w, p, "Gate_Juice", "Gate_Juice", p.gateJuice, "JUICE", engine::GateSign::Juice);
     juice->AddComponent<TriggerJuice>()->childIndex = 3;
     gateJuice = juice;
 
-    Node* cream = GateFrame(w, p, "Gate_Cream", "Gate_Cream", p.gateCream, "CREAM");
+    Node* cream =
+        GateFrame(w, p, "Gate_Cream", "Gate_Cream", p.gateCream, "CREAM", engine::GateSign::Cream);
     cream->AddComponent<TriggerCream>();
     gateCream = cream;
 
-    Node* fry = GateFrame(w, p, "Gate_Fry", "Gate_Fry", p.gateFry, "FRY");
+    Node* fry = GateFrame(w, p, "Gate_Fry", "Gate_Fry", p.gateFry, "FRY", engine::GateSign::Fry);
     auto* fryer = fry->AddComponent<TriggerFry>();
     fryer->SmokeBurst =
         AddParticles(Child(w, fry, "Smoke", {0, 2.f, 0}), Color{0.8f, 0.8f, 0.8f, 0.7f}, 20, 0.6f);
     Mesh(w, fry, "Oil", PrimitiveType::Box, {0, 0.02f, 0}, {5.f, 0.04f, 1.5f}, p.gateFry);
     gateFry = fry;
 
-    Node* plate = GateFrame(w, p, "Gate_Plate", "Gate_Plate", p.gatePlate, "PLATE");
+    Node* plate =
+        GateFrame(w, p, "Gate_Plate", "Gate_Plate", p.gatePlate, "PLATE", engine::GateSign::Plate);
     auto* plater = plate->AddComponent<TriggerPlate>();
     Node* plates = Child(w, plate, "Plates", {0, 3.f, 0});
     for (int i = 0; i < 3; ++i)
@@ -442,13 +495,15 @@ TemplateLibrary::TemplateLibrary(World& w, const Palette& p) {
     plater->plateAnim = plates->AddComponent<engine::Animator>(PlateController());
     gatePlate = plate;
 
-    Node* shape = GateFrame(w, p, "Gate_Shape", "Gate_Shape", p.gateShape, "SHAPE");
+    Node* shape =
+        GateFrame(w, p, "Gate_Shape", "Gate_Shape", p.gateShape, "SHAPE", engine::GateSign::Shape);
     auto* shaper = shape->AddComponent<TriggerShapeChange>();
     shaper->shapeParticle =
         AddParticles(Child(w, shape, "ShapeParticle", {0, 1.f, 0}), p.gateShape->color, 20);
     gateShape = shape;
 
-    Node* topping = GateFrame(w, p, "Gate_Topping", "Gate_Topping", p.gateTopping, "TOPPING");
+    Node* topping = GateFrame(w, p, "Gate_Topping", "Gate_Topping", p.gateTopping, "TOPPING",
+                              engine::GateSign::Topping);
     topping->AddComponent<TriggerToppings>();
     gateTopping = topping;
 

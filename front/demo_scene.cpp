@@ -85,7 +85,7 @@ Node* Widget(World& w, const char* name, Node* parent, Vector2 anchor, Vector2 p
 
 void BuildDemoScene(World& w) {
     Node* camNode = w.CreateNode("Main Camera");
-    camNode->tag = "MainCamera";
+    camNode->tag = engine::kMainCameraTag;
     camNode->SetPosition({0, 7, -10});
     camNode->SetEulerAngles({30, 0, 0});
     auto* cam = camNode->AddComponent<Camera>();
@@ -96,7 +96,9 @@ void BuildDemoScene(World& w) {
     sun->SetEulerAngles({50, -30, 0});
     sun->AddComponent<Light>();
 
-    Mesh(w, "Floor", PrimitiveType::Box, {0.96f, 0.93f, 0.86f}, {0, -0.5f, 6}, {6, 0.4f, 24});
+    Mesh(w, "Floor", PrimitiveType::Box, {0.96f, 0.93f, 0.86f}, {0, -0.5f, 6}, {6, 0.4f, 24})
+        ->GetComponent<MeshRenderer>()
+        ->look.model = engine::MeshModel::Track;
     for (int i = 0; i < 6; ++i) {
         Color c = i % 2 ? Color{0.55f, 0.36f, 0.80f} : Color{0.98f, 0.60f, 0.35f};
         Node* b = Mesh(w, "Box", PrimitiveType::Box, c,

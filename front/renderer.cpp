@@ -114,15 +114,27 @@ MeshInstance MakeInstance(const Matrix4& model, Color c, int pattern = 0) {
     return in;
 }
 
-enum GateKind : uint8_t {
-    kGateOther,
-    kGateJuice,
-    kGateCream,
-    kGateFry,
-    kGatePlate,
-    kGateShape,
-    kGateTopping
-};
+using engine::GateSign;
+
+MeshId OutlineMesh(engine::MeshOutline outline) {
+    switch (outline) {
+        case engine::MeshOutline::HeartRing:
+            return MeshId::HeartRing;
+        case engine::MeshOutline::StarRing:
+            return MeshId::StarRing;
+        case engine::MeshOutline::OctaRing:
+            return MeshId::OctaRing;
+        case engine::MeshOutline::SquareRing:
+            return MeshId::SquareRing;
+        case engine::MeshOutline::ThinRing:
+            return MeshId::ThinRing;
+        case engine::MeshOutline::Horseshoe:
+            return MeshId::Horseshoe;
+        case engine::MeshOutline::Primitive:
+            break;
+    }
+    return MeshId::Box;
+}
 
 Color Lighter(Color c, float k) {
     return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, 1};
@@ -308,91 +320,26 @@ Renderer::Look& Renderer::LookOf(const engine::MeshRenderer& mr) {
     look.node = node.id();
     look.firstSeen = frame_;
     look.mesh = PrimitiveMesh(mr.primitive);
-    auto has = [](const std::string& s, const char* part) {
-        return s.find(part) != std::string::npos;
-    };
-    auto isDonut = [&](const engine::Node* n) {
-        return n && (has(n->name, "Dounut") || has(n->name, "Dough"));
-    };
-    auto shapeOf = [&](const engine::Node* donut, MeshId& mesh) {
-        if (has(donut->name, "Heart"))
-            mesh = MeshId::HeartRing;
-        else if (has(donut->name, "Octa"))
-            mesh = MeshId::OctaRing;
-        else if (has(donut->name, "Star"))
-            mesh = MeshId::StarRing;
-        else if (has(donut->name, "Square"))
-            mesh = MeshId::SquareRing;
-        else if (has(donut->name, "Ring"))
-            mesh = MeshId::ThinRing;
-        else
-            return false;
-        return true;
-    };
-    const engine::Node* parent = node.parent();
-    const engine::Node* donut = isDonut(&node)                        ? &node
-                                : isDonut(parent)                     ? parent
-                                : parent && isDonut(parent->parent()) ? parent->parent()
-                                                                      : nullptr;
-    if (donut == &node) {
-        look.part = Part::DonutBody;
-        look.shaped = shapeOf(donut, look.mesh);
-    } else if (donut) {
-        look.donut = donut->GetComponent<engine::MeshRenderer>();
-        look.donutNode = donut->id();
-        look.decoration = node.name != "Frame";
-        const std::string& n = node.name;
-        if (n == "Sprinkles") {
-            look.part = Part::Sprinkles;
-        } else if (n == "Cream" || n == "Cream2" || n == "Cream3") {
-            look.part = Part::Cream;
-        } else if (n == "Bunties") {
-            look.part = Part::Bunties;
-        } else if (n == "Chocobar") {
-            look.part = Part::Chocobar;
-        } else if (n == "Strawberry") {
-            look.part = Part::Strawberry;
-        } else if (n == "Cherry") {
-            look.part = Part::Cherry;
-        } else if (n == "Banana") {
-            look.part = Part::Kiwi;
-        } else if (n == "Pine") {
-            look.part = Part::Pine;
-        } else if (n == "Plate") {
-            look.part = Part::Plate;
-        } else if (node.name == "Frame" || node.name == "BottomJuice" || node.name == "TopJuice") {
-            look.shaped = shapeOf(donut, look.mesh);
-        }
-    } else if (node.name == "Body" && parent && has(parent->name, "Thief")) {
-        look.part = Part::Thief;
-    } else if (node.name == "Body" && parent && has(parent->name, "Customer")) {
-        look.part = Part::Customer;
-    } else if (node.name == "Blade") {
-        look.part = Part::Blade;
-    } else if (node.name == "Unicorn") {
-        look.part = Part::Unicorn;
-    } else if (node.name == "Horseshoe") {
-        look.part = Part::Magnet;
-        look.mesh = MeshId::Horseshoe;
+    const engine::MeshLook& data = mr.look;
+    look.part = data.model;
+    look.gate = data.gate;
+    look.decoration = data.decoration;
+    look.side = data.side;
+    if (data.outline != engine::MeshOutline::Primitive) {
+        look.mesh = OutlineMesh(data.outline);
         look.shaped = true;
-    } else if (node.name == "Roof") {
-        look.part = Part::Roof;
-    } else if (node.name == "Floor") {
-        look.part = Part::Floor;
-    } else if (node.name == "EdgeLeft" || node.name == "EdgeRight") {
-        look.part = Part::Kerb;
-    } else if (node.name == "Curtain") {
-        look.part = Part::Curtain;
-        const std::string gate = parent ? parent->name : std::string();
-        look.gate = has(gate, "Juice")     ? kGateJuice
-                    : has(gate, "Cream")   ? kGateCream
-                    : has(gate, "Fry")     ? kGateFry
-                    : has(gate, "Plate")   ? kGatePlate
-                    : has(gate, "Shape")   ? kGateShape
-                    : has(gate, "Topping") ? kGateTopping
-                                           : kGateOther;
-    } else if (node.name == "Shadow") {
-        look.part = Part::BlobShadow;
+    }
+    if (data.decoration) {
+        // The donut it sits on: its parent, or its grandparent for a layer in a group.
+        const engine::Node* n = node.parent();
+        for (int up = 0; up < 2 && n; ++up, n = n->parent()) {
+            const auto* donut = n->GetComponent<engine::MeshRenderer>();
+            if (donut && donut->look.model == Part::Donut) {
+                look.donut = donut;
+                look.donutNode = n->id();
+                break;
+            }
+        }
     }
     return look;
 }
@@ -637,7 +584,7 @@ void Renderer::AddScenery(const Matrix4& kerb, float side) {
 }
 
 void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix4& model,
-                               uint8_t gate, Color color, float depth) {
+                               GateSign gate, Color color, float depth) {
     const engine::Node& node = curtain.node();
     const float w = node.localScale().x;
     // The gate's own frame: the curtain's matrix without the curtain's place and size.
@@ -650,25 +597,25 @@ void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix
     color.a = 1;
     const Color beam = Lighter(color, 0.35f), white{1, 0.98f, 0.96f, 1};
     const engine::Quaternion down = engine::Quaternion::Euler({180, 0, 0});
-    if (gate != kGatePlate) put(MeshId::Box, {0, 2.98f, 0}, {w + 0.5f, 0.32f, 0.6f}, beam);
+    if (gate != GateSign::Plate) put(MeshId::Box, {0, 2.98f, 0}, {w + 0.5f, 0.32f, 0.6f}, beam);
     const int slots = std::max(2, static_cast<int>(w / 1.1f));
     for (int i = 0; i < slots; ++i) {
         float x = -0.5f * w + (static_cast<float>(i) + 0.5f) * w / static_cast<float>(slots);
         float phase = std::fmod(t * 0.9f + 0.37f * static_cast<float>(i), 1.f);
         switch (gate) {
-            case kGateJuice:
+            case GateSign::Juice:
                 // Drips hang from the beam and drops fall through the curtain.
                 put(MeshId::SphereLow, {x, 2.8f, 0}, {0.35f, 0.45f, 0.35f}, color);
                 put(MeshId::SphereLow, {x + 0.3f, 2.8f - 2.7f * phase, 0.1f}, {0.22f, 0.3f, 0.22f},
                     color);
                 break;
-            case kGateCream:
+            case GateSign::Cream:
                 // Piping nozzles with a swirl of cream at their tips.
                 put(MeshId::Cone, {x, 2.5f, 0}, {0.5f, 0.7f, 0.5f}, Color{0.85f, 0.85f, 0.9f, 1},
                     down);
                 put(MeshId::SphereLow, {x, 2.1f - 0.15f * phase, 0}, {0.35f, 0.3f, 0.35f}, white);
                 break;
-            case kGateTopping: {
+            case GateSign::Topping: {
                 // Sprinkler heads shaking candy down.
                 put(MeshId::CylinderLow, {x, 2.7f, 0}, {0.45f, 0.3f, 0.45f}, white);
                 static constexpr Color kBits[4] = {{1.f, 0.35f, 0.55f, 1},
@@ -683,7 +630,7 @@ void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix
                 }
                 break;
             }
-            case kGateFry:
+            case GateSign::Fry:
                 // Bubbles rising in the oil.
                 put(MeshId::SphereTiny, {x, 0.1f + 0.3f * phase, 0.2f * std::sin(5.f * x)},
                     {0.25f * (1 - phase) + 0.05f, 0.25f * (1 - phase) + 0.05f,
@@ -695,7 +642,7 @@ void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix
         }
     }
     switch (gate) {
-        case kGateFry:
+        case GateSign::Fry:
             // The fryer's tub round its oil.
             for (float side : {-1.f, 1.f}) {
                 put(MeshId::Box, {0, 0.2f, side * 0.8f}, {w, 0.4f, 0.1f},
@@ -704,7 +651,7 @@ void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix
                     Color{0.72f, 0.74f, 0.8f, 1});
             }
             break;
-        case kGateShape: {
+        case GateSign::Shape: {
             // A press stamping a star.
             float press = 0.35f * std::fabs(std::sin(t * 3.f));
             const float x = 0.28f * w;
@@ -731,13 +678,13 @@ void Renderer::DrawSky(Color bg) {
 }
 
 engine::Camera* Renderer::ChooseCamera() const {
-    // As the engine picks them: the first "MainCamera" that is active and enabled, else the
+    // As the engine picks them: the first main camera that is active and enabled, else the
     // first active camera (creation order, which node ids follow).
     engine::Camera* main = nullptr;
     engine::Camera* any = nullptr;
     for (engine::Camera* c : cameras_) {
         if (!any || c->node().id() < any->node().id()) any = c;
-        if (c->enabled() && c->node().CompareTag("MainCamera") &&
+        if (c->enabled() && c->node().CompareTag(engine::kMainCameraTag) &&
             (!main || c->node().id() < main->node().id()))
             main = c;
     }
@@ -855,7 +802,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
         Look& look = LookOf(*mr);
         const bool wasSeen = look.lastSeen + 1 == frame_;
         const Color now = mr->color();
-        if (look.decoration || look.part == Part::DonutBody) {
+        if (look.decoration || look.part == Part::Donut) {
             // The donut's own entry, found without touching its renderer (which the walk has
             // just met, being the decoration's ancestor).
             const Look* donut = &look;
@@ -870,7 +817,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                             now.b != look.lastColor.b);
             if (donutWasThere && (changed || (look.decoration && !wasSeen)))
                 AddBurst(Column(model, 3) + Vector3{0, 0.4f, 0}, now);
-            if (look.part == Part::DonutBody) {
+            if (look.part == Part::Donut) {
                 donutsAt_.push_back(Column(model, 3));
                 // A donut that falls through a gap leaves a puff of crumbs.
                 if (Column(model, 3).y < -0.2f && look.lastSpark < 0 && donutWasThere) {
@@ -902,7 +849,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Sprinkles:
                 AddSprinkles(model, color, depth);
                 continue;
-            case Part::Curtain:
+            case Part::GateCurtain:
                 // A curtain of juice: see-through, so what comes through it shows.
                 AddGateDressing(*mr, model, look.gate, color, depth);
                 // Once the head is through, the curtain thins out as it nears the camera, so
@@ -910,11 +857,11 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                 color.a = std::min(color.a, 0.55f) * std::clamp((depth - 13.f) / 4.f, 0.f, 1.f);
                 if (color.a <= 0.01f) continue;
                 break;
-            case Part::DonutBody:
+            case Part::Donut:
                 AddShadow(model, 0.6f * std::max(Column(model, 0).magnitude(),
                                                  Column(model, 2).magnitude()));
                 break;
-            case Part::Floor:
+            case Part::Track:
                 AddMesh(mesh, model, color, depth, 1);
                 continue;
             case Part::Thief:
@@ -949,7 +896,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                 break;
             case Part::Kerb:
                 AddMesh(mesh, model, color, depth, 2);
-                AddScenery(model, mr->node().name == "EdgeLeft" ? -1.f : 1.f);
+                AddScenery(model, look.side < 0 ? -1.f : 1.f);
                 continue;
             default:
                 break;

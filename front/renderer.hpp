@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/matrix4.hpp"
+#include "engine/render/mesh_look.hpp"
 #include "front/effects.hpp"
 #include "front/framing.hpp"
 #include "front/gpu.hpp"
@@ -115,38 +116,16 @@ class Renderer {
     // What a component is to the renderer, worked out once per component type.
     enum class Kind : uint8_t { None, Camera, Mesh, Skin, Trail, Effect, WorldText, Light, Canvas };
     Kind KindOf(engine::Component* c);
-    // How a mesh renderer is drawn, told from the names the scene gives its node: the donut
-    // shapes, the decorations that follow them, sprinkles, gate curtains and blob shadows.
-    enum class Part : uint8_t {
-        Plain,
-        DonutBody,
-        Sprinkles,
-        Curtain,
-        BlobShadow,
-        Floor,
-        Kerb,
-        Thief,
-        Customer,
-        Blade,
-        Unicorn,
-        Roof,
-        Cream,
-        Bunties,
-        Chocobar,
-        Strawberry,
-        Cherry,
-        Kiwi,
-        Pine,
-        Plate,
-        Magnet
-    };
+    // How a mesh renderer is drawn: the model its look names (see engine/render/mesh_look.hpp).
+    using Part = engine::MeshModel;
     struct Look {
         uint64_t node = 0;
         MeshId mesh = MeshId::Box;
         Part part = Part::Plain;
-        bool shaped = false;      // the mesh replaces the primitive
-        uint8_t gate = 0;         // for curtains: which gate (see GateKind in the source)
-        bool decoration = false;  // a donut's topping, cream, juice or plate
+        bool shaped = false;  // the mesh replaces the primitive
+        engine::GateSign gate = engine::GateSign::Other;
+        bool decoration = false;                      // a donut's topping, cream, juice or plate
+        int8_t side = 0;                              // a kerb's side
         const engine::MeshRenderer* donut = nullptr;  // the donut's own renderer (not read)
         uint64_t donutNode = 0;
         uint64_t firstSeen = 0, lastSeen = 0;  // frames
@@ -165,7 +144,7 @@ class Renderer {
     bool AddTopping(Part part, const engine::Matrix4& model, engine::Color color, float depth);
     // What makes a gate look like what it does, around its curtain.
     void AddGateDressing(const engine::MeshRenderer& curtain, const engine::Matrix4& model,
-                         uint8_t gate, engine::Color color, float depth);
+                         engine::GateSign gate, engine::Color color, float depth);
     void DrawSky(engine::Color background);
     void Walk(engine::Node* node, const engine::Matrix4& parent);
     engine::Camera* ChooseCamera() const;

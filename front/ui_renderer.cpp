@@ -15,6 +15,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_query.hpp"
+#include "engine/ui/widget_look.hpp"
 #include "front/renderer.hpp"
 
 namespace front {
@@ -59,6 +60,11 @@ float Vt(const front::AtlasRegion& r, float t) {
     return r.v1 - (r.v1 - r.v0) * t;
 }
 
+engine::WidgetStyle StyleOf(const engine::Node& n) {
+    const auto* look = n.GetComponent<engine::WidgetLook>();
+    return look ? look->style : engine::WidgetStyle::Plain;
+}
+
 // Light texts get a dark rim so that they read over any background.
 bool WantsOutline(Color c) {
     return 0.3f * c.r + 0.55f * c.g + 0.15f * c.b > 0.55f;
@@ -74,7 +80,8 @@ void UiRenderer::Gather(engine::Node& n, const engine::Canvas& owner, const Matr
             return;
         }
     Matrix4 at = m;
-    if (!gatheringScreen_ && !root && n.name == "PricePopup") PlacePopup(n, at);
+    if (!gatheringScreen_ && !root && StyleOf(n) == engine::WidgetStyle::FloatingPopup)
+        PlacePopup(n, at);
     placed_.push_back({&n, at});
     for (engine::Node* child : n.children())
         if (child->activeSelf()) Gather(*child, owner, at * LocalMatrix(*child), false);
@@ -138,7 +145,7 @@ void UiRenderer::DrawWorldCanvas(engine::Canvas& canvas, const Matrix4& viewProj
 void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool screen) {
     const engine::Node* canvasNode = &canvas.node();
     Corners levelBar{};
-    const engine::Node* levelMenu = nullptr;
+    const engine::Node* numberedBar = nullptr;
     auto inside = [](const engine::Node* n, const engine::Node* a) {
         for (; n; n = n->parent())
             if (n == a) return true;
@@ -149,9 +156,9 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
         const Matrix4& m = placed_[i].matrix;
         // The bar's end badges go on as soon as the bar and its fill are drawn, under whatever
         // the canvas draws later (a screen's backdrop among them).
-        if (levelMenu && !inside(n, levelMenu->Find("Bar"))) {
-            DrawLevelBadges(levelBar, *levelMenu);
-            levelMenu = nullptr;
+        if (numberedBar && !inside(n, numberedBar)) {
+            DrawLevelBadges(levelBar, *numberedBar);
+            numberedBar = nullptr;
         }
         if (!screen) {
             // Popups that come close to the camera fade out, so they stay by the head and
@@ -159,7 +166,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
             const float depth = viewProj_.Multiply4({m.at(0, 3), m.at(1, 3), m.at(2, 3)})[3];
             fade_ = std::clamp((depth - 10.f) / 4.f, 0.f, 1.f);
             for (const engine::Node* a = n; a && a != canvasNode; a = a->parent())
-                if (a->name == "PricePopup") {
+                if (StyleOf(*a) == engine::WidgetStyle::FloatingPopup) {
                     if (auto it = popups_.find(a->id()); it != popups_.end())
                         fade_ *= it->second.alpha;
                     break;
@@ -203,8 +210,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
             else if (button == pressed_)
                 tint = 0.78f;
         }
-        const bool isLevelBar =
-            screen && n->name == "Bar" && n->parent() && n->parent()->name == "LevelMenu";
+        const bool isLevelBar = screen && StyleOf(*n) == engine::WidgetStyle::NumberedBar;
         if (isLevelBar) {
             // A dark rim so that the pale bar reads over a pale sky.
             const float e = 3.f;
@@ -220,7 +226,7 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
         if (slider && slider->enabled()) DrawSlider(c, *slider);
         if (isLevelBar) {
             levelBar = c;
-            levelMenu = n->parent();
+            numberedBar = n;
         }
         if (text && text->enabled()) {
             float k = r.width() > 1e-3f
@@ -229,11 +235,12 @@ void UiRenderer::DrawCanvas(engine::Canvas& canvas, size_t from, size_t to, bool
             DrawText(c, *text, k, screen);
         }
     }
-    if (levelMenu) DrawLevelBadges(levelBar, *levelMenu);
+    if (numberedBar) DrawLevelBadges(levelBar, *numberedBar);
 }
 
-void UiRenderer::DrawLevelBadges(const Corners& c, const engine::Node& menu) {
-    const engine::Node* label = menu.Find("LevelText");
+void UiRenderer::DrawLevelBadges(const Corners& c, const engine::Node& bar) {
+    const auto* look = bar.GetComponent<engine::WidgetLook>();
+    const engine::Node* label = look ? look->numberText.get() : nullptr;
     const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
     if (!text) return;
     int level = 0;

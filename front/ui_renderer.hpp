@@ -90,7 +90,7 @@ class UiRenderer {
                   bool screen);
     void DrawSlider(const Corners& c, const engine::Slider& slider);
     // The level bar's ends carry the level's number and the next one's.
-    void DrawLevelBadges(const Corners& bar, const engine::Node& menu);
+    void DrawLevelBadges(const Corners& corners, const engine::Node& bar);
     void NineSlice(const Corners& c, float border, engine::Color color);
     // Lines laid out in the frame spanned by `origin`, `ux`, `uy` (width w, height h); sizes in out
     // units.

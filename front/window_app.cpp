@@ -12,7 +12,6 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
-#include "engine/render/screen.hpp"
 #include "front/input_bridge.hpp"
 #include "front/renderer.hpp"
 #include "front/scene_probe.hpp"
@@ -87,7 +86,6 @@ bool WindowApp::Step() {
     // The engine's screen is the portrait view inside the window.
     ViewRect view = window_->view();
     world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
-    engine::Screen::SetResolution(view.w, view.h);
 
     if (options_.reload) options_.reload(world_);
     if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());

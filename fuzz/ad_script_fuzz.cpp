@@ -21,24 +21,33 @@ void Seconds(double v, const std::string& what) {
     fuzz::Check(v >= 0, what + " is negative");
 }
 
+// A wait of the network: no longer than a day, the longest session.
+void Wait(double v, const std::string& what) {
+    Seconds(v, what);
+    fuzz::Check(v <= 86400, what + " is longer than a day");
+}
+
 void CheckScript(const NetworkScript& s) {
-    Seconds(s.initSeconds, "init_seconds");
+    Wait(s.initSeconds, "init_seconds");
     fuzz::Check(!s.impressions.empty(), "no impressions");
     for (const Impression& i : s.impressions) Seconds(i.revenue, "an impression's revenue");
     for (const FormatScript& f : s.formats) {
-        Seconds(f.fillSeconds, "fill_seconds");
-        Seconds(f.showSeconds, "show_seconds");
-        Seconds(f.refreshSeconds, "refresh_seconds");
+        Wait(f.fillSeconds, "fill_seconds");
+        Wait(f.showSeconds, "show_seconds");
+        Wait(f.refreshSeconds, "refresh_seconds");
         for (const LoadOutcome& l : f.loads) {
-            Seconds(l.after, "a load's time");
+            Wait(l.after, "a load's time");
             if (l.revenue) Seconds(*l.revenue, "a load's revenue");
-            if (l.clickedAfter) Seconds(*l.clickedAfter, "a load's click");
+            if (l.clickedAfter) Wait(*l.clickedAfter, "a load's click");
         }
         if (f.shows)
             for (const ShowOutcome& o : *f.shows) {
-                Seconds(o.duration, "a show's duration");
-                Seconds(o.closedAfter, "a show's close");
-                if (o.clickedAfter) Seconds(*o.clickedAfter, "a show's click");
+                Wait(o.duration, "a show's duration");
+                Wait(o.closedAfter, "a show's close");
+                if (o.clickedAfter) Wait(*o.clickedAfter, "a show's click");
+                Wait(o.late, "a show's late ending");
+                fuzz::Check(o.rewards.value_or(0) <= 10 && o.hiddenEvents <= 10,
+                            "more than ten reward or hidden events");
             }
     }
 }

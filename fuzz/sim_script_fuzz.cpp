@@ -1,5 +1,6 @@
 // The simulator's script of a player's session (--script): either refused with a ScriptError
-// naming the file and line, or read into lines with finite times in order, whose times survive
+// naming the file and line, or read into lines with times in order up to the longest session
+// and frames no shorter than the shortest, whose times survive
 // being written back (the recorder writes scripts the same way).
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Finite(l.a, "a line's first number");
         fuzz::Finite(l.b, "a line's second number");
         fuzz::Check(l.time >= previous, "times out of order");
+        fuzz::Check(l.time <= kLongestSession, "a time past the longest session");
         fuzz::Check(l.number > number, "line numbers out of order");
         previous = l.time;
         number = l.number;
         const std::string written = FormatNumber(l.time);
         fuzz::Check(std::strtod(written.c_str(), nullptr) == l.time,
                     "time " + written + " does not read back");
-        if (l.verb == ScriptVerb::Frame) fuzz::Check(l.a > 0 && l.a <= 1, "a frame out of range");
+        if (l.verb == ScriptVerb::Frame)
+            fuzz::Check(l.a >= kShortestFrame && l.a <= 1, "a frame out of range");
         if (l.verb == ScriptVerb::Key)
             fuzz::Check(std::string(KeyName(l.key)) != "?", "no such key");
     }

@@ -5,8 +5,8 @@
 #include "engine/core/scenes.hpp"
 #include "engine/core/world.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sim {
 

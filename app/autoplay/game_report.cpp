@@ -17,8 +17,8 @@
 #include "game/chain/player_movement.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sim {
 

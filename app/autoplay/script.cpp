@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/autoplay/seed.hpp"
+
 namespace sim {
 
 namespace {
@@ -64,12 +66,10 @@ Script ParseScript(const std::string& text, const std::string& file) {
             throw ScriptError(file + ":" + std::to_string(number) + ": " + why);
         };
         if (w[0] == "seed") {
-            double s = 0;
-            // 2^64 and beyond do not fit the seed.
-            if (w.size() != 2 || !ParseDouble(w[1], s) || s < 0 || s != std::floor(s) ||
-                s >= 18446744073709551616.0)
-                fail("\"seed\" takes one whole number from 0 to 2^64 - 1");
-            script.seed = static_cast<uint64_t>(s);
+            std::optional<uint64_t> seed;
+            if (w.size() == 2) seed = ParseSeed(w[1]);
+            if (!seed) fail(std::string("\"seed\" takes one whole number from 0 to 2^64 - 1"));
+            script.seed = seed;
             continue;
         }
         ScriptLine line;
@@ -80,9 +80,10 @@ Script ParseScript(const std::string& text, const std::string& file) {
             fail("a line starts with a time in seconds (\"12.5\" or \"+0.5\"), not \"" + w[0] +
                  "\"");
         line.time = relative ? previous + t : t;
-        // Two huge times add up to infinity: a session that would never end.
-        if (!std::isfinite(line.time))
-            fail("time " + w[0] + " after " + FormatNumber(previous) + " is beyond any time");
+        // A huge time, or two adding up, would make a session that never ends.
+        if (line.time > kLongestSession)
+            fail("time " + w[0] + (relative ? " after " + FormatNumber(previous) : "") +
+                 " is past the longest session, " + FormatNumber(kLongestSession) + " s");
         if (line.time < previous)
             fail("time " + w[0] + " goes back before the previous line's " +
                  FormatNumber(previous));
@@ -128,7 +129,9 @@ Script ParseScript(const std::string& text, const std::string& file) {
             expect(1, "frame SECONDS");
             line.verb = ScriptVerb::Frame;
             line.a = number_at(2, "the frame duration");
-            if (line.a <= 0 || line.a > 1) fail("a frame lasts more than 0 and at most 1 second");
+            if (line.a < kShortestFrame || line.a > 1)
+                fail("a frame lasts from " + FormatNumber(kShortestFrame) + " to 1 second, not " +
+                     w[2]);
         } else if (verb == "pointer") {
             expect(3, "pointer down|move|up X Y");
             if (w[2] != "down" && w[2] != "move" && w[2] != "up")

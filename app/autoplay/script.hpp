@@ -13,6 +13,11 @@
 
 namespace sim {
 
+// A session lasts at most a day of simulated time and a frame at least a millisecond: a script
+// (or a flag) asking for more would make a run that never ends.
+inline constexpr double kLongestSession = 86400;
+inline constexpr double kShortestFrame = 0.001;
+
 enum class ScriptVerb {
     Steer,         // a: target x
     Release,       // lifts the finger

@@ -9,8 +9,8 @@
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop::levels {
 

@@ -1,61 +1,60 @@
 // sugarloop-sim: plays the game headless and prints what happened as JSON, one object per level
 // played and a final one with the saved preferences.
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 
+#include "app/autoplay/script.hpp"
+#include "app/cli/flags.hpp"
+#include "content/content.hpp"
 #include "session.hpp"
 
 namespace {
 
-// Seconds must be ordinary numbers: "nan" or "inf" would make a run that never ends.
-const CLI::Validator kFinite(
+// bot, straight, or a steering file that exists.
+const CLI::Validator kSteering(
     [](std::string& text) -> std::string {
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || !std::isfinite(v)) return "must be a finite number";
-        return {};
+        std::error_code ec;
+        if (text == "bot" || text == "straight" || std::filesystem::is_regular_file(text, ec) ||
+            std::filesystem::is_character_file(text, ec))
+            return {};
+        return "must be bot, straight or a file of lines \"seconds x\", not \"" + text +
+               "\" (no such file)";
     },
-    "FINITE");
+    "");
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     sim::SessionOptions o;
-    bool memory = false;
+    cli::SharedFlags shared;
     std::optional<int> scene;
     int frames = 600;
+    bool quiet = false;
+    constexpr int kMostCount = std::numeric_limits<int>::max();
+    const double kDay = sim::kLongestSession;
 
     CLI::App cli{"Sugarloop simulator: plays levels headless and prints JSON summaries"};
-    cli.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
-    cli.add_option("--level-number", o.levelNumber, "Saved level number before the game starts")
-        ->type_name("K")
-        ->check(CLI::PositiveNumber);
-    cli.add_option("--level", o.levelFile, "Play this level file instead of the built-in levels")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
+    cli::SharedCommandLine common(cli, cli::Program::Simulator, shared);
     cli.add_flag("--bonus", o.bonus, "Ask for a bonus level for the first level");
-    auto* save =
-        cli.add_option("--save", o.saveDir, "Keep the saved progress in DIR")->type_name("DIR");
-    cli.add_flag("--memory", memory, "Keep the saved progress in memory only (the default)")
-        ->excludes(save);
-    auto* seedOpt = cli.get_option("--seed");
     auto* steerOpt =
         cli.add_option("--steer", o.steer, "bot, straight, or a file of lines \"seconds x\"")
             ->type_name("bot|straight|FILE")
-            ->capture_default_str();
+            ->capture_default_str()
+            ->check(kSteering);
     cli.add_option("--max-seconds", o.maxSeconds, "Give a run up after this many simulated seconds")
         ->capture_default_str()
-        ->check(kFinite)
-        ->check(CLI::PositiveNumber);
+        ->check(cli::Seconds(kDay, true));
     cli.add_option("--levels", o.levels, "Play this many levels in a row")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(cli::WholeNumber(1, kMostCount - 1));
+    cli.add_flag("--quiet", quiet, "Print no summary for people on stderr (the JSON stays)");
+    cli.add_flag("--pretty", o.pretty, "Indent the JSON objects on stdout");
     cli.add_flag("--trace", o.trace, "Print every change of the chain to stderr");
     cli.add_flag("--frame-times", o.frameTimes,
                  "Print the wall time of the game's frames while running, finishing and between");
@@ -64,19 +63,16 @@ int main(int argc, char** argv) {
     cli.add_flag("--offline", o.offline, "The device has no internet connection");
     cli.add_option("--memory-mb", o.memoryMb, "Memory of the device in megabytes")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(cli::WholeNumber(1, kMostCount));
     cli.add_option("--back-at", o.backAt, "Press the back key at this simulated time")
         ->type_name("SECONDS")
-        ->check(kFinite)
-        ->check(CLI::NonNegativeNumber);
+        ->check(cli::Seconds(kDay));
     cli.add_option("--pause-at", o.pauseAt, "Send the app to the background at this time")
         ->type_name("SECONDS")
-        ->check(kFinite)
-        ->check(CLI::NonNegativeNumber);
+        ->check(cli::Seconds(kDay));
     cli.add_option("--resume-at", o.resumeAt, "Bring the app back at this time")
         ->type_name("SECONDS")
-        ->check(kFinite)
-        ->check(CLI::NonNegativeNumber);
+        ->check(cli::Seconds(kDay));
     cli.add_option("--script", o.script,
                    "Play the player's actions in FILE (see app/sim/README.md)")
         ->type_name("FILE")
@@ -87,8 +83,7 @@ int main(int argc, char** argv) {
     cli.add_option("--snapshot-at", o.snapshotAt,
                    "Print the state of the game at this time (repeatable)")
         ->type_name("SECONDS")
-        ->check(kFinite)
-        ->check(CLI::NonNegativeNumber)
+        ->check(cli::Seconds(kDay))
         ->take_all();
     cli.add_option("--result", o.result,
                    "Write the end state (chain, money, saved progress) to FILE")
@@ -100,22 +95,10 @@ int main(int argc, char** argv) {
                    "Keep only the latest N advert records, analytics events and service log "
                    "lines for the final summary (default: all), as the game does on a device")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
-    std::string screens = "plain", clock;
-    cli.add_option("--screens", screens,
-                   "plain: collect, leave and skip every offer; player: a seeded player who "
-                   "sometimes watches adverts, shops, claims the daily prize and revives")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"plain", "player"}));
+        ->check(cli::WholeNumber(1, kMostCount));
+    std::string clock;
     cli.add_option("--clock", clock, "The device clock at the start, e.g. 2024-01-15T09:00:00Z")
         ->type_name("DATETIME");
-    cli.add_option("--ads", o.adsScript, "The ad network's script (see sdk/ads/README.md)")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
-    cli.add_option("--remote-config", o.remoteConfig,
-                   "The remote configuration server's document (see sdk/remote_config/README.md)")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
     cli.add_option("--services", o.services,
                    "What the service platform's dependency check reports: ok, fail or a status "
                    "name such as unavailable_missing")
@@ -125,18 +108,30 @@ int main(int argc, char** argv) {
                    "Seconds from the start of the dependency check to its completion")
         ->type_name("SECONDS")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--tap", o.taps,
-                   "Press the button on the node NAME once, as soon as it can be pressed at or "
-                   "after SECONDS (repeatable)")
-        ->type_name("NAME[@SECONDS]");
+        ->check(cli::Seconds(kDay));
     cli.add_option("--scene", scene, "Engine demo: load this scene and run frames")
-        ->type_name("INDEX");
-    cli.add_option("--frames", frames, "Frames for --scene")->capture_default_str();
+        ->type_name("INDEX")
+        ->check(
+            cli::WholeNumber(sugarloop::content::kBootScene, sugarloop::content::kRestartScene));
+    cli.add_option("--frames", frames, "Frames for --scene")
+        ->capture_default_str()
+        ->check(cli::WholeNumber(0, kMostCount));
     CLI11_PARSE(cli, argc, argv);
-    o.seedGiven = seedOpt->count() > 0;
-    o.steerGiven = steerOpt->count() > 0;
-    o.screens = sim::ParseScreenPolicy(screens);
+    common.Finish();
+    o.seed = shared.seed;
+    o.seedGiven = shared.seedGiven;
+    o.levelNumber = shared.levelNumber;
+    o.levelFile = shared.levelFile;
+    o.saveDir = shared.saveDir;
+    o.adsScript = shared.adsScript;
+    o.remoteConfig = shared.remoteConfig;
+    o.taps = shared.taps;
+    o.quitAfter = shared.quitAfter;
+    // The bot always plays, unless a script plays alone: --autoplay, like --steer, makes it play
+    // next to the script.
+    o.steerGiven = steerOpt->count() > 0 || shared.autoplay;
+    o.screens = sim::ParseScreenPolicy(shared.screens);
+    o.humanSummary = !quiet;
     if (!clock.empty()) {
         auto start = engine::ParseRoundTrip(clock);
         if (!start) {

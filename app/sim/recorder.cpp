@@ -10,7 +10,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sim {
 

@@ -10,7 +10,6 @@
 #include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
-#include "engine/render/screen.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/ui_watch.hpp"
 #include "game/chain/snake_controller.hpp"
@@ -137,8 +136,7 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
             w.app().SetPaused(false);
             break;
         case ScriptVerb::AdvanceClock:
-            clock_->Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                std::chrono::duration<double, std::ratio<3600>>(line.a)));
+            clock_->AdvanceSeconds(line.a * 3600.0);
             if (engine::Observer* o = w.observer())
                 o->Report("clock.advance", nullptr, {{"hours", line.a}});
             break;
@@ -167,7 +165,6 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
             break;
         case ScriptVerb::Screen:
             in.SetScreenSize({static_cast<float>(line.a), static_cast<float>(line.b)});
-            engine::Screen::SetResolution(static_cast<int>(line.a), static_cast<int>(line.b));
             break;
         case ScriptVerb::Quit:
             break;

@@ -30,8 +30,8 @@
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "memory_log.hpp"
 #include "recorder.hpp"
 #include "script_player.hpp"
@@ -155,18 +155,18 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     if (recorder) recorder->Redact(services->redaction());
 
     nlohmann::json scenes = nlohmann::json::array();
-    world.scenes().onLoaded.push_back([&](int index) {
+    world.scenes().onLoaded.Add([&](int index) {
         scenes.push_back({{"time", std::round(world.time() * 1000.0) / 1000.0}, {"index", index}});
         if (o.summaryKeep && scenes.size() > *o.summaryKeep) scenes.erase(scenes.begin());
     });
 
     int restarts = 0;  // loads of the restart scene, for the memory log
-    world.scenes().onLoaded.push_back(
+    world.scenes().onLoaded.Add(
         [&](int index) { restarts += index == sugarloop::content::kRestartScene; });
 
     bool bonusPending = o.bonus;
     engine::Handle<StepWatch> steps;
-    world.scenes().onLoaded.push_back([&](int index) {
+    world.scenes().onLoaded.Add([&](int index) {
         if (index != sugarloop::content::kGameplayScene) return;
         if (bonusPending) {
             GameConstants::bonusLevel = true;
@@ -188,16 +188,20 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int played = 0;
     uint64_t frames = 0, levelStartFrame = 0;
     double runStart = 0, phaseStart = 0;
+    // The finish feeds or stacks one donut every 0.1 s: a long chain takes its time.
+    double finishLimit = 60.0;
     int coinsAtWin = 0;
     const double giveUp =
         std::max((o.maxSeconds + 90.0) * std::max(1, o.levels) + 30.0, scriptEnd + 30.0);
 
     std::optional<MemoryLog> memoryLog;
     if (o.memoryLog) memoryLog.emplace(*o.memoryLog);
+    std::vector<std::string> humanLines;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
-        out << Dump(LevelJson(report)) << '\n';
+        out << Dump(LevelJson(report), o.pretty) << '\n';
+        humanLines.push_back(HumanLine(report));
         ++played;
         if (memoryLog) memoryLog->Level(played, world.unscaledTime(), restarts);
     };
@@ -212,7 +216,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
         // A full-screen advert covers the game: no press reaches a button under it.
         const bool covered = services->adNetwork().showing().has_value();
         // The script's lines first: what it does this frame wins over the bot.
-        const bool go = !scriptPlayer || scriptPlayer->BeforeFrame(world, covered);
+        const bool go = (!scriptPlayer || scriptPlayer->BeforeFrame(world, covered)) &&
+                        !(o.quitAfter && world.unscaledTime() >= *o.quitAfter);
         const bool scripted = scriptPlayer && scriptPlayer->actedThisFrame();
         // The seeded player answers the screens only when the bot plays, not in a frame the
         // script acted in, and not while an advert covers them.
@@ -349,6 +354,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     steering->EndRun(world);
                     finish.Start(*snake);
                     finish.Observe(*snake);
+                    finishLimit = 60.0 + 0.1 * static_cast<double>(snake->BodyParts.size());
                     phase = Phase::Finishing;
                     phaseStart = world.time();
                 } else if (Shown(gm->ui_levelFail) &&
@@ -390,7 +396,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                     coinsAtWin = coins();
                     phase = Phase::AfterWin;
                     phaseStart = world.time();
-                } else if (world.time() - phaseStart > 60.0) {
+                } else if (world.time() - phaseStart > finishLimit) {
                     report.outcome = "timeout";
                     report.coinsAfter = coins();
                     emit();
@@ -433,7 +439,21 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
     AddServices(final, *services);
     final["scenes"] = std::move(scenes);
-    out << Dump(final) << '\n';
+    out << Dump(final, o.pretty) << '\n';
+    out.flush();
+    if (o.humanSummary) {
+        // After the log, where a person looks: what each level did, in one line each.
+        for (const std::string& line : humanLines) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr,
+                     "%d level%s played in %.1f s of simulated time, seed %llu; the JSON "
+                     "summaries are on stdout (--pretty indents them, --quiet drops these lines)\n",
+                     played, played == 1 ? "" : "s", world.unscaledTime(),
+                     static_cast<unsigned long long>(seed));
+        if (!o.saveDir)
+            std::fprintf(stderr,
+                         "the saved progress was a throwaway store in memory (--save DIR keeps "
+                         "it)\n");
+    }
     if (o.result) {
         std::ofstream file(*o.result);
         file << JsonLine(ResultJson(world)) << '\n';
@@ -455,7 +475,7 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
     nlohmann::json final =
         FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
     AddServices(final, *services);
-    out << Dump(final) << '\n';
+    out << Dump(final, o.pretty) << '\n';
     return 0;
 }
 

@@ -22,8 +22,11 @@ struct SessionOptions {
     std::string steer = "bot";
     double maxSeconds = 120;  // per run
     int levels = 1;
-    bool trace = false;       // chain changes on stderr
-    bool frameTimes = false;  // wall time of the game's frames by phase, on stderr
+    std::optional<double> quitAfter;  // the session ends at this simulated time at the latest
+    bool pretty = false;              // indented JSON objects
+    bool humanSummary = false;        // a line per level and one at the end, on stderr
+    bool trace = false;               // chain changes on stderr
+    bool frameTimes = false;          // wall time of the game's frames by phase, on stderr
     // What the device tells the game.
     std::optional<std::string> appVersion;
     bool offline = false;

@@ -1,6 +1,7 @@
 #include "summary.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/prefs/preferences.hpp"
 
@@ -65,8 +66,16 @@ json LevelJson(const LevelReport& r) {
     };
 }
 
-std::string Dump(const json& j) {
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+std::string Dump(const json& j, bool pretty) {
+    return j.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string HumanLine(const LevelReport& r) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", r.runSeconds);
+    return std::string(r.bonus ? "bonus level " : "level ") + std::to_string(r.levelNumber) +
+           " \"" + r.name + "\": " + r.outcome + ", coins " + std::to_string(r.coinsBefore) +
+           " → " + std::to_string(r.coinsAfter) + ", run " + seconds + " s";
 }
 
 json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,

@@ -46,7 +46,10 @@ struct LevelReport {
 nlohmann::json LevelJson(const LevelReport& r);
 // Every object the simulator prints goes through here: text that is not valid UTF-8 (a name
 // stored by something else) comes out with U+FFFD in place of the bad bytes.
-std::string Dump(const nlohmann::json& j);
+// `pretty` indents it by two spaces a level (--pretty).
+std::string Dump(const nlohmann::json& j, bool pretty = false);
+// One line for people: the level, its outcome, the coins before and after and the run's time.
+std::string HumanLine(const LevelReport& r);
 // With "saving" only while the preferences are not simply being saved.
 nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
                          int levelsPlayed);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/autoplay/script.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
@@ -40,9 +41,10 @@ TapRequest ParseTap(const std::string& text) {
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used == 0 || used != seconds.size() || t.at < 0)
+        if (used == 0 || used != seconds.size() || !(t.at >= 0 && t.at <= kLongestSession))
             throw std::invalid_argument("--tap " + text + ": \"" + seconds +
-                                        "\" is not a time in seconds");
+                                        "\" is not a time in seconds from 0 to " +
+                                        std::to_string(static_cast<int>(kLongestSession)));
     }
     if (t.name.empty()) throw std::invalid_argument("--tap " + text + ": no button name");
     return t;

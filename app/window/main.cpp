@@ -15,6 +15,8 @@
 #include "ad_presenter.hpp"
 #include "app/autoplay/autoplayer.hpp"
 #include "app/autoplay/input_recorder.hpp"
+#include "app/autoplay/script.hpp"
+#include "app/cli/flags.hpp"
 #include "app/sim/taps.hpp"
 #include "content/content.hpp"
 #include "content/level_loader.hpp"
@@ -30,30 +32,49 @@
 
 namespace {
 
-struct Args {
-    bool autoplay = false;
-    std::string screens = "plain";
+// The flags the simulator takes too, and the window's own.
+struct Args : cli::SharedFlags {
     std::string screenshot;
     double at = 2.0;
-    std::optional<double> quitAfter;
     bool stats = false;
-    std::optional<int> levelNumber;
-    std::optional<std::string> levelFile;
-    uint64_t seed = 1;
-    std::optional<std::string> saveDir;
     bool demo = false;
     bool sound = true;
     bool vsync = true;
     std::optional<std::string> recordInput;
-    std::optional<std::string> adsScript;
-    std::optional<std::string> remoteConfig;
-    std::vector<std::string> taps;
 };
+
+// Why the session plays on a throwaway store in memory, or nullptr for the player's own (or
+// --save DIR): a bot's or a picture's session never changes the player's progress.
+const char* ThrowawayReason(const Args& args) {
+    if (args.saveDir) return nullptr;
+    return args.memory                ? "--memory"
+           : args.autoplay            ? "--autoplay"
+           : !args.screenshot.empty() ? "--screenshot"
+                                      : nullptr;
+}
+
+std::unique_ptr<engine::Preferences> OpenStore(const Args& args) {
+    if (const char* why = ThrowawayReason(args)) {
+        std::fprintf(stderr,
+                     "sugarloop: %s plays on a throwaway store in memory and writes no "
+                     "analytics; the saved progress is left as it is (--save DIR keeps this "
+                     "session's)\n",
+                     why);
+        return engine::Preferences::InMemory();
+    }
+    return engine::Preferences::OpenDefault(
+        args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt);
+}
 
 // The services of a play session: a real worker for the dependency check, the scripted ad
 // network (friendly unless --ads names a script) and the remote configuration document.
 std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world, const Args& args) {
     sugarloop::GameServicesOptions o;
+    // Analytics files go beside a saved progress of its own, or nowhere for a throwaway one.
+    if (args.saveDir)
+        o.journal.directory = std::filesystem::path(*args.saveDir) / "analytics";
+    else if (ThrowawayReason(args))
+        o.journal.writeFile = false;
     if (args.adsScript) o.adScript = sdk::ads::NetworkScript::Load(*args.adsScript);
     if (args.remoteConfig) o.remoteDocument = *args.remoteConfig;
     return std::make_unique<sugarloop::GameServices>(world, std::move(o));
@@ -136,50 +157,27 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (EFBIG), the save retries
     Args args;
     CLI::App cli{"Sugarloop: decorate donuts on the run"};
-    cli.add_flag("--autoplay", args.autoplay, "A bot steers and answers the screens");
-    cli.add_option("--screens", args.screens,
-                   "How the bot answers the screens: plain, or player (now and then it watches "
-                   "adverts, shops, claims the daily prize and revives)")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"plain", "player"}));
+    cli::SharedCommandLine common(cli, cli::Program::Window, args);
     cli.add_option("--screenshot", args.screenshot, "Save a PNG screenshot to FILE")
         ->type_name("FILE");
     cli.add_option("--at", args.at, "Simulated second at which the screenshot is taken")
-        ->type_name("SECONDS");
-    cli.add_option("--quit-after", args.quitAfter, "Quit after this many simulated seconds")
-        ->type_name("SECONDS");
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(cli::Seconds(sim::kLongestSession));
     cli.add_flag("--stats", args.stats, "Print the median and 95th percentile frame time at exit");
-    cli.add_option("--level-number", args.levelNumber, "Start at level K")->type_name("K");
-    cli.add_option("--level", args.levelFile,
-                   "Play this level file (reloaded when it changes on disk)")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
-    cli.add_option("--seed", args.seed, "Seed of the random source");
-    cli.add_option("--save", args.saveDir, "Directory of the saved progress")->type_name("DIR");
     cli.add_flag("--demo", args.demo, "Show the engine demo scene");
     cli.add_flag("!--no-sound", args.sound, "Play no sound");
     cli.add_flag("!--no-vsync", args.vsync, "Do not wait for the display between frames");
     cli.add_option("--record-input", args.recordInput,
                    "Save the game as played to FILE, a script sugarloop-sim --script replays")
         ->type_name("FILE");
-    cli.add_option("--ads", args.adsScript, "The ad network's script (see sdk/ads/README.md)")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
-    cli.add_option("--remote-config", args.remoteConfig,
-                   "The remote configuration server's document")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
-    cli.add_option("--tap", args.taps,
-                   "Press the button on the node NAME once it can be pressed at or after SECONDS "
-                   "(repeatable)")
-        ->type_name("NAME[@SECONDS]");
     CLI11_PARSE(cli, argc, argv);
+    common.Finish();
 
     engine::World world(engine::WorldConfig{.seed = args.seed});
     world.MakeCurrent();
     try {
-        world.AttachPreferences(engine::Preferences::OpenDefault(
-            args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt));
+        world.AttachPreferences(OpenStore(args));
     } catch (const std::exception& e) {
         engine::Log::Warn("Saved progress unavailable ({}): playing without saving", e.what());
     }

@@ -1,6 +1,8 @@
 #include "engine/app/wall_clock.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace engine {
 
@@ -87,6 +89,35 @@ std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view s) {
     if (utc < time_point_cast<Ticks>(Point::min()) || utc > time_point_cast<Ticks>(Point::max()))
         return std::nullopt;
     return time_point_cast<Point::duration>(utc);
+}
+
+namespace {
+
+int64_t AddSaturated(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+}  // namespace
+
+WallClock::TimePoint ManualWallClock::Now() const {
+    using Rep = WallClock::TimePoint::rep;
+    const auto shown = duration_cast<system_clock::duration>(floor<microseconds>(moved_));
+    const int64_t at = AddSaturated(static_cast<int64_t>(base_.time_since_epoch().count()),
+                                    static_cast<int64_t>(shown.count()));
+    return TimePoint(system_clock::duration(static_cast<Rep>(at)));
+}
+
+void ManualWallClock::Advance(nanoseconds d) {
+    moved_ = nanoseconds(AddSaturated(moved_.count(), d.count()));
+}
+
+void ManualWallClock::AdvanceSeconds(double seconds) {
+    constexpr double kBound = 9e9;
+    if (!(seconds > -kBound)) seconds = -kBound;
+    if (!(seconds < kBound)) seconds = kBound;
+    Advance(nanoseconds(std::llround(seconds * 1e9)));
 }
 
 }  // namespace engine

@@ -22,21 +22,28 @@ class SystemWallClock final : public WallClock {
     TimePoint Now() const override { return std::chrono::system_clock::now(); }
 };
 
-// A clock that stands still until it is set or moved.
+// A clock that stands still until it is set or moved. It keeps the time moved since it was set in
+// whole nanoseconds (each move rounded once, to the nearest) and shows it in whole microseconds,
+// the finest unit every standard library's system clock holds: the same moves read the same
+// time everywhere, however many frames they come in.
 class ManualWallClock final : public WallClock {
   public:
     ManualWallClock() = default;
-    explicit ManualWallClock(TimePoint start) : now_(start) {}
-    TimePoint Now() const override { return now_; }
-    void Set(TimePoint t) { now_ = t; }
-    void Advance(std::chrono::system_clock::duration d) { now_ += d; }
-    void AdvanceSeconds(double seconds) {
-        Advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(seconds)));
+    explicit ManualWallClock(TimePoint start) : base_(start) {}
+    // Held at the clock's ends when the moves run past what it can hold.
+    TimePoint Now() const override;
+    void Set(TimePoint t) {
+        base_ = t;
+        moved_ = {};
     }
+    void Advance(std::chrono::nanoseconds d);
+    // Rounded to the nearest nanosecond; a move of more than about 280 years (or not a number)
+    // is held at that bound.
+    void AdvanceSeconds(double seconds);
 
   private:
-    TimePoint now_{};
+    TimePoint base_{};
+    std::chrono::nanoseconds moved_{};
 };
 
 // Round-trip date-time text, "2024-03-01T08:30:00.0000000+00:00": seven fractional digits and the

@@ -80,8 +80,7 @@ void SceneManager::LoadNow(int buildIndex) {
     it->second.builder(world_);
     if (Observer* o = world_.observer())
         o->Report("scene.activated", nullptr, {{"index", int64_t{buildIndex}}});
-    auto listeners = onLoaded;
-    for (auto& fn : listeners) fn(buildIndex);
+    onLoaded.Raise(buildIndex);
 }
 
 }  // namespace engine

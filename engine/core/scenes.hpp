@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/signal.hpp"
+
 namespace engine {
 
 class World;
@@ -34,7 +36,7 @@ class SceneManager {
     const std::string& activeName() const;
 
     // Listeners told after each load (build index).
-    std::vector<std::function<void(int)>> onLoaded;
+    base::Signal<int> onLoaded;
 
     // Runs at the end of each frame (the loop's SceneLoad hook): async progress and any due load.
     void EndOfFrame();

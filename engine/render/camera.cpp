@@ -61,7 +61,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 }
 
 Camera* Camera::main(World& world) {
-    for (Node* n : world.FindAllWithTag("MainCamera"))
+    for (Node* n : world.FindAllWithTag(kMainCameraTag))
         for (Camera* c : n->GetComponents<Camera>())
             if (c->isActiveAndEnabled()) return c;
     return nullptr;

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The tag of the node whose camera the game sees through.
+inline constexpr const char* kMainCameraTag = "MainCamera";
+
 class World;
 
 class Camera : public Behaviour<Camera> {
@@ -37,7 +40,7 @@ class Camera : public Behaviour<Camera> {
     Vector3 ScreenToViewportPoint(Vector3 screen) const;
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
 
-    // The first active and enabled camera on a node tagged "MainCamera", or null.
+    // The first active and enabled camera on a node tagged kMainCameraTag, or null.
     static Camera* main(World& world);
     static Camera* main();  // on the current world
 

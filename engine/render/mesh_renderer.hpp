@@ -4,6 +4,7 @@
 // diameter 1, a cylinder and a cone (tip up) of diameter 1 and height 1 along y, a torus of
 // outer diameter 1 lying in the xz plane (tube radius 0.17), a plane of 1 x 1 in xz facing up
 // and a quad of 1 x 1 in xy facing -z.
+#include "engine/render/mesh_look.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -17,6 +18,7 @@ class MeshRenderer : public Behaviour<MeshRenderer, Renderer> {
 
     PrimitiveType primitive = PrimitiveType::Box;
     bool castShadows = true;
+    MeshLook look;  // how the window dresses it
 };
 
 }  // namespace engine

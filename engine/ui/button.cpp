@@ -12,13 +12,13 @@ void ClickEvent::AddBinding(Component* target, std::string operation) {
 }
 
 void ClickEvent::AddListener(std::function<void()> listener) {
-    listeners_.push_back(std::move(listener));
+    listeners_.Add(std::move(listener));
 }
 
 void ClickEvent::Invoke() const {
     // Copies: a callback may change this event or destroy its button.
     auto bindings = bindings_;
-    auto listeners = listeners_;
+    const base::Signal<> listeners = listeners_;
     for (auto& b : bindings) {
         if (Component* c = b.target.get())
             c->SendOperation(b.operation);
@@ -26,8 +26,7 @@ void ClickEvent::Invoke() const {
             Log::Error("click binding '{}' points at a destroyed or missing component",
                        b.operation);
     }
-    for (auto& l : listeners)
-        if (l) l();
+    listeners.Raise();
 }
 
 bool Button::Click() {

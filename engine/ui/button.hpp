@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 
@@ -20,7 +21,7 @@ class ClickEvent {
     void AddBinding(Component* target, std::string operation);
     void AddListener(std::function<void()> listener);
     // Drops the listeners; bindings stay (they are part of the scene).
-    void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllListeners() { listeners_.Clear(); }
     const std::vector<OperationBinding>& bindings() const { return bindings_; }
     size_t listenerCount() const { return listeners_.size(); }
 
@@ -30,7 +31,7 @@ class ClickEvent {
 
   private:
     std::vector<OperationBinding> bindings_;
-    std::vector<std::function<void()>> listeners_;
+    base::Signal<> listeners_;
 };
 
 class Button : public Behaviour<Button> {

@@ -17,9 +17,7 @@ void Slider::Apply(float v, bool notify) {
     if (v == value_) return;
     value_ = v;
     if (!notify) return;
-    auto listeners = onValueChanged;
-    for (auto& l : listeners)
-        if (l) l(value_);
+    onValueChanged.Raise(value_);
 }
 
 void Slider::SetValue(float v) {

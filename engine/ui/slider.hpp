@@ -1,8 +1,6 @@
 #pragma once
 // A bar with a value between a minimum and a maximum (a loading bar, a volume control).
-#include <functional>
-#include <vector>
-
+#include "base/signal.hpp"
 #include "engine/core/component.hpp"
 
 namespace engine {
@@ -25,7 +23,7 @@ class Slider : public Behaviour<Slider> {
     float normalizedValue() const;
     void SetNormalizedValue(float t);
 
-    std::vector<std::function<void(float)>> onValueChanged;
+    base::Signal<float> onValueChanged;
 
   private:
     float Constrain(float v) const;

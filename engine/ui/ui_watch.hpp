@@ -8,8 +8,8 @@
 // Kinds: ui.shown, ui.hidden, ui.interactable [value], ui.text [text, color, world],
 //        ui.fill [amount], ui.slider [value], blendshape [index, weight]
 #include <cstdint>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -44,7 +44,9 @@ class UiWatch {
         uint64_t frame = 0;
         std::string path;  // while shown, to name it once it is destroyed
     };
-    std::unordered_map<uint64_t, Seen> seen_;
+    // By node id, so that what is reported for destroyed nodes comes in creation order on every
+    // standard library.
+    std::map<uint64_t, Seen> seen_;
     uint64_t pass_ = 0;
 };
 

@@ -8,9 +8,9 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
-#include "game/chain/chain_host.hpp"
 #include "game/donut/donut_feedback.hpp"
 #include "game/donut/snake_body.hpp"
+#include "game/state/chain_host.hpp"
 
 namespace sugarloop::chain_util {
 

@@ -3,9 +3,9 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui_query.hpp"
-#include "game/chain/chain_host.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/chain_host.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

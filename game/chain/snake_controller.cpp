@@ -24,7 +24,7 @@
 #include "game/chain/player_movement.hpp"
 #include "game/donut/object_pool.hpp"
 #include "game/donut/snake_body.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {

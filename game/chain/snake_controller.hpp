@@ -15,7 +15,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
 #include "game/donut/donut_chain.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace engine {
 class Text;

@@ -10,7 +10,7 @@
 #include "game/chain/chain_util.hpp"
 #include "game/chain/player_movement.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

@@ -8,7 +8,7 @@
 #include "engine/ui/text.hpp"
 #include "game/chain/chain_util.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

@@ -4,7 +4,7 @@
 #include "engine/ui/rect_position.hpp"
 #include "game/chain/chain_util.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

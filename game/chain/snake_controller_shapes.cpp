@@ -7,7 +7,7 @@
 #include "game/chain/chain_util.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/donut_layer.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {

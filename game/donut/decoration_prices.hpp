@@ -4,7 +4,7 @@
 // price.
 #include <array>
 
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

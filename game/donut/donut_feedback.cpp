@@ -4,7 +4,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "game/camera/dg_camera_shake.hpp"
-#include "game/donut/donut_host.hpp"
+#include "game/state/donut_host.hpp"
 
 namespace sugarloop::donut_feedback {
 

@@ -7,7 +7,7 @@
 #include "engine/audio/haptics.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace engine {
 class Material;

@@ -4,7 +4,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

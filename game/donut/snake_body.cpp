@@ -9,7 +9,7 @@
 #include "game/donut/decoration_prices.hpp"
 #include "game/donut/donut_chain.hpp"
 #include "game/donut/donut_feedback.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

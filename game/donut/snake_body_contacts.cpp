@@ -12,7 +12,7 @@
 #include "game/donut/donut_feedback.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/donut/trigger_script.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

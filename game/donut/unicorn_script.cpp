@@ -1,7 +1,7 @@
 #include "game/donut/unicorn_script.hpp"
 
 #include "game/donut/donut_feedback.hpp"
-#include "game/donut/donut_host.hpp"
+#include "game/state/donut_host.hpp"
 
 namespace sugarloop {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/node.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace engine {

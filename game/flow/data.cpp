@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "game/flow/game_constants.hpp"
 #include "game/services/game_services.hpp"
 #include "game/services/max_ads_manager.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "sdk/common/log.hpp"

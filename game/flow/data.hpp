@@ -5,7 +5,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
-#include "game/flow/generic_singleton.hpp"
+#include "game/state/generic_singleton.hpp"
 
 namespace engine {
 class Text;

@@ -14,7 +14,6 @@
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/boosts.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/hud_panels.hpp"
 #include "game/flow/level_outcome.hpp"
 #include "game/flow/level_setup.hpp"
@@ -22,6 +21,7 @@
 #include "game/flow/settings.hpp"
 #include "game/services/advert_gate.hpp"
 #include "game/services/max_ads_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 

@@ -17,14 +17,14 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
-#include "game/chain/chain_host.hpp"
 #include "game/flow/boosts.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/hud_panels.hpp"
 #include "game/flow/level_outcome.hpp"
 #include "game/flow/level_setup.hpp"
 #include "game/flow/settings.hpp"
 #include "game/services/advert_gate.hpp"
+#include "game/state/chain_host.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace engine {
 class Camera;

@@ -3,10 +3,10 @@
 #include "engine/app/application.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/flow/panel_calls.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 

@@ -11,10 +11,10 @@
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/build_index.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/flow/panel_calls.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
@@ -30,11 +30,10 @@ dg_advancedCamFollow* Follow(GameManager& gm) {
 
 }  // namespace
 
-const std::function<void()>& LevelOutcome::ReviveLevelReward() {
-    static const std::function<void()> cb = [] {
-        if (GameManager* gm = GameManager::inst.get()) gm->ReviveLevel();
+std::function<void()> LevelOutcome::ReviveLevelReward() {
+    return [controller = engine::Handle<GameManager>(&gm)] {
+        if (GameManager* g = controller.get()) g->ReviveLevel();
     };
-    return cb;
 }
 
 void LevelOutcome::OnLevelStarted() {
@@ -154,6 +153,8 @@ void LevelOutcome::Revive() {
 }
 
 void LevelOutcome::ReviveLevel() {
+    // A reward that came after the advert had closed finds the fail panel back up.
+    Show(gm.ui_levelFail, false);
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
     Analytics::LevelRevived(gm.m_currentLevel);

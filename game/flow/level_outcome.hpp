@@ -24,8 +24,9 @@ class LevelOutcome {
     void Restart();
     void ReloadScene();
 
-    // The revive advert's reward: made once for the process, acting on the current controller.
-    static const std::function<void()>& ReviveLevelReward();
+    // The revive advert's reward, for this controller only: a reward that arrives once the level
+    // has been restarted (a new controller) revives nothing.
+    std::function<void()> ReviveLevelReward();
 
   private:
     GameManager& gm;

@@ -13,9 +13,9 @@
 #include "game/chain/player_movement.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 

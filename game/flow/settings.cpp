@@ -3,10 +3,10 @@
 #include "engine/audio/haptics.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/image.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop {

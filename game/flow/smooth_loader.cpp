@@ -9,8 +9,8 @@
 #include "engine/ui/text.hpp"
 #include "game/flow/build_index.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {

@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 
@@ -29,10 +29,33 @@ SoundManager::Clip SoundManager::GetClip(std::string_view clipName) const {
     return nullptr;
 }
 
+bool SoundManager::FanfareSounding() const {
+    const Clip& fanfare = GetClip(SoundKey::s_levelComplete);
+    return fanfare && EffectsSource && EffectsSource->clip() == fanfare &&
+           EffectsSource->isPlaying();
+}
+
 void SoundManager::Play(const Clip& clip) {
     if (!GameConstants::Sound || !EffectsSource) return;
+    if (clip && clip != GetClip(SoundKey::s_levelComplete) && FanfareSounding()) {
+        waiting_ = clip;
+        return;
+    }
+    waiting_ = nullptr;
+    PlayNow(clip);
+}
+
+void SoundManager::PlayNow(const Clip& clip) {
     EffectsSource->SetClip(clip);
     EffectsSource->Play();
+}
+
+void SoundManager::Update() {
+    if (!waiting_ || FanfareSounding()) return;
+    Clip next = std::move(waiting_);
+    waiting_ = nullptr;
+    // The setting may have been switched off while the effect waited.
+    if (GameConstants::Sound && EffectsSource) PlayNow(next);
 }
 
 void SoundManager::PlayMusic(const Clip& clip) {
@@ -55,6 +78,7 @@ void SoundManager::ResumeMusic() {
 
 void SoundManager::RandomSoundEffect(const std::vector<Clip>& clips) {
     if (clips.empty() || !EffectsSource) return;
+    waiting_ = nullptr;
     auto& rng = world().random();
     int index = rng.Range(0, static_cast<int>(clips.size()));
     EffectsSource->SetPitch(rng.Range(LowPitchRange, HighPitchRange));

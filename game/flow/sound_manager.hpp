@@ -1,7 +1,9 @@
 #pragma once
 // Every sound of the game: the clip bank (the clips by the names the game gives them), one
 // source for short effects and one for the background music. Honours the Sound and Music
-// settings of the shared game state.
+// settings of the shared game state. The effects share one channel, so the level-complete
+// fanfare would be cut by the next level's first sound a frame after it starts: while it sounds,
+// a new effect waits (the latest one asked for) and plays when the fanfare ends.
 #include <array>
 #include <memory>
 #include <optional>
@@ -10,7 +12,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace engine {
 struct AudioClip;
@@ -40,6 +42,7 @@ class SoundManager : public engine::Behaviour<SoundManager> {
     static std::optional<SoundKey> KeyOf(std::string_view clipName);
 
     void Awake() override;
+    void Update() override;
 
     // The clip bank: filled by the scene, read by key or name.
     void SetClip(SoundKey key, Clip clip) { bank_[Index(key)] = std::move(clip); }
@@ -59,7 +62,10 @@ class SoundManager : public engine::Behaviour<SoundManager> {
 
   private:
     static size_t Index(SoundKey key) { return static_cast<size_t>(key); }
+    bool FanfareSounding() const;
+    void PlayNow(const Clip& clip);
     std::array<Clip, kSoundKeyCount> bank_{};
+    Clip waiting_;  // the effect asked for while the fanfare sounds
 };
 
 }  // namespace sugarloop

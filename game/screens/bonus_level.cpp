@@ -1,7 +1,7 @@
 #include "game/screens/bonus_level.hpp"
 
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

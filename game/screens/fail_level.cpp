@@ -3,9 +3,9 @@
 #include "engine/anim/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/screen_util.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

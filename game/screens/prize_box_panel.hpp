@@ -9,8 +9,8 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/screens/screen_util.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace engine {
 class Animator;

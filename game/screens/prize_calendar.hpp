@@ -8,32 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "engine/app/wall_clock.hpp"
 #include "engine/core/component.hpp"
 #include "game/screens/prize_entry.hpp"
 
 namespace sugarloop {
-
-// Listeners that can be added and removed again by the id Add returns.
-template <class... A>
-class PrizeEvent {
-  public:
-    int Add(std::function<void(A...)> f) {
-        listeners_.emplace_back(++next_, std::move(f));
-        return next_;
-    }
-    void Remove(int id) {
-        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-    }
-    void Raise(A... a) const {
-        for (const auto& [id, f] : std::vector(listeners_)) f(a...);
-    }
-    size_t size() const { return listeners_.size(); }
-
-  private:
-    std::vector<std::pair<int, std::function<void(A...)>>> listeners_;
-    int next_ = 0;
-};
 
 class PrizeCalendar : public engine::Behaviour<PrizeCalendar> {
   public:
@@ -45,9 +25,9 @@ class PrizeCalendar : public engine::Behaviour<PrizeCalendar> {
     int availableReward = 0;
     int lastReward = 0;
     bool keepOpen = true;
-    PrizeEvent<int> onClaimPrize;  // the claimed day
-    PrizeEvent<> onInitialize;     // the saved claim was read again
-    Duration debugTime{0};         // the clock offset
+    base::Signal<int> onClaimPrize;  // the claimed day
+    base::Signal<> onInitialize;     // the saved claim was read again
+    Duration debugTime{0};           // the clock offset
 
     void Awake() override;
 

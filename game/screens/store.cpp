@@ -9,8 +9,8 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 
 namespace sugarloop {

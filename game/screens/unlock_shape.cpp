@@ -10,9 +10,9 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/store.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 

@@ -10,8 +10,8 @@
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 

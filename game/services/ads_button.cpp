@@ -1,14 +1,14 @@
 #include "game/services/ads_button.hpp"
 
 #include "engine/ui/button.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/max_ads_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 
 void AdsButton::Awake() {
-    loaded_ = MaxAdsManager::OnAdsLoaded.Subscribe([this] { ActivateButton(); });
-    failed_ = MaxAdsManager::OnAdsLoadedFailed.Subscribe([this] { DeactivateButton(); });
+    loaded_ = MaxAdsManager::OnAdsLoaded->Subscribe([this] { ActivateButton(); });
+    failed_ = MaxAdsManager::OnAdsLoadedFailed->Subscribe([this] { DeactivateButton(); });
 }
 
 void AdsButton::OnEnable() {

@@ -1,9 +1,9 @@
 #pragma once
 // Keeps a rewarded-advert offer pressable only while a rewarded advert is ready: it follows the
 // ad manager's loaded and load-failed lists, and checks the ready flag whenever it is shown.
+#include "base/signal.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
-#include "sdk/common/signal.hpp"
 
 namespace engine {
 class Button;
@@ -31,7 +31,7 @@ class AdsButton : public engine::Behaviour<AdsButton> {
 
   private:
     void SetInteractable(bool on);
-    sdk::Subscription loaded_, failed_;
+    base::Subscription loaded_, failed_;
 };
 
 }  // namespace sugarloop

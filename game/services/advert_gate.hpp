@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/core/component.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

@@ -28,7 +28,7 @@ GameServices::GameServices(engine::World& world, GameServicesOptions options)
     // The unscaled clock: a front-end that freezes the game behind an advert keeps the advert
     // going.
     sdk::Clock clock = [&w = world_] { return w.unscaledTime(); };
-    sdk::Poster poster = queue_.poster();
+    sdk::Poster poster = [this](std::function<void()> task) { queue_.Post(std::move(task)); };
 
     sdk::JournalOptions journal = options_.journal;
     journal.clock = clock;
@@ -170,7 +170,7 @@ int GameServices::Pump() {
     }
     remote_->Pump();
     network_->Pump();
-    return queue_.Drain();
+    return static_cast<int>(queue_.Drain());
 }
 
 }  // namespace sugarloop

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "game/services/main_thread_queue.hpp"
+#include "engine/core/main_thread_queue.hpp"
 #include "game/services/service_log.hpp"
 #include "game/services/traced_ad_network.hpp"
 #include "sdk/ads/ads_config.hpp"
@@ -82,7 +82,8 @@ class GameServices {
     static GameServices* Current();
 
     engine::World& world() { return world_; }
-    MainThreadQueue& mainThread() { return queue_; }
+    // What the services hand to the main thread; Pump() drains it.
+    engine::MainThreadQueue& mainThread() { return queue_; }
     TracedAdNetwork& ads() { return *traced_; }
     sdk::ads::Network& adNetwork() { return *network_; }
     sdk::remote_config::Service& remoteConfig() { return *remote_; }
@@ -115,7 +116,7 @@ class GameServices {
     GameServicesOptions options_;
     sdk::ads::AdsConfig config_;
     ServiceLog log_;
-    MainThreadQueue queue_;
+    engine::MainThreadQueue queue_;
     sdk::services::CrashReporting crashes_;
     std::unique_ptr<sdk::services::EventAnalytics> events_;
     std::unique_ptr<sdk::game_analytics::Tracker> tracker_;

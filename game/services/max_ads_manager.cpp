@@ -7,10 +7,10 @@
 #include "engine/app/application.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/world.hpp"
-#include "game/chain/chain_host.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/ads_configuration.hpp"
 #include "game/services/game_services.hpp"
+#include "game/state/chain_host.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "sdk/common/log.hpp"
@@ -34,7 +34,6 @@ float RetryDelay(int failures) {
 MaxAdsManager::MaxAdsManager(const MaxAdsManager& o)
     : GenericSingletonClass<MaxAdsManager, AdNetwork>(o),
       maxAdmobImpression(o.maxAdmobImpression),
-      OnRewardRecieved(o.OnRewardRecieved),
       InterstitialadUnitId(o.InterstitialadUnitId),
       retryAttemptInterstitial(o.retryAttemptInterstitial),
       bannerAdUnitId(o.bannerAdUnitId),
@@ -86,9 +85,8 @@ void MaxAdsManager::InitAction() {
 void MaxAdsManager::InitializeMaxAds() {
     // The lists keep the buttons that listen to them: a button created before this call still
     // hears when a rewarded advert becomes ready. The log line comes first, once.
-    static sdk::Subscription initLoaded, initFailed;
-    initLoaded = OnAdsLoaded.Subscribe([] { InitAction(); });
-    initFailed = OnAdsLoadedFailed.Subscribe([] { InitAction(); });
+    initLoaded_ = OnAdsLoaded->Subscribe([] { InitAction(); });
+    initFailed_ = OnAdsLoadedFailed->Subscribe([] { InitAction(); });
     GameConstants::AdsCounter = 1;
 
     const int memory = world().app().systemMemorySize;
@@ -133,7 +131,7 @@ void MaxAdsManager::OnSdkInitialized() {
 
 void MaxAdsManager::SubscribeHandlers(TracedAdNetwork& ads) {
     handlersSubscribed_ = true;
-    auto on = [&](sdk::Signal<const AdEvent&>& signal, std::function<void(const AdEvent&)> h) {
+    auto on = [&](base::Signal<const AdEvent&>& signal, std::function<void(const AdEvent&)> h) {
         handlers_.push_back(signal.Subscribe(std::move(h)));
     };
 
@@ -175,11 +173,11 @@ void MaxAdsManager::SubscribeHandlers(TracedAdNetwork& ads) {
     sdk::ads::FormatEvents& rewarded = ads.events(AdFormat::Rewarded);
     on(rewarded.loaded, [this](const AdEvent&) {
         GameConstants::isRewardedAdReady = true;
-        OnAdsLoaded.Raise();
+        OnAdsLoaded->Raise();
         retryAttempt = 0;
     });
     on(rewarded.loadFailed, [this](const AdEvent&) {
-        OnAdsLoadedFailed.Raise();
+        OnAdsLoadedFailed->Raise();
         retryAttempt += 1;
         GameConstants::isRewardedAdReady = false;
         Invoke("LoadRewardedAd", RetryDelay(retryAttempt));
@@ -249,11 +247,18 @@ bool MaxAdsManager::Is_RewardedReady() const {
 
 bool MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
     if (!Is_RewardedReady()) return false;
-    OnRewardRecieved = std::move(m_RewardRecieved);
     GameConstants::canShowAd = false;
-    if (!Ads()->Show(AdFormat::Rewarded, adUnitId)) return false;
-    rewarded_ = RewardedShowing{++rewardedShown_};
-    StartRoutine(WatchRewardedClose(rewarded_->id), "WatchRewardedClose");
+    TracedAdNetwork* ads = Ads();
+    if (!ads->Show(AdFormat::Rewarded, adUnitId)) return false;
+    RewardedShowing s;
+    s.id = ++rewardedShown_;
+    s.OnRewardRecieved = std::move(m_RewardRecieved);
+    // Unknown for an advert that is about to fail to display; its failure closes it.
+    if (auto on = ads->network().showing(); on && on->ad.format == AdFormat::Rewarded)
+        s.impression = on->ad.impressionId;
+    showings_.push_back(std::move(s));
+    PruneShowings();
+    StartRoutine(WatchRewardedClose(showings_.back().id), "WatchRewardedClose");
     return true;
 }
 
@@ -261,33 +266,74 @@ void MaxAdsManager::LoadRewardedAd() {
     if (TracedAdNetwork* ads = Ads()) ads->Load(AdFormat::Rewarded, adUnitId);
 }
 
+MaxAdsManager::RewardedShowing* MaxAdsManager::OnScreen() {
+    return showings_.empty() || showings_.back().closed ? nullptr : &showings_.back();
+}
+
+const MaxAdsManager::RewardedShowing* MaxAdsManager::OnScreen() const {
+    return showings_.empty() || showings_.back().closed ? nullptr : &showings_.back();
+}
+
+MaxAdsManager::RewardedShowing* MaxAdsManager::ShowingOf(const AdEvent& e) {
+    const uint64_t impression = e.info.impressionId;
+    if (impression == 0) return OnScreen();
+    for (RewardedShowing& s : showings_)
+        if (s.impression == impression) return &s;
+    RewardedShowing* s = OnScreen();
+    return s && s->impression == 0 ? s : nullptr;
+}
+
+void MaxAdsManager::PruneShowings() {
+    std::erase_if(showings_, [](const RewardedShowing& s) { return s.closed && s.paid; });
+    size_t unpaid = 0;
+    for (const RewardedShowing& s : showings_) unpaid += s.closed;
+    for (auto it = showings_.begin(); unpaid > kUnpaidKept && it != showings_.end();) {
+        if (!it->closed) {
+            ++it;
+            continue;
+        }
+        it = showings_.erase(it);
+        --unpaid;
+    }
+}
+
 void MaxAdsManager::OnRewardedReward(const AdEvent& e) {
-    if (!rewarded_ || rewarded_->paid) {
+    RewardedShowing* s = ShowingOf(e);
+    if (!s || s->paid) {
         sdk::Logger()->warn("Rewarded user: {} {} ignored: {}", e.reward.amount, e.reward.label,
-                            rewarded_ ? "the advert on screen has paid already"
-                                      : "no rewarded advert is on screen");
+                            !s          ? "no rewarded advert is on screen"
+                            : s->closed ? "the advert has paid already"
+                                        : "the advert on screen has paid already");
         return;
     }
-    rewarded_->paid = true;
+    s->paid = true;
     Analytics::AdEvent(AdAction::RewardReceived, AdType::RewardedVideo, e.adUnitId);
-    GameConstants::magnetAd = false;
-    GameConstants::revive = false;
-    if (OnRewardRecieved) OnRewardRecieved();
+    if (!s->closed) {
+        // Paid before it closed: the close has nothing to give back.
+        GameConstants::magnetAd = false;
+        GameConstants::revive = false;
+    }
+    // Moved out first: the callback may show the next advert.
+    std::function<void()> pay = std::move(s->OnRewardRecieved);
+    PruneShowings();
+    if (pay) pay();
     sdk::Logger()->info("Rewarded user: {} {}", e.reward.amount, e.reward.label);
     Invoke("CanShowAppOpenAd", 5.f);
 }
 
 void MaxAdsManager::OnRewardedHidden(const AdEvent& e) {
-    if (!rewarded_) {
-        sdk::Logger()->warn("A rewarded advert closed while none was on screen: ignored");
+    RewardedShowing* s = ShowingOf(e);
+    if (!s || s->closed) {
+        sdk::Logger()->warn("A rewarded advert closed that is not on screen: ignored");
         return;
     }
-    CloseRewarded(e.adUnitId);
+    CloseRewarded(*s, e.adUnitId);
 }
 
-void MaxAdsManager::CloseRewarded(const std::string& unit) {
-    const bool paid = rewarded_->paid;
-    rewarded_.reset();
+void MaxAdsManager::CloseRewarded(RewardedShowing& s, const std::string& unit) {
+    s.closed = true;
+    const bool paid = s.paid;
+    PruneShowings();
     Analytics::RewardedWatched();
     Analytics::AdEvent(AdAction::Show, AdType::RewardedVideo, unit);
     Invoke("CanShowAppOpenAd", 5.f);
@@ -299,7 +345,8 @@ engine::Routine MaxAdsManager::WatchRewardedClose(uint64_t id) {
     double goneSince = -1;
     for (;;) {
         co_await engine::NextFrame{};
-        if (!rewarded_ || rewarded_->id != id) co_return;
+        RewardedShowing* s = OnScreen();
+        if (!s || s->id != id) co_return;
         const TracedAdNetwork* ads = Ads();
         const double now = world().unscaledTime();
         if (ads && ads->FullscreenOnScreen()) {
@@ -308,7 +355,7 @@ engine::Routine MaxAdsManager::WatchRewardedClose(uint64_t id) {
             goneSince = now;
         } else if (now - goneSince >= kLostCloseSeconds) {
             sdk::Logger()->warn("A rewarded advert left the screen without closing: closed now");
-            CloseRewarded(adUnitId);
+            CloseRewarded(*s, adUnitId);
             co_return;
         }
     }
@@ -317,8 +364,11 @@ engine::Routine MaxAdsManager::WatchRewardedClose(uint64_t id) {
 void MaxAdsManager::OnRewardedDisplayFailed(const AdEvent& e) {
     Analytics::AdEvent(AdAction::FailedShow, AdType::RewardedVideo, e.adUnitId);
     // A show the network refused at once was never on screen: its caller carried on already.
-    if (rewarded_ && !rewarded_->paid) {
-        rewarded_.reset();
+    RewardedShowing* s = OnScreen();
+    if (s && !s->paid && (s->impression == 0 || s->impression == e.info.impressionId)) {
+        // It was never seen, so no reward of it can follow.
+        s->closed = s->paid = true;
+        PruneShowings();
         NoReward();
     }
     LoadRewardedAd();
@@ -354,7 +404,7 @@ void MaxAdsManager::ShowMrec() {
     sdk::Logger()->info("Showing mRec");
     ads->ShowView(AdFormat::Mrec, MRecAdUnitId);
     isMRecShowing = true;
-    Analytics::AdUnitShown("Mrec_Ad_Id", MRecAdUnitId);
+    Analytics::AdUnitShown("Mrec_Ad_Id", MRecAdUnitId.ref());
 }
 
 void MaxAdsManager::HideMrec() {

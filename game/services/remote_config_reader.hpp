@@ -7,7 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sdk::remote_config {
 class Service;

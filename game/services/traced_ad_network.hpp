@@ -48,7 +48,7 @@ class TracedAdNetwork {
     void SetUserId(std::string userId);
     void Initialize();
     bool IsInitialized() const { return network_.IsInitialized(); }
-    sdk::Signal<>& initialized() { return network_.initialized(); }
+    base::Signal<>& initialized() { return network_.initialized(); }
 
     void Load(sdk::ads::AdFormat format, const std::string& adUnitId);
     bool IsReady(sdk::ads::AdFormat format, const std::string& adUnitId) const {
@@ -86,7 +86,7 @@ class TracedAdNetwork {
     std::deque<AdRecord> records_;
     uint64_t recorded_ = 0;
     std::function<void(const AdRecord&)> listener_;
-    sdk::Subscription initializedSub_, eventsSub_;
+    base::Subscription initializedSub_, eventsSub_;
 };
 
 }  // namespace sugarloop

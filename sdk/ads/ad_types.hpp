@@ -24,6 +24,9 @@ struct AdInfo {
     double revenue = 0;  // US dollars for this impression
     std::string adUnitId;
     AdFormat format = AdFormat::Interstitial;
+    // Which advert this is: every fill of the network gets its own number, so the events of one
+    // showing can be told from those of another that arrive late. 0 when nothing filled.
+    uint64_t impressionId = 0;
     std::string_view formatName() const { return FormatName(format); }
 };
 

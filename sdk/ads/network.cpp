@@ -9,7 +9,7 @@
 
 namespace sdk::ads {
 
-Signal<const AdEvent&>& FormatEvents::of(AdEventType type) {
+base::Signal<const AdEvent&>& FormatEvents::of(AdEventType type) {
     switch (type) {
         case AdEventType::Loaded:
             return loaded;
@@ -70,8 +70,8 @@ struct Network::Impl {
     std::string userId;
     bool initialized = false, initializing = false;
 
-    Signal<> initializedSignal;
-    Signal<const AdEvent&> all;
+    base::Signal<> initializedSignal;
+    base::Signal<const AdEvent&> all;
     std::array<FormatEvents, 5> formatEvents;
 
     std::map<std::pair<double, uint64_t>, Task> timeline;
@@ -79,6 +79,7 @@ struct Network::Impl {
 
     std::array<size_t, 5> loadCursor{}, showCursor{};
     size_t impressionCursor = 0;
+    uint64_t fills = 0;  // adverts filled so far
     std::map<std::string, Slot> slots;
     std::optional<Screen> screen;
     uint64_t tokens = 0;
@@ -112,6 +113,7 @@ struct Network::Impl {
     AdInfo MakeAd(AdFormat f, const std::string& unit, const LoadOutcome& o) {
         AdInfo ad{"", 0, unit, f};
         if (!o.fills) return ad;
+        ad.impressionId = ++fills;
         if (!o.network || !o.revenue) {
             const Impression& next =
                 script.impressions[impressionCursor++ % script.impressions.size()];
@@ -455,7 +457,7 @@ void Network::Initialize() {
 bool Network::IsInitialized() const {
     return impl_->initialized;
 }
-Signal<>& Network::initialized() {
+base::Signal<>& Network::initialized() {
     return impl_->initializedSignal;
 }
 
@@ -510,7 +512,7 @@ std::vector<ViewState> Network::views() const {
 FormatEvents& Network::events(AdFormat format) {
     return impl_->formatEvents[Index(format)];
 }
-Signal<const AdEvent&>& Network::allEvents() {
+base::Signal<const AdEvent&>& Network::allEvents() {
     return impl_->all;
 }
 

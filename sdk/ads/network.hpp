@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "sdk/ads/ad_types.hpp"
 #include "sdk/ads/ads_config.hpp"
 #include "sdk/ads/network_script.hpp"
 #include "sdk/common/main_thread.hpp"
-#include "sdk/common/signal.hpp"
 
 namespace sdk::ads {
 
 // The handlers of one format's events, raised on the main thread.
 struct FormatEvents {
-    Signal<const AdEvent&> loaded, loadFailed, displayed, clicked, revenuePaid, rewardReceived,
-        hidden, displayFailed;
-    Signal<const AdEvent&>& of(AdEventType type);
+    base::Signal<const AdEvent&> loaded, loadFailed, displayed, clicked, revenuePaid,
+        rewardReceived, hidden, displayFailed;
+    base::Signal<const AdEvent&>& of(AdEventType type);
 };
 
 enum class ViewPosition { TopCenter, BottomCenter, Centered };
@@ -81,7 +81,7 @@ class Network {
     const std::string& userId() const;
     void Initialize();
     bool IsInitialized() const;
-    Signal<>& initialized();
+    base::Signal<>& initialized();
 
     // Interstitial, rewarded and app-open adverts. A load while one is loading or ready is
     // ignored. A refused show (no advert ready, another one on screen, a show the script does
@@ -106,7 +106,7 @@ class Network {
 
     // Handlers by format, and every event of every format (raised before the format's own).
     FormatEvents& events(AdFormat format);
-    Signal<const AdEvent&>& allEvents();
+    base::Signal<const AdEvent&>& allEvents();
 
     // Hands every event due by now to the poster; returns how many.
     int Pump();

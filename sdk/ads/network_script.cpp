@@ -16,6 +16,12 @@ namespace {
 
 using nlohmann::json;
 
+// No wait of the network lasts longer than a session can (a day of simulated time), and a
+// hostile ending repeats an event a few times at most: bigger figures are an advert that never
+// ends or millions of events.
+constexpr double kLongestSeconds = 86400;
+constexpr int kMostRepeats = 10;
+
 struct Bad : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -43,6 +49,9 @@ class Obj {
         double v = number(k);
         if (v < 0 || (positive && v == 0))
             throw Bad(at(k) + (positive ? " must be above 0 seconds" : " must not be negative"));
+        if (v > kLongestSeconds)
+            throw Bad(fmt::format("{} must be at most {:g} seconds (a day), not {:g}", at(k),
+                                  kLongestSeconds, v));
         return v;
     }
     double number(const char* k) const {
@@ -125,14 +134,15 @@ LoadOutcome ReadLoad(const json& j, const std::string& where, bool view) {
 // order, and a delay after the advert has left the screen.
 void ReadEnding(const Obj& o, ShowOutcome& out, bool rewarded) {
     if (o.has("rewards") && !rewarded) throw Bad(o.at("rewards") + " is only for rewarded");
-    if (auto n = o.integer("rewards")) {
-        if (*n < 0) throw Bad(o.at("rewards") + " must not be negative");
-        out.rewards = *n;
-    }
-    if (auto n = o.integer("hidden")) {
-        if (*n < 0) throw Bad(o.at("hidden") + " must not be negative");
-        out.hiddenEvents = *n;
-    }
+    auto repeats = [&](const char* k) -> std::optional<int> {
+        auto n = o.integer(k);
+        if (n && *n < 0) throw Bad(o.at(k) + " must not be negative");
+        if (n && *n > kMostRepeats)
+            throw Bad(fmt::format("{} must be at most {}, not {}", o.at(k), kMostRepeats, *n));
+        return n;
+    };
+    if (auto n = repeats("rewards")) out.rewards = *n;
+    if (auto n = repeats("hidden")) out.hiddenEvents = *n;
     if (o.has("reward_after_hidden")) {
         if (!rewarded) throw Bad(o.at("reward_after_hidden") + " is only for rewarded");
         if (!o.raw("reward_after_hidden").is_boolean())

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "sdk/ads/ad_types.hpp"
 #include "sdk/common/journal.hpp"
-#include "sdk/common/signal.hpp"
 
 namespace sdk::ads {
 class Network;
@@ -86,7 +86,7 @@ class Tracker {
     bool warned_ = false;
     uint64_t dropped_ = 0;
     Journal<Event> journal_;
-    Subscription impressions_;  // last: it goes first
+    base::Subscription impressions_;  // last: it goes first
 };
 
 }  // namespace sdk::game_analytics

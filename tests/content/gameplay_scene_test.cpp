@@ -34,9 +34,9 @@
 #include "game/donut/trigger_script.hpp"
 #include "game/donut/unicorn_script.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 using engine::Node;

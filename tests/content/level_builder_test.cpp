@@ -12,7 +12,7 @@
 #include "game/donut/trigger_juice.hpp"
 #include "game/donut/trigger_shape_change.hpp"
 #include "game/donut/trigger_toppings.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 using namespace sugarloop::content;

@@ -15,9 +15,9 @@
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/win_multiplier.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;

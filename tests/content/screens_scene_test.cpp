@@ -21,7 +21,6 @@
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/bonus_level.hpp"
 #include "game/screens/daily_reward_panel.hpp"
@@ -34,6 +33,7 @@
 #include "game/screens/unlock_shape.hpp"
 #include "game/screens/win_multiplier.hpp"
 #include "game/screens/win_pointer_curved.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 using engine::Node;

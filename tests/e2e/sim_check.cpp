@@ -656,6 +656,50 @@ int main(int argc, char** argv) {
             Expect(lines[reward].contains("reward") && lines[reward].contains("amount"),
                    "the reward's label and amount: " + lines[reward].dump());
         }
+    } else if (mode == "human") {
+        // A person reads a line per level and one at the end on stderr; --quiet drops them and
+        // leaves stdout byte for byte; --pretty prints the same objects indented.
+        const std::vector<std::string> args = {"--level-number", "2", "--seed", "1"};
+        std::vector<std::string> quietArgs = args, prettyArgs = args;
+        quietArgs.push_back("--quiet");
+        prettyArgs.insert(prettyArgs.end(), {"--quiet", "--pretty"});
+        const Run told = Sim(sim, args, 0, true), quiet = Sim(sim, quietArgs, 0, true);
+        Expect(told.text == quiet.text, "--quiet leaves the JSON on stdout as it is");
+        ExpectEq(told.levels.size(), size_t{1}, "one level played");
+        const json& level = told.levels.at(0);
+        const std::string line = "level 2 \"" + level["name"].get<std::string>() +
+                                 "\": " + level["outcome"].get<std::string>() + ", coins " +
+                                 std::to_string(level["coins"]["before"].get<int>()) + " → " +
+                                 std::to_string(level["coins"]["after"].get<int>()) + ", run ";
+        Expect(told.err.find(line) != std::string::npos,
+               "stderr says \"" + line + "…\":\n" +
+                   told.err.substr(told.err.size() > 600 ? told.err.size() - 600 : 0));
+        Expect(told.err.find("1 level played in ") != std::string::npos,
+               "stderr ends with the session's line");
+        Expect(told.err.find("the saved progress was a throwaway store in memory") !=
+                   std::string::npos,
+               "stderr says that nothing was saved without --save");
+        Expect(quiet.err.find("level 2 \"") == std::string::npos &&
+                   quiet.err.find("level played") == std::string::npos,
+               "--quiet prints no summary");
+
+        std::string cmd = Quote(sim);
+        for (const auto& a : prettyArgs) cmd += " " + Quote(a);
+        FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+        std::string pretty;
+        char buf[65536];
+        for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) pretty.append(buf, n);
+        Expect(p && pclose(p) == 0, "the simulator exits with 0 with --pretty");
+        std::vector<json> objects;
+        std::istringstream in(pretty);
+        while (in >> std::ws && in.peek() != EOF) {
+            json j;
+            in >> j;
+            objects.push_back(std::move(j));
+        }
+        const std::vector<json> compact = JsonLines(told.text);
+        Expect(objects == compact, "--pretty prints the same objects");
+        Expect(pretty.find("\n  \"") != std::string::npos, "--pretty indents them");
     } else if (mode == "same") {
         Run a = Sim(sim, rest), b = Sim(sim, rest);
         Expect(!a.levels.empty(), "at least one level played");
@@ -688,6 +732,27 @@ int main(int argc, char** argv) {
             // Face ending: front donut first, 8 x 10 + 8 x 11 = 168.
             ExpectFinish(l, 31, {{8, 10}, {8, 11}}, 199);
             ExpectEq(l["coins"]["after"], 100 + 199, "coins after the level");
+        }
+    } else if (mode == "longest-chain" && rest.size() == 1) {
+        // The finish takes 0.1 s a donut: a chain of a thousand is still cashed in whole.
+        Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "1"});
+        ExpectEq(r.levels.size(), 1u, "levels played");
+        if (!r.levels.empty()) {
+            const json& l = r.levels[0];
+            ExpectEq(l["outcome"], "finish", "outcome");
+            ExpectEq(l["chain"].size(), 997u, "chain length at the finish");
+            // The face eats every donut. The cake takes the filled ones only, and the donuts still
+            // behind the juice gate when the head crosses the line are filled on the way in.
+            size_t filled = 0;
+            for (const json& d : l["chain"]) filled += d["filled"].get<bool>() ? 1 : 0;
+            if (l["ending"] == "face") {
+                ExpectEq(l["finish"]["scored"].size(), l["chain"].size(), "every donut scored");
+            } else {
+                Expect(filled >= 100 && l["finish"]["scored"].size() >= filled,
+                       "every filled donut scored");
+            }
+            Expect(l["coins"]["after"].get<long long>() > l["coins"]["before"].get<long long>(),
+                   "the winnings are credited");
         }
     } else if (mode == "trade" && rest.size() == 1) {
         Run r = Sim(sim, {"--level", rest[0], "--steer", "straight", "--seed", "5"});

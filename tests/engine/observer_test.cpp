@@ -79,3 +79,28 @@ TEST(Observer, HearsScenesPressesCommittedPreferencesAndUiChangesInOrder) {
     EXPECT_EQ(log.lines, expected);
     w.SetObserver(nullptr);
 }
+
+// Panels destroyed in one frame are reported hidden in the order they were created, not in the
+// order of a hash table (which differs between standard libraries).
+TEST(Observer, PanelsDestroyedTogetherAreReportedInCreationOrder) {
+    World w;
+    Log log;
+    log.world = &w;
+    w.SetObserver(&log);
+    Node* canvas = w.CreateNode("Canvas");
+    canvas->AddComponent<Canvas>();
+    std::vector<Node*> panels;
+    for (int i = 0; i < 300; ++i) {
+        Node* panel = w.CreateNode("P" + std::to_string(i), canvas);
+        panel->AddComponent<RectPosition>();
+        panels.push_back(panel);
+        w.CreateNode("Filler", panel);  // ids that are not consecutive
+    }
+    w.Frame(0.1f);
+    log.lines.clear();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) w.Destroy(*it);
+    w.Frame(0.1f);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) expected.push_back("2 ui.hidden Canvas/P" + std::to_string(i));
+    EXPECT_EQ(log.lines, expected);
+}

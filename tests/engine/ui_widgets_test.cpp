@@ -134,7 +134,7 @@ TEST(UiSlider, ValueIsClampedAndListenersHearRealChanges) {
     World w;
     auto* s = w.CreateNode("slider")->AddComponent<Slider>();
     std::vector<float> heard;
-    s->onValueChanged.push_back([&](float v) { heard.push_back(v); });
+    s->onValueChanged.Add([&](float v) { heard.push_back(v); });
     s->SetRange(2, 10);  // value 0 is pulled up to the new minimum
     struct Case {
         float set, expect;

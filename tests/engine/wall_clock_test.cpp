@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "engine/app/application.hpp"
 #include "engine/core/world.hpp"
@@ -71,4 +72,20 @@ TEST(WallClock, TheApplicationReadsTheClockItIsGiven) {
     EXPECT_EQ(world.app().wallClock().Now(), At(2024, 1, 2, 1, 0, 1, 5'000'000));
     world.app().SetWallClock(nullptr);
     EXPECT_GE(world.app().wallClock().Now(), before);
+}
+
+// A frame's time (1/60 s) is no whole number of microseconds: the clock keeps the remainder, so
+// an hour of frames reads the same on a library whose clock counts microseconds as on one that
+// counts nanoseconds.
+TEST(WallClock, FramesAddUpExactlyWhateverTheLibrarysClockUnit) {
+    engine::ManualWallClock clock(At(2024, 1, 1, 0, 0, 0));
+    for (int i = 0; i < 60 * 3600; ++i) clock.AdvanceSeconds(1.0 / 60);
+    // 216000 frames of 16666667 ns: 1 h and 72 us, whatever the library.
+    EXPECT_EQ(clock.Now(), At(2024, 1, 1, 1, 0, 0) + std::chrono::microseconds(72));
+    clock.AdvanceSeconds(0.0000015);  // 1.5 us more: 73.5 us shows as 73 us
+    EXPECT_EQ(clock.Now(), At(2024, 1, 1, 1, 0, 0) + std::chrono::microseconds(73));
+    clock.Set(At(2025, 1, 1, 0, 0, 0));
+    EXPECT_EQ(clock.Now(), At(2025, 1, 1, 0, 0, 0)) << "setting the clock forgets the moves";
+    clock.AdvanceSeconds(std::numeric_limits<double>::infinity());
+    EXPECT_GT(clock.Now(), At(2025, 1, 1, 0, 0, 0)) << "an endless move is held at its bound";
 }

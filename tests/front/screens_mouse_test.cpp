@@ -26,9 +26,9 @@
 #include "front/window.hpp"
 #include "front/window_app.hpp"
 #include "game/chain/snake_controller.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/store.hpp"
+#include "game/state/game_constants.hpp"
 #include "quiet_options.hpp"
 
 using namespace sugarloop;

@@ -111,6 +111,30 @@ TEST(WindowSmokeTest, AutoplaysSavesAScreenshotOfTheSceneAndQuits) {
 #endif
 }
 
+// The bot's sessions never play into the player's own store: without --save they play on one in
+// memory and say so.
+TEST(WindowSmokeTest, AutoplayWithoutSavePlaysOnAThrowawayStore) {
+#ifndef SUGARLOOP_BIN
+    GTEST_SKIP() << "the sugarloop program is not built";
+#else
+    REQUIRE_DISPLAY();
+    fs::path dir = fs::temp_directory_path() / ("sl-throwaway-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string env =
+        "env -u SUGARLOOP_DATA_DIR XDG_DATA_HOME=" + (dir / "data").string() +
+        " XDG_STATE_HOME=" + (dir / "state").string() + " HOME=" + (dir / "home").string() +
+        " LSAN_OPTIONS=suppressions=" + SL_LSAN_SUPPRESSIONS + ":print_suppressions=0 ";
+    ProgramRun run = RunProgram(env + SUGARLOOP_BIN " --autoplay --quit-after 3 --no-sound 2>&1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("--autoplay plays on a throwaway store in memory"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir / "data" / "sugarloop" / "prefs.sqlite3"));
+    EXPECT_FALSE(fs::exists(dir / "home" / ".local" / "share" / "sugarloop" / "prefs.sqlite3"));
+    EXPECT_FALSE(fs::exists(dir / "state" / "sugarloop" / "analytics" / "game_analytics.jsonl"));
+    fs::remove_all(dir);
+#endif
+}
+
 // A level file played in the window is played again when it changes on disk; a broken save
 // leaves the game running on the last good version.
 TEST(WindowSmokeTest, LevelFileIsReloadedWhenItChanges) {

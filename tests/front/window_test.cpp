@@ -424,8 +424,8 @@ TEST_F(WindowTest, MeshOnAScreenCanvasShowsOverItsPanel) {
 
 namespace {
 
-// A donut built as the game's templates build them (a dough ring named "Dounut_…", its frame,
-// juice layers and toppings as children), seen from above.
+// A donut built as the game's templates build them (a dough ring whose look is a donut, its
+// juice layers and toppings as children that are its decorations), seen from above.
 class DonutPictureTest : public WindowTest {
   protected:
     void SetUp() override {
@@ -439,18 +439,22 @@ class DonutPictureTest : public WindowTest {
         world.FindObjectOfType<Light>()->node().SetEulerAngles({90, 0, 0});
         donut = world.CreateNode("Dounut_Classic");
         donut->SetLocalScale({2, 2, 2});
-        donut->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Fried", fried));
+        donut->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Fried", fried))
+            ->look.model = MeshModel::Donut;
         Node* juice = world.CreateNode("Juice", donut);
         top = world.CreateNode("TopJuice", juice);
         top->SetLocalPosition({0, 0.22f, 0});
         top->SetLocalScale({1, 0.2f, 1});
-        top->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Glaze", glaze));
+        top->AddComponent<MeshRenderer>(PrimitiveType::Torus, Material::Create("Glaze", glaze))
+            ->look.decoration = true;
         top->SetActive(false);
         sprinkles = world.CreateNode("Sprinkles", donut);
         sprinkles->SetLocalPosition({0, 0.3f, 0});
         sprinkles->SetLocalScale({0.9f, 0.03f, 0.9f});
-        sprinkles->AddComponent<MeshRenderer>(
-            PrimitiveType::Cylinder, Material::Create("Sprinkles", {0.98f, 0.98f, 0.4f, 1}));
+        sprinkles
+            ->AddComponent<MeshRenderer>(PrimitiveType::Cylinder,
+                                         Material::Create("Sprinkles", {0.98f, 0.98f, 0.4f, 1}))
+            ->look = {.model = MeshModel::Sprinkles, .decoration = true};
         sprinkles->SetActive(false);
     }
     // The pixel over a point of the donut's ring (world coordinates).

@@ -27,9 +27,9 @@
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/object_pool.hpp"
 #include "game/donut/snake_body.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop::testing {
 

@@ -6,9 +6,9 @@
 #include "game/chain/player_movement.hpp"
 #include "game/fake_ad_network.hpp"
 #include "game/flow/boosts.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow_fixture.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 using sugarloop::testing::FakeNetwork;

@@ -5,9 +5,9 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/smooth_loader.hpp"
 #include "game/flow/start_game.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 

@@ -3,8 +3,8 @@
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/sound_manager.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 
@@ -115,4 +115,40 @@ TEST(SoundManager, RandomEffectIgnoresTheSettingAndKeepsItsPitch) {
     EXPECT_EQ(s.Played().size(), 20u);
     s.sm->RandomSoundEffect({});  // nothing to choose from: nothing happens
     EXPECT_EQ(s.Played().size(), 20u);
+}
+
+// The effects share one channel: the fanfare is never cut by the next level's first sounds.
+TEST(SoundManager, EffectsWaitForTheFanfareToEnd) {
+    SoundScene s;
+    GameConstants::Sound = true;
+    auto fanfare = engine::AudioClip::Make("s_levelComplete", 1.5f);
+    s.sm->SetClip(SoundKey::s_levelComplete, fanfare);
+    s.sm->Play(SoundKey::s_levelComplete);
+    s.world.RunSeconds(0.1f);
+    s.sm->Play(s.knife);
+    s.sm->Play(s.stack);  // the latest effect asked for is the one that waits
+    s.world.RunSeconds(1.0f);
+    EXPECT_EQ(s.effects->clip(), fanfare);
+    EXPECT_EQ(s.Played(), (std::vector<std::string>{"s_levelComplete"}));
+    s.world.RunSeconds(0.6f);
+    EXPECT_EQ(s.Played(), (std::vector<std::string>{"s_levelComplete", "stack"}));
+    // A fanfare asked for again restarts at once; after it an effect plays at once.
+    s.sm->Play(SoundKey::s_levelComplete);
+    s.sm->Play(SoundKey::s_levelComplete);
+    s.world.RunSeconds(1.6f);
+    s.sm->Play(s.knife);
+    EXPECT_EQ(s.Played(), (std::vector<std::string>{"s_levelComplete", "stack", "s_levelComplete",
+                                                    "s_levelComplete", "knife"}));
+}
+
+TEST(SoundManager, AWaitingEffectIsDroppedWhenSoundIsSwitchedOff) {
+    SoundScene s;
+    GameConstants::Sound = true;
+    auto fanfare = engine::AudioClip::Make("s_levelComplete", 1.5f);
+    s.sm->SetClip(SoundKey::s_levelComplete, fanfare);
+    s.sm->Play(SoundKey::s_levelComplete);
+    s.sm->Play(s.knife);
+    GameConstants::Sound = false;
+    s.world.RunSeconds(2.f);
+    EXPECT_EQ(s.Played(), (std::vector<std::string>{"s_levelComplete"}));
 }

@@ -3,7 +3,9 @@
 // reordered reward and hidden events, endings that arrive late or after a scene change), with
 // the player closing adverts and tapping twice. Whatever the network does:
 //   - a showing pays at most once, and never unless the network granted its reward;
-//   - a showing watched to the end and reported cleanly pays;
+//   - a showing watched to the end pays, however its reward is reported: late (long after the
+//     lost-close watch has given the run back), after its hidden event, or with the hidden
+//     event missing or doubled; one the player closed early pays nothing;
 //   - within 10 simulated seconds of the advert leaving the screen the player has a way on (the
 //     screen moves on by itself, or a button of the screen still works);
 //   - coins change only by the offer's own rule;
@@ -31,9 +33,9 @@
 #include "engine/core/scenes.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/game_services.hpp"
 #include "game/services/max_ads_manager.hpp"
+#include "game/state/game_constants.hpp"
 #include "screens_fixture.hpp"
 #include "services_fixture.hpp"
 
@@ -127,7 +129,8 @@ nlohmann::json RandomShow(engine::Random& r) {
     if (r.value() < 0.35f) s["rewards"] = r.Range(0, 3);
     if (r.value() < 0.25f) s["hidden"] = r.Range(0, 3);
     if (r.value() < 0.2f) s["reward_after_hidden"] = true;
-    if (r.value() < 0.2f) s["late"] = Tenths(r, 1, 60);
+    // Up to well past the lost-close watch (5 s) and the player's way on (10 s).
+    if (r.value() < 0.2f) s["late"] = Tenths(r, 1, 150);
     return s;
 }
 
@@ -435,13 +438,6 @@ bool Grants(const NetworkScript& script, size_t k) {
     return s.rewards.value_or(s.kind == ShowKind::ClosedEarly ? 0 : 1) > 0;
 }
 
-// Reported the way a real network reports a watched advert.
-bool Clean(const NetworkScript& script, size_t k) {
-    const auto& s = (*script.format(AdFormat::Rewarded).shows)[k];
-    return (s.kind == ShowKind::Watched || s.kind == ShowKind::Clicked) &&
-           s.rewards.value_or(1) == 1 && s.hiddenEvents == 1 && !s.rewardAfterHidden && s.late == 0;
-}
-
 // What the sequences exercised, so a run shows it tried what it claims.
 struct Tally {
     int shown = 0, paid = 0, closedByPlayer = 0, sceneChanges = 0, wayOnPressed = 0;
@@ -502,7 +498,7 @@ std::vector<std::string> Play(const Sequence& q, Tally* tally = nullptr) {
         }
     }
     // Whatever is still due arrives (late endings, coin flights, hand-overs).
-    w.Run(8);
+    w.Run(16);
 
     const std::vector<int>& paid = w.gate->payments->perShowing;
     int callbacks = 0;
@@ -515,7 +511,7 @@ std::vector<std::string> Play(const Sequence& q, Tally* tally = nullptr) {
                              " times");
         if (paid[k] > 0 && !grants)
             faults.push_back("showing " + std::to_string(k) + " paid without a granted reward");
-        if (paid[k] == 0 && grants && Clean(script, k) && !sceneChanged)
+        if (paid[k] == 0 && grants && !sceneChanged)
             faults.push_back("showing " + std::to_string(k) + " was watched but paid nothing");
     }
     t.shown += !paid.empty();
@@ -585,6 +581,19 @@ TEST(HostileAdverts, KeptSequencesHoldTheirInvariants) {
                  R"("duration":4.8,"hidden":1,"late":5.3,"outcome":"closed_early",)"
                  R"("reward_after_hidden":true,"rewards":1}]}})",
                  std::nullopt, false, std::nullopt},
+        // A revive advert watched to the end whose reward and close arrive 7 s after it has
+        // gone: the lost-close watch gave the fail panel back at 5 s and the reward used to be
+        // dropped.
+        Sequence{Offer::Revive, R"({"rewarded":{"show":[{"outcome":"watched","late":7}]}})",
+                 std::nullopt, false, std::nullopt},
+        // The same on the win screen, and with the reward after the hidden event.
+        Sequence{Offer::WinMultiply,
+                 R"({"rewarded":{"show":[{"outcome":"watched","late":6.5,)"
+                 R"("reward_after_hidden":true}]}})",
+                 std::nullopt, false, std::nullopt},
+        // Closed by the player, its (empty) ending late: pays nothing, the panel comes back.
+        Sequence{Offer::Revive, R"({"rewarded":{"show":[{"outcome":"watched","late":8}]}})", 2.0,
+                 false, std::nullopt},
         // The same lost close on a magnet picked up during the run: the run used to stay
         // paused.
         Sequence{Offer::MagnetPickup,

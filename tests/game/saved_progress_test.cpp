@@ -4,8 +4,8 @@
 
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/flow/score_show.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 

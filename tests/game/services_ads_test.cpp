@@ -5,8 +5,8 @@
 
 #include "engine/app/application.hpp"
 #include "engine/ui/button.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/ads_button.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "services_fixture.hpp"
 
@@ -73,8 +73,8 @@ TEST(AdManager, FailedRewardedLoadsAreRetriedAfterTwoFourAndEightSeconds) {
     // Made before the SDK start, which keeps its subscription.
     Offer offer(s.world());
     int failedRaised = 0, loadedRaised = 0;
-    sdk::Subscription f = MaxAdsManager::OnAdsLoadedFailed.Subscribe([&] { ++failedRaised; });
-    sdk::Subscription ok = MaxAdsManager::OnAdsLoaded.Subscribe([&] { ++loadedRaised; });
+    base::Subscription f = MaxAdsManager::OnAdsLoadedFailed->Subscribe([&] { ++failedRaised; });
+    base::Subscription ok = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++loadedRaised; });
     s.ads->InitializeMaxAds();
     s.Run(1.0 + 2 + 0.5 + 4 + 8 - 0.2);  // just before the fourth load
     EXPECT_EQ(failedRaised, 3);
@@ -95,10 +95,153 @@ TEST(AdManager, FailedRewardedLoadsAreRetriedAfterTwoFourAndEightSeconds) {
     EXPECT_TRUE(offer.button->interactable);
 }
 
+// Seven failed loads in a row, a fill, a show, and one more failure after it: the retries wait
+// 2, 4, 8, 16, 32, 64 and 64 s, and after the fill the count starts again at 2 s. For both
+// formats that the game retries.
+TEST(AdManager, FailedLoadsBackOffToSixtyFourSecondsAndStartAgainAfterAFill) {
+    for (const AdFormat format : {AdFormat::Rewarded, AdFormat::Interstitial}) {
+        const std::string name(sdk::ads::FormatName(format));
+        SCOPED_TRACE(name);
+        std::string loads;
+        for (int i = 0; i < 7; ++i) loads += R"({"fail": 204},)";
+        ServicesWorld s(WithScript(R"({")" + name + R"(": {"load": [)" + loads +
+                                   R"({"fill_after": 1}, {"fail": 204}, {"fill_after": 1}]}})"));
+        s.ads->InitializeMaxAds();
+        s.Run(1.0 + 2 + 4 + 8 + 16 + 32 + 64 + 64 + 1.5);  // past the eighth load's fill
+        ASSERT_EQ(s.Records("load", format).size(), 8u);
+        if (format == AdFormat::Rewarded) {
+            ASSERT_TRUE(GameConstants::isRewardedAdReady);
+            ASSERT_TRUE(s.ads->ShowRewardedAd([] {}));
+        } else {
+            ASSERT_TRUE(GameConstants::isInterstitialAdReady);
+            s.ads->ShowInterstitial();
+        }
+        s.Run(5.0 + 2 + 0.5);  // watched, hidden, the next load fails at once and is retried
+        const std::vector<AdRecord> made = s.Records("load", format);
+        ASSERT_EQ(made.size(), 10u);
+        // Each failure comes at its load, the retry in the first frame at or past its delay.
+        const double delay[] = {2, 4, 8, 16, 32, 64, 64};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_NEAR(made[i + 1].time - made[i].time, delay[i], 0.02)
+                << "after failure " << i + 1;
+        EXPECT_NEAR(made[9].time - made[8].time, 2, 0.02) << "the first failure after a fill";
+    }
+}
+
+// A watched rewarded advert pays once, whatever the order and delay of its ending: late past the
+// lost-close watch (which gives the run back first), its reward after its close, its close
+// doubled or missing. An early close pays nothing, however late its ending comes.
+TEST(AdManager, AWatchedAdvertPaysOnceHoweverLateItsRewardComes) {
+    struct Case {
+        const char* show;
+        int paid;
+        bool closeEarly;
+    };
+    const Case cases[] = {
+        {R"({"outcome": "watched", "late": 7})", 1, false},
+        {R"({"outcome": "watched", "late": 30})", 1, false},
+        {R"({"outcome": "watched", "late": 7, "reward_after_hidden": true, "rewards": 2})", 1,
+         false},
+        {R"({"outcome": "watched", "reward_after_hidden": true})", 1, false},
+        {R"({"outcome": "watched", "hidden": 0, "late": 9})", 1, false},
+        {R"({"outcome": "watched", "hidden": 2, "rewards": 2, "late": 12})", 1, false},
+        {R"({"outcome": "watched", "late": 7})", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.show);
+        // The late showing, then a second advert watched while the first one's ending is due.
+        ServicesWorld s(WithScript(std::string(R"({"rewarded": {"show": [)") + c.show +
+                                   R"(, {"outcome": "watched", "duration": 2}]}})"));
+        s.BootGame();
+        StartAds(s);
+        s.gm()->ui_levelFail->SetActive(false);
+        int first = 0, second = 0;
+        GameConstants::magnetAd = true;
+        GameConstants::IsPlayerMoving = false;
+        ASSERT_TRUE(s.ads->ShowRewardedAd([&] { ++first; }));
+        if (c.closeEarly) {
+            s.Run(1.0);
+            s.services->adNetwork().CloseShowing();
+        } else {
+            s.Run(5.1);  // watched to the end
+        }
+        s.Run(5.5);
+        // The lost-close watch gave the run back without waiting for the reward.
+        EXPECT_TRUE(GameConstants::IsPlayerMoving);
+        EXPECT_FALSE(s.ads->rewardedShowing());
+        s.Run(1.0);
+        ASSERT_TRUE(GameConstants::isRewardedAdReady);
+        ASSERT_TRUE(s.ads->ShowRewardedAd([&] { ++second; }));
+        s.Run(40.0);
+        EXPECT_EQ(first, c.paid);
+        EXPECT_EQ(second, 1) << "the next advert pays for itself, not for the late one";
+    }
+}
+
+// A revive advert whose reward comes after the fail panel was given back revives the run and
+// takes the panel away; once the level has been restarted, it revives nothing.
+TEST(AdManager, ALateReviveRewardRevivesTheLevelItWasFor) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "level restarted" : "same level");
+        ServicesWorld s(
+            WithScript(R"({"rewarded": {"show": [{"outcome": "watched", "late": 8}]}})"));
+        s.BootGame();
+        StartAds(s);
+        s.gm()->LevelFail();
+        s.gm()->Revive();
+        s.Run(5.1 + 5.5);
+        ASSERT_TRUE(s.gm()->ui_levelFail->activeSelf()) << "given back by the lost-close watch";
+        auto revived = [&] {
+            int n = 0;
+            for (const auto& e : s.services->gameAnalytics().Events())
+                n += e.kind == sdk::game_analytics::EventKind::Design &&
+                     e.name.rfind("Level_Revive", 0) == 0;
+            return n;
+        };
+        GameManager* before = s.gm();
+        if (restarted) s.world().Destroy(&before->node());
+        s.Run(4.0);
+        EXPECT_EQ(revived(), restarted ? 0 : 1);
+        if (!restarted) {
+            EXPECT_FALSE(s.gm()->ui_levelFail->activeSelf());
+        }
+    }
+}
+
+// Two worlds in one process share no advert state: a rewarded advert that loads in one tells
+// that world's offers only, and the other world's lists, flags and units are its own.
+TEST(AdManager, TwoWorldsInOneProcessShareNoAdvertState) {
+    ServicesWorld first;
+    Offer firstOffer(first.world());
+    int firstHeard = 0;
+    base::Subscription heard = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++firstHeard; });
+    {
+        ServicesWorld second;  // the current world from here
+        Offer secondOffer(second.world());
+        StartAds(second);
+        EXPECT_TRUE(GameConstants::isRewardedAdReady);
+        EXPECT_TRUE(secondOffer.button->interactable);
+        EXPECT_FALSE(firstOffer.button->interactable) << "the other world's offer stays off";
+        EXPECT_EQ(firstHeard, 0);
+        EXPECT_EQ(MaxAdsManager::MRecAdUnitId.ref(), TestAdsConfig().adUnits.mrec);
+        first.world().MakeCurrent();
+        EXPECT_FALSE(GameConstants::isMaxInitialized);
+        EXPECT_FALSE(GameConstants::isRewardedAdReady);
+        second.world().MakeCurrent();
+    }
+    // The first world's ads start after the second world is gone: its own lists still work.
+    first.world().MakeCurrent();
+    EXPECT_FALSE(GameConstants::isMaxInitialized);
+    StartAds(first);
+    EXPECT_EQ(firstHeard, 1);
+    EXPECT_TRUE(firstOffer.button->interactable);
+    EXPECT_TRUE(first.ads->Is_RewardedReady());
+}
+
 TEST(AdManager, AStartAskedForTwiceSubscribesItsHandlersOnce) {
     ServicesWorld s;
     int loadedRaised = 0;
-    sdk::Subscription ok = MaxAdsManager::OnAdsLoaded.Subscribe([&] { ++loadedRaised; });
+    base::Subscription ok = MaxAdsManager::OnAdsLoaded->Subscribe([&] { ++loadedRaised; });
     s.ads->InitializeMaxAds();
     s.Frame();
     s.ads->InitializeMaxAds();  // still initialising
@@ -239,11 +382,11 @@ TEST(AdManager, AMagnetAdvertWatchedResumesThroughItsRewardOnly) {
         GameConstants::IsPlayerMoving = true;
     }));
     // Something stops the run between the reward and the close: the close must leave it so.
-    sdk::Subscription stop = s.services->adNetwork()
-                                 .events(AdFormat::Rewarded)
-                                 .rewardReceived.Subscribe([](const sdk::ads::AdEvent&) {
-                                     GameConstants::IsPlayerMoving = false;
-                                 });
+    base::Subscription stop = s.services->adNetwork()
+                                  .events(AdFormat::Rewarded)
+                                  .rewardReceived.Subscribe([](const sdk::ads::AdEvent&) {
+                                      GameConstants::IsPlayerMoving = false;
+                                  });
     s.Run(5.1);
     EXPECT_EQ(magnets, 1);
     EXPECT_EQ(s.Records("hidden", AdFormat::Rewarded).size(), 1u);

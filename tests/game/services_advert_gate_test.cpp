@@ -5,8 +5,8 @@
 
 #include "engine/core/world.hpp"
 #include "game/fake_ad_network.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/advert_gate.hpp"
+#include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
 

@@ -7,7 +7,7 @@
 #include "content/content.hpp"
 #include "engine/app/application.hpp"
 #include "engine/core/scenes.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "services_fixture.hpp"
@@ -171,7 +171,7 @@ struct BootedGame {
         o.journal.writeFile = false;
         o.adsConfig = TestAdsConfig();
         services = std::make_unique<GameServices>(world, std::move(o));
-        world.scenes().onLoaded.push_back([this](int i) { loads.push_back({world.time(), i}); });
+        world.scenes().onLoaded.Add([this](int i) { loads.push_back({world.time(), i}); });
         content::RegisterScenes(world);
         world.scenes().LoadNow(content::kBootScene);
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/app/application.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "services_fixture.hpp"
 

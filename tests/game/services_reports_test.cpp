@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/observer.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "services_fixture.hpp"
 
 using namespace sugarloop;

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/main_thread_queue.hpp"
 #include "engine/core/world.hpp"
 #include "game/flow/data.hpp"
-#include "game/flow/game_constants.hpp"
 #include "game/services/game_services.hpp"
-#include "game/services/main_thread_queue.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
@@ -51,8 +51,9 @@ struct WorkerWorld {
 
 }  // namespace
 
+// The queue the services post to (the engine's), under ThreadSanitizer here.
 TEST(ServicesThreads, TasksPostedFromManyThreadsRunOnceOnTheMainThreadInTheirOrder) {
-    MainThreadQueue queue;
+    engine::MainThreadQueue queue;
     const std::thread::id main = std::this_thread::get_id();
     constexpr int kThreads = 4, kTasks = 500;
     std::vector<std::vector<int>> seen(kThreads);
@@ -65,10 +66,10 @@ TEST(ServicesThreads, TasksPostedFromManyThreadsRunOnceOnTheMainThreadInTheirOrd
                     seen[t].push_back(i);
                 });
         });
-    int ran = 0;
-    while (ran < kThreads * kTasks) ran += queue.Drain();
+    size_t ran = 0;
+    while (ran < size_t{kThreads * kTasks}) ran += queue.Drain();
     for (auto& p : posters) p.join();
-    EXPECT_EQ(queue.Drain(), 0);
+    EXPECT_EQ(queue.Drain(), 0u);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kTasks));
         for (int i = 0; i < kTasks; ++i) EXPECT_EQ(seen[t][i], i);

@@ -22,7 +22,7 @@ struct AdsHarness {
     sdk::ads::Network network;
     std::vector<std::string> trace;  // "time format event"
     std::vector<sdk::ads::AdEvent> events;
-    sdk::Subscription traceSub;
+    base::Subscription traceSub;
 
     explicit AdsHarness(sdk::ads::NetworkScript script = sdk::ads::NetworkScript::Friendly())
         : network({queue.poster(), time.clock(), std::move(script)}) {

@@ -91,6 +91,20 @@ TEST(AdScript, AMalformedScriptIsRefusedWithTheFileAndTheReason) {
          "rewarded.show[0].late does not belong to the outcome \"display_failed\""},
         {R"({"rewarded": {"show": [{"outcome": "closed_early", "after": 1, "late": -1}]}})",
          "rewarded.show[0].late must not be negative"},
+        // Figures that would make an advert never end, or millions of events.
+        {R"({"rewarded": {"show": [{"outcome": "watched", "rewards": 1000000}]}})",
+         "rewarded.show[0].rewards must be at most 10, not 1000000"},
+        {R"({"interstitial": {"show": [{"outcome": "watched", "hidden": 1000000}]}})",
+         "interstitial.show[0].hidden must be at most 10, not 1000000"},
+        {R"({"rewarded": {"show": [{"outcome": "watched", "duration": 1e308}]}})",
+         "rewarded.show[0].duration must be at most 86400 seconds (a day), not 1e+308"},
+        {R"({"interstitial": {"show_seconds": 86401}})",
+         "interstitial.show_seconds must be at most 86400 seconds"},
+        {R"({"rewarded": {"show": [{"outcome": "watched", "late": 1e300}]}})",
+         "rewarded.show[0].late must be at most 86400 seconds"},
+        {R"({"banner": {"load": [{"fill_after": 1, "clicked_after": 1e200}]}})",
+         "banner.load[0].clicked_after must be at most 86400 seconds"},
+        {R"({"init_seconds": 1e308})", "init_seconds must be at most 86400 seconds"},
     };
     for (const BadScript& c : cases) {
         try {

@@ -1,2 +1,2 @@
 #pragma once
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"

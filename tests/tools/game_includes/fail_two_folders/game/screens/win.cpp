@@ -1,3 +1,3 @@
-#include "game/flow/game_constants.hpp"
 #include "game/flow/game_manager.hpp"  // expect-finding
 #include "game/screens/screen_calls.hpp"
+#include "game/state/game_constants.hpp"

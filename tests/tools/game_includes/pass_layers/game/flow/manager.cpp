@@ -4,5 +4,5 @@
 #include "engine/core/world.hpp"
 #include "game/camera/follow.hpp"
 #include "game/chain/head.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 #include "game/telemetry/keys.hpp"

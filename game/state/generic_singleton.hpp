@@ -2,7 +2,7 @@
 // Base of the components that exist exactly once for the whole process and survive scene loads.
 #include "engine/app/application.hpp"
 #include "engine/core/world.hpp"
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 namespace sugarloop {
 

@@ -1,4 +1,4 @@
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"
 
 #include "game/telemetry/saved_progress.hpp"
 

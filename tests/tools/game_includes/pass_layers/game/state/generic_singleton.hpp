@@ -1,3 +1,3 @@
 #pragma once
 // The singleton base: every folder may include it.
-#include "game/flow/game_constants.hpp"
+#include "game/state/game_constants.hpp"

@@ -1,14 +1,21 @@
 #pragma once
-// A list of handlers that an event is raised to, in the order they were added. A handler may add
-// or remove handlers while the event is raised: the ones added then are first called next time,
-// the ones removed then are not called any more. Main thread only.
+// base/: what the engine and the service stand-ins share, so neither includes the other. It uses
+// the C++ standard library only.
+//
+// The one listener list of the code base: the engine's widgets and scenes, the services' events
+// and the game's own events all raise their handlers through a Signal. Handlers are called in
+// the order they were added. A handler may add or remove handlers while the event is raised: the
+// ones added then are first called next time, the ones removed then are not called any more.
+// A handler is removed by the id Add returned, or lives as long as the Subscription Subscribe
+// returned. Copying a signal (a widget copied with its node) copies its handlers into a list of
+// its own; subscriptions keep to the list they were made on. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-namespace sdk {
+namespace base {
 
 // Removes its handler when destroyed (or on Reset), unless the signal is gone already.
 class Subscription {
@@ -48,8 +55,11 @@ class Signal {
     using Id = uint64_t;
 
     Signal() : state_(std::make_shared<State>()) {}
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
+    Signal(const Signal& o) : state_(std::make_shared<State>(*o.state_)) {}
+    Signal& operator=(const Signal& o) {
+        if (this != &o) state_ = std::make_shared<State>(*o.state_);
+        return *this;
+    }
 
     Id Add(Handler handler) {
         Id id = state_->nextId++;
@@ -82,7 +92,7 @@ class Signal {
         std::shared_ptr<State> keep = state_;
         std::vector<Entry> snapshot = keep->entries;
         for (const Entry& entry : snapshot) {
-            if (!keep->Contains(entry.id)) continue;
+            if (!keep->Contains(entry.id) || !*entry.handler) continue;
             (*entry.handler)(args...);
         }
     }
@@ -104,4 +114,4 @@ class Signal {
     std::shared_ptr<State> state_;
 };
 
-}  // namespace sdk
+}  // namespace base

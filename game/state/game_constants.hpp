@@ -1,4 +1,7 @@
 #pragma once
+// The bottom folder of game/ (game/state): the shared run state, the singleton helper, the sound
+// keys and the host interfaces through which lower folders call up into the level controller.
+// It includes nothing of game/ but the preference-key accessors of telemetry/.
 // The shared game state: the flags and counters every subsystem polls, the run money and the
 // static instances the game finds its long-lived components by. All of it is one RunState that
 // the current world owns; the static names (GameConstants::IsPlayerMoving, SnakeController::
@@ -11,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/signal.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
+#include "game/state/sound_key.hpp"
 
 namespace sugarloop {
 
@@ -54,6 +59,13 @@ struct RunState {
     int m_cash = 1;
     // The daily prize's day counter, PrizeBoxPanel::dayCounter.
     int prizeDayCounter = 0;
+
+    // The ad manager's lists, raised when a rewarded advert has loaded and when loading one
+    // failed (MaxAdsManager::OnAdsLoaded, OnAdsLoadedFailed), and its MREC and app-open units.
+    base::Signal<> OnAdsLoaded;
+    base::Signal<> OnAdsLoadedFailed;
+    std::string MRecAdUnitId;
+    std::string AppOpenAdUnitId;
 
     // The static instance registered under `key` (see InstanceOf).
     engine::Handle<engine::Component>& Instance(const void* key) {
@@ -134,30 +146,6 @@ class InstanceOf {
         return RunState::Current().Instance(&kInstanceKey<Key>);
     }
 };
-
-// The clips of the game's sound bank, by the names the game gives them. SoundManager holds the
-// bank; every sound of the game is asked for by one of these keys (or by its name).
-enum class SoundKey {
-    s_knifeCut,
-    s_stackAdd,
-    s_levelComplete,
-    s_levelFail,
-    s_coinAdd,
-    s_music,
-    s_chewingSound,
-    s_crowdSound,
-    s_pass,
-    s_fry,
-    s_thief,
-    s_special,
-    s_reward,
-    s_addcash,
-};
-inline constexpr int kSoundKeyCount = static_cast<int>(SoundKey::s_addcash) + 1;
-
-// Plays a clip of the bank as an effect through the process's SoundManager (nothing while there
-// is none).
-void PlaySound(SoundKey key);
 
 struct GameConstants {
     // Run state

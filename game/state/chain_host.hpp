@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/core/node.hpp"
-#include "game/donut/donut_host.hpp"
+#include "game/state/donut_host.hpp"
 
 namespace sugarloop {
 
