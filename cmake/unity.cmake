@@ -1,20 +1,14 @@
 # Unity builds (CMAKE_UNITY_BUILD, on in the dev, tsan and fuzz presets): a few sources per
 # compiler run, so the headers and the inline code they instantiate (nlohmann/json, spdlog,
 # GoogleTest) are compiled once per batch rather than once per source, which halves a clean build.
-# A source whose file-scope names clash with a neighbour's is built alone (as is the one that
-# compiles stb_image, whose SSE2 code does not build after other sources): each entry is the
-# target and the source, for the targets this build has.
+# A source whose file-scope names clash with a neighbour's (an error, or a helper of its own left
+# unused because a neighbour's overload fits better: -Wunused-function) is built alone, as is the
+# one that compiles stb_image, whose SSE2 code does not build after other sources. Each entry is
+# the target and the source, for the targets this build has.
 set(SUGARLOOP_BUILT_ALONE
     sl_game game/screens/prize_box_panel.cpp
     sl_content content/screens/unlock_screen.cpp
     sl_autoplay app/autoplay/screen_player.cpp
-    engine_tests tests/engine/core_churn_test.cpp
-    engine_tests tests/engine/core_handle_test.cpp
-    engine_tests tests/engine/core_instantiate_test.cpp
-    engine_tests tests/engine/core_loop_test.cpp
-    engine_tests tests/engine/core_main_thread_queue_test.cpp
-    engine_tests tests/engine/core_named_test.cpp
-    engine_tests tests/engine/observer_test.cpp
     front_tests tests/front/smoke_test.cpp)
 list(LENGTH SUGARLOOP_BUILT_ALONE count)
 math(EXPR last "${count} - 1")
@@ -28,3 +22,8 @@ foreach(i RANGE 0 ${last} 2)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endforeach()
+# The engine's tests share file-scope helpers by name across many sources (kFrame, Fixture,
+# ExpectNear): they are built one source at a time.
+if(TARGET engine_tests)
+  set_target_properties(engine_tests PROPERTIES UNITY_BUILD OFF)
+endif()
