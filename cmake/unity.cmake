@@ -22,8 +22,10 @@ foreach(i RANGE 0 ${last} 2)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endforeach()
-# The engine's tests share file-scope helpers by name across many sources (kFrame, Fixture,
-# ExpectNear): they are built one source at a time.
-if(TARGET engine_tests)
-  set_target_properties(engine_tests PROPERTIES UNITY_BUILD OFF)
-endif()
+# The engine's and the content's tests share file-scope helpers by name across many sources
+# (kFrame, Fixture, ExpectNear, Find): they are built one source at a time.
+foreach(target engine_tests content_tests)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endif()
+endforeach()

@@ -7,6 +7,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "game/services/ads_button.hpp"
 
 namespace sugarloop::content {
 
@@ -66,9 +67,13 @@ Node* ScreenKit::Press(Node* parent, std::string name, Vector2 anchor, Vector2 p
     return n;
 }
 
-Node* ScreenKit::AdvertMark(Node* button) const {
+Node* ScreenKit::AdvertMark(Node* button, engine::Button* press) const {
     Node* mark = At(button, "AdMark", {0.f, 1.f}, {18, -18}, {70, 70});
     Picture(mark, Color{1.f, 1.f, 1.f, 1.f}, "play_ad");
+    auto* offer = button->AddComponent<AdsButton>();
+    engine::Button* own = button->GetComponent<engine::Button>();
+    offer->ClickableButton = press ? press : own;
+    if (press && own != press) offer->AdIcon = own;
     return mark;
 }
 

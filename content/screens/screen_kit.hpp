@@ -11,6 +11,7 @@
 #include "engine/core/world.hpp"
 
 namespace engine {
+class Button;
 class Image;
 class Text;
 class RectPosition;
@@ -52,8 +53,10 @@ struct ScreenKit {
                         engine::Vector2 pos, engine::Vector2 size, engine::Component* target,
                         std::string operation, std::string caption, engine::Color color,
                         std::string sprite = {}) const;
-    // The small advert mark on a button that needs a rewarded advert.
-    engine::Node* AdvertMark(engine::Node* button) const;
+    // Makes `button` a rewarded-advert offer: the small advert mark on it, and pressable only
+    // while a rewarded advert is ready. `press` is the button that takes the press when it is
+    // not the one on `button` itself.
+    engine::Node* AdvertMark(engine::Node* button, engine::Button* press = nullptr) const;
     // A full-screen panel with a backdrop that takes every press; hidden until shown. An overlay
     // (a panel over another screen) hides what lies below more.
     engine::Node* Panel(engine::Node* parent, std::string name, bool overlay = false) const;
