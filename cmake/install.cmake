@@ -50,8 +50,8 @@ if(TARGET sugarloop)
 endif()
 
 # cpack -G DEB (in the build directory) makes sugarloop_<version>_<arch>.deb. The shared libraries'
-# packages come from dpkg-shlibdeps; the fonts are read through fontconfig, so the font package
-# is named here.
+# packages come from dpkg-shlibdeps; the fonts are read through fontconfig and the window's OpenGL
+# is loaded by SDL at run time, so those packages are named here.
 set(CPACK_PACKAGE_NAME sugarloop)
 set(CPACK_PACKAGE_VENDOR "The Sugarloop developers")
 set(CPACK_PACKAGE_CONTACT "The Sugarloop developers <sugarloop@users.invalid>")
@@ -65,6 +65,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+if(TARGET sugarloop)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)
 include(CPack)
