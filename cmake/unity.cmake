@@ -22,9 +22,9 @@ foreach(i RANGE 0 ${last} 2)
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endforeach()
-# The engine's and the content's tests share file-scope helpers by name across many sources
-# (kFrame, Fixture, ExpectNear, Find): they are built one source at a time.
-foreach(target engine_tests content_tests)
+# The engine's, the content's and the allocation tests share file-scope helpers by name across
+# many sources (kFrame, Fixture, ExpectNear, Find): they are built one source at a time.
+foreach(target engine_tests content_tests alloc_tests)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   endif()
