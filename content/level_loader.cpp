@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "content/templates.hpp"
+#include "engine/app/content_dir.hpp"
 #include "engine/core/number_chars.hpp"
 
 namespace sugarloop::content {
@@ -676,7 +677,7 @@ LevelPlan Mirrored(const LevelPlan& level) {
 }
 
 std::filesystem::path BuiltInLevelDirectory() {
-    return std::filesystem::path(SUGARLOOP_CONTENT_DIR) / "levels";
+    return engine::ContentDirectory() / "levels";
 }
 
 LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRules& rules) {

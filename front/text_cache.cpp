@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/log.hpp"
+#include "front/font_files.hpp"
 
 namespace front {
 
@@ -20,10 +21,12 @@ TextCache::TextCache() {
         engine::Log::Error("SDL_ttf: {}", TTF_GetError());
         return;
     }
-    ok_ = true;
-    if (!Font(32, false)) {
-        engine::Log::Error("No font at {}: texts are not drawn (install fonts-dejavu-core)",
-                           kFontPath);
+    ok_ = GameFonts().has_value();
+    if (!ok_) {
+        engine::Log::Error("{}", FontMissingMessage());
+    } else if (!Font(32, false)) {
+        engine::Log::Error("SDL_ttf cannot open the font {}: {}; texts are not drawn",
+                           GameFonts()->regular, TTF_GetError());
         ok_ = false;
     }
     atlas_.Init(kAtlasSize);
@@ -42,8 +45,10 @@ TTF_Font* TextCache::Font(int px, bool bold, int outline) {
     auto key = std::tuple{px, bold, outline};
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(bold ? kBoldFontPath : kFontPath, px);
-    if (!f && bold) f = TTF_OpenFont(kFontPath, px);
+    const std::optional<FontFiles>& files = GameFonts();
+    if (!files) return nullptr;
+    TTF_Font* f = TTF_OpenFont((bold ? files->bold : files->regular).c_str(), px);
+    if (!f && bold) f = TTF_OpenFont(files->regular.c_str(), px);
     if (f && outline > 0) TTF_SetFontOutline(f, outline);
     fonts_.emplace(key, f);
     return f;

@@ -18,9 +18,6 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace front {
 
-inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 struct TextLine {
     AtlasRegion region;  // invalid for an empty line or when it could not be stored
     int width = 0;       // pixels, without the outline

@@ -6,11 +6,11 @@ set_target_properties(sugarloop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR} 
 set(fonts /usr/share/fonts/truetype/dejavu)
 set(content ${PROJECT_SOURCE_DIR}/content)
 target_link_options(sugarloop PRIVATE
-  "SHELL:--preload-file ${content}/levels@${content}/levels"
-  "SHELL:--preload-file ${content}/ads_config.json@${content}/ads_config.json"
-  "SHELL:--preload-file ${content}/remote_config.json@${content}/remote_config.json"
-  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${fonts}/DejaVuSans-Bold.ttf"
+  "SHELL:--preload-file ${content}/levels@/content/levels"
+  "SHELL:--preload-file ${content}/ads_config.json@/content/ads_config.json"
+  "SHELL:--preload-file ${content}/remote_config.json@/content/remote_config.json"
+  "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf"
   "SHELL:--pre-js ${WEB_DIR}/storage.js"
   -lidbfs.js
   "SHELL:-s ENVIRONMENT=web"

@@ -31,6 +31,9 @@ Module['preRun'].push(function () {
     completed: function () { return syncs; },
   };
   addEventListener('pagehide', sync);
+  // The analytics journal asks for no sync of its own: a sync every few seconds takes its lines
+  // to the storage (a sync with nothing changed writes nothing).
+  setInterval(sync, 4000);
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') sync();
   });

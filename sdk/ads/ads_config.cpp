@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/app/content_dir.hpp"
 #include "sdk/common/json_error.hpp"
 #include "sdk/common/read_file.hpp"
 
@@ -137,7 +138,7 @@ std::ostream& operator<<(std::ostream& out, const AdsConfig& config) {
 std::filesystem::path AdsConfigPath() {
     const char* env = std::getenv(kAdsConfigVariable);
     if (env && *env) return env;
-    return std::filesystem::path(SUGARLOOP_SDK_CONTENT_DIR) / "ads_config.json";
+    return engine::ContentDirectory() / "ads_config.json";
 }
 
 AdsConfig LoadAdsConfig(const std::filesystem::path& file) {

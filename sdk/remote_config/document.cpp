@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/app/content_dir.hpp"
 #include "sdk/common/json_error.hpp"
 #include "sdk/common/read_file.hpp"
 
@@ -133,7 +134,7 @@ ParseResult ReadDocument(const std::filesystem::path& file) {
 }
 
 std::filesystem::path DefaultDocumentPath() {
-    return std::filesystem::path(SUGARLOOP_SDK_CONTENT_DIR) / "remote_config.json";
+    return engine::ContentDirectory() / "remote_config.json";
 }
 
 }  // namespace sdk::remote_config

@@ -12,7 +12,7 @@
 //   - nothing crashes (the test runs under AddressSanitizer in the dev build).
 //
 // ./test runs 600 sequences. The full run:
-//   SUGARLOOP_HOSTILE_SEQUENCES=10000 build/release/bin/game_tests --gtest_filter='Hostile*'
+//   SUGARLOOP_HOSTILE_SEQUENCES=10000 build/release/devbin/game_tests --gtest_filter='Hostile*'
 // SUGARLOOP_HOSTILE_SEED picks another seed. A failure prints the sequence as a Sequence
 // literal to keep in the regression table below.
 #include <gtest/gtest.h>

@@ -105,6 +105,10 @@ test('level 1 played with touch drags to the win screen; sound, saving, reloads'
   });
 
   await t.test('a reload keeps the saved Level and Coins, and the analytics written', async () => {
+    // Analytics lines reach the storage with the next sync (a save's, the page's few-second
+    // one, or the page hide's): what a completed sync wrote survives the reload.
+    await p.read('Module.slStorage.sync()');
+    assert.ok(await p.synced(), 'the analytics reach the persistent storage');
     const journal = await p.analytics();
     assert.ok(Object.keys(journal).length > 0, 'analytics files on the persistent storage');
     await page.reload();
