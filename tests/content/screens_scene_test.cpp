@@ -102,8 +102,8 @@ TEST_F(Screens, ComponentsFindEverythingTheyLookUp) {
     EXPECT_EQ(unlock->shapesHandBorder.size(), 5u);
     for (int k = 0; k < 5; ++k) {
         const std::string name = "Render_0" + std::to_string(k);
-        EXPECT_EQ(unlock->shapes[static_cast<size_t>(k)], name);
-        EXPECT_EQ(unlock->shapesHand[static_cast<size_t>(k)], name);
+        EXPECT_EQ(unlock->shapes[static_cast<size_t>(k)].name, name);
+        EXPECT_EQ(unlock->shapesHand[static_cast<size_t>(k)].name, name);
     }
     EXPECT_GE(unlock->Shape3D->childCount(), 5);
     EXPECT_GE(unlock->Hand3D->childCount(), 5);
