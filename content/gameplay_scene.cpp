@@ -196,6 +196,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
     gm->mainCam = cam;
     gm->PlayerController = snake;
     gm->PlayerMovement = movement;
+    // The finger drags the head from the start screen's hint, never through another screen.
+    drag->dragSurface = gm->ui_swipe;
     gm->Snake = spawn;
     gm->Levels = levels;
     gm->BonusLevels = bonus;

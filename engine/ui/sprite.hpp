@@ -47,7 +47,7 @@ enum class IconKind : uint8_t {
     Heart,
     Star,
     Ring,
-    Frame,  // a rounded outline round a whole widget
+    Frame,      // a rounded outline round a whole widget
     SwitchOn,   // a switch saying "ON", twice as wide as high
     SwitchOff,  // the same saying "OFF"
     Count
