@@ -626,6 +626,30 @@ std::string ReadCapped(const std::filesystem::path& file) {
     return text;
 }
 
+// A file a catalog in `dir` names: within that folder or below it, never an absolute path, a
+// step up or a link that leads out, so that a catalog can only make the game read level files.
+std::filesystem::path CatalogEntryFile(const std::filesystem::path& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string shown = name.size() > 80 ? name.substr(0, 80) + "..." : name;
+    const fs::path entry(name);
+    bool climbs = false;
+    for (const fs::path& part : entry) climbs = climbs || part == "..";
+    if (name.empty() || entry.has_root_path() || climbs)
+        throw LevelError("\"" + shown + "\" is not a file name within the catalog's folder");
+    std::error_code ec;
+    const fs::path base = fs::canonical(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec) return dir / entry;
+    const fs::path resolved = fs::weakly_canonical(base / entry, ec);
+    if (ec) return dir / entry;
+    auto b = base.begin();
+    auto r = resolved.begin();
+    for (; b != base.end() && r != resolved.end() && *b == *r; ++b, ++r) {
+    }
+    if (b != base.end())
+        throw LevelError("\"" + shown + "\" leads out of the catalog's folder " + base.string());
+    return dir / entry;
+}
+
 }  // namespace
 
 LevelPlan LoadLevelFile(const std::filesystem::path& file, const LevelRules& rules) {
@@ -681,7 +705,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
             // A file name, or {"file": …, "mirror": true, "name": …} for a mirrored copy.
             auto load = [&](const std::string& name) {
                 try {
-                    return LoadLevelFile(dir / name, rules);
+                    return LoadLevelFile(CatalogEntryFile(dir, name), rules);
                 } catch (const LevelError& e) {
                     throw LevelError(where + ": " + e.what());
                 }

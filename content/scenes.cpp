@@ -19,6 +19,7 @@
 #include "game/flow/start_game.hpp"
 #include "game/services/max_ads_manager.hpp"
 #include "game/services/remote_config_reader.hpp"
+#include "game/telemetry/saved_progress.hpp"
 
 namespace sugarloop::content {
 
@@ -144,6 +145,8 @@ void RegisterScenes(World& world, ContentOptions options) {
 
     engine::SceneManager& scenes = world.scenes();
     scenes.Register(kBootScene, "Boot", [](World& w) {
+        // Before anything of the game reads its saved values.
+        Saved::RepairStoredTypes();
         EnsurePersistentObjects(w);
         w.CreateNode("StartGame")->AddComponent<StartGame>();
     });

@@ -18,7 +18,9 @@
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/snake_body.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/services/game_services.hpp"
 #include "game/state/game_constants.hpp"
+#include "game/telemetry/saved_progress.hpp"
 
 namespace sim {
 
@@ -56,13 +58,6 @@ int Price(const engine::Node& donut) {
     return body ? body->m_price : 0;
 }
 
-json PrefsJson(const engine::Preferences& prefs) {
-    json entries = json::object();
-    for (const engine::PrefEntry& e : prefs.Entries())
-        std::visit([&](const auto& v) { entries[e.key] = v; }, e.value);
-    return entries;
-}
-
 json SharedState() {
     const sugarloop::RunState& s = sugarloop::RunState::Current();
     return {{"IsPlayerMoving", s.IsPlayerMoving},
@@ -94,7 +89,32 @@ sugarloop::SnakeController* Head() {
     return gm ? gm->PlayerController.get() : nullptr;
 }
 
+// The redaction of the services attached to the world (none: nothing of theirs to hide).
+const sdk::ads::IdRedaction& RedactionOf(const engine::World& w) {
+    static const sdk::ads::IdRedaction none;
+    const sugarloop::GameServices* services = sugarloop::GameServices::Of(w);
+    return services ? services->redaction() : none;
+}
+
 }  // namespace
+
+std::string ShownPref(std::string_view key, std::string value,
+                      const sdk::ads::IdRedaction& redaction) {
+    if (const auto hidden = sugarloop::Saved::HiddenValueOf(key)) return std::string(*hidden);
+    return redaction.empty() ? value : redaction(std::move(value));
+}
+
+json PrefsJson(const engine::Preferences& prefs, const sdk::ads::IdRedaction& redaction) {
+    json entries = json::object();
+    for (const engine::PrefEntry& e : prefs.Entries()) {
+        const std::string key = redaction.empty() ? e.key : redaction(e.key);
+        if (const std::string* text = std::get_if<std::string>(&e.value))
+            entries[key] = ShownPref(e.key, *text, redaction);
+        else
+            std::visit([&](const auto& v) { entries[key] = v; }, e.value);
+    }
+    return entries;
+}
 
 json SnapshotJson(engine::World& w) {
     json out = {{"type", "snapshot"},
@@ -154,7 +174,7 @@ json SnapshotJson(engine::World& w) {
     out["coins"] = w.prefs().GetInt("Coins", 100);
     out["runMoney"] = static_cast<int>(sugarloop::SnakeController::m_cash);
     out["sharedState"] = SharedState();
-    out["preferences"] = PrefsJson(w.prefs());
+    out["preferences"] = PrefsJson(w.prefs(), RedactionOf(w));
     return out;
 }
 
@@ -173,7 +193,7 @@ json ResultJson(engine::World& w) {
             {"runMoney", static_cast<int>(sugarloop::SnakeController::m_cash)},
             {"coins", w.prefs().GetInt("Coins", 100)},
             {"chain", chain},
-            {"preferences", PrefsJson(w.prefs())}};
+            {"preferences", PrefsJson(w.prefs(), RedactionOf(w))}};
 }
 
 }  // namespace sim

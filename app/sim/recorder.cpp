@@ -57,8 +57,18 @@ void Recorder::ReportFields(std::string_view kind, const engine::Node* node,
         if (const auto* s = std::get_if<std::string>(&v)) return json(text(*s));
         return std::visit([](const auto& x) { return json(x); }, v);
     };
+    // A preference that holds an ad-network unit id reads as what it is, whatever it holds.
+    std::optional<std::string> prefKey;
+    if (kind == "pref.set")
+        for (const auto& f : fields)
+            if (const auto* k = std::get_if<std::string>(&f.value); k && f.key == "key")
+                prefKey = *k;
     for (const auto& f : fields) {
         json& out = line[std::string(f.key)];
+        if (prefKey && f.key == "value" && std::holds_alternative<std::string>(f.value)) {
+            out = ShownPref(*prefKey, std::get<std::string>(f.value), redaction_);
+            continue;
+        }
         if (const auto* list = std::get_if<engine::ObservedList>(&f.value)) {
             out = json::array();
             for (const engine::ObservedPair& p : *list)

@@ -436,7 +436,8 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                          frameCounts[i],
                          frameCounts[i] ? frameNanos[i] / 1e3 / frameCounts[i] : 0.0);
     }
-    nlohmann::json final = FinalJson(world.prefs(), frames, world.time(), played);
+    nlohmann::json final =
+        FinalJson(world.prefs(), services->redaction(), frames, world.time(), played);
     AddServices(final, *services);
     final["scenes"] = std::move(scenes);
     out << Dump(final, o.pretty) << '\n';
@@ -472,8 +473,8 @@ int RunScene(const SessionOptions& o, int scene, int frameCount, std::ostream& o
         services->Pump();
         world.Frame(kFrame);
     }
-    nlohmann::json final =
-        FinalJson(world.prefs(), static_cast<uint64_t>(frameCount), world.time(), 0);
+    nlohmann::json final = FinalJson(world.prefs(), services->redaction(),
+                                     static_cast<uint64_t>(frameCount), world.time(), 0);
     AddServices(final, *services);
     out << Dump(final, o.pretty) << '\n';
     return 0;

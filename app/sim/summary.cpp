@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/autoplay/game_report.hpp"
 #include "engine/prefs/preferences.hpp"
 
 namespace sim {
@@ -78,11 +79,9 @@ std::string HumanLine(const LevelReport& r) {
            " → " + std::to_string(r.coinsAfter) + ", run " + seconds + " s";
 }
 
-json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
-               int levelsPlayed) {
-    json entries = json::object();
-    for (const engine::PrefEntry& e : prefs.Entries())
-        std::visit([&](const auto& v) { entries[e.key] = v; }, e.value);
+json FinalJson(const engine::Preferences& prefs, const sdk::ads::IdRedaction& redaction,
+               uint64_t frames, double seconds, int levelsPlayed) {
+    const json entries = PrefsJson(prefs, redaction);
     json out = {{"type", "final"},
                 {"levels_played", levelsPlayed},
                 {"frames", frames},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "sdk/ads/ads_config.hpp"
 #include "watch.hpp"
 
 namespace engine {
@@ -51,7 +52,8 @@ std::string Dump(const nlohmann::json& j, bool pretty = false);
 // One line for people: the level, its outcome, the coins before and after and the run's time.
 std::string HumanLine(const LevelReport& r);
 // With "saving" only while the preferences are not simply being saved.
-nlohmann::json FinalJson(const engine::Preferences& prefs, uint64_t frames, double seconds,
-                         int levelsPlayed);
+// The preferences are shown as PrefsJson shows them.
+nlohmann::json FinalJson(const engine::Preferences& prefs, const sdk::ads::IdRedaction& redaction,
+                         uint64_t frames, double seconds, int levelsPlayed);
 
 }  // namespace sim

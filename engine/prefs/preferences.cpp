@@ -160,6 +160,11 @@ std::optional<float> Preferences::FindFloat(std::string_view key) const {
     return f ? std::optional<float>(*f) : std::nullopt;
 }
 
+std::optional<PrefValue> Preferences::FindValue(std::string_view key) const {
+    const PrefValue* v = Find(key);
+    return v ? std::optional<PrefValue>(*v) : std::nullopt;
+}
+
 bool Preferences::HasKey(std::string_view key) const {
     return Find(key) != nullptr;
 }

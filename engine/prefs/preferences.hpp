@@ -63,6 +63,8 @@ class Preferences {
     // The stored value when the key holds that type, else nothing.
     std::optional<int> FindInt(std::string_view key) const;
     std::optional<float> FindFloat(std::string_view key) const;
+    // The stored value whatever its type.
+    std::optional<PrefValue> FindValue(std::string_view key) const;
 
     // Setting a key that holds another type replaces it: the key takes the new type.
     void SetInt(std::string_view key, int value);

@@ -1,11 +1,17 @@
 #include "engine/prefs/sqlite_backend.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -18,6 +24,8 @@ namespace engine {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// Every SQLite database starts with a header this long.
+constexpr std::uintmax_t kHeaderBytes = 100;
 
 // What SQLite says against the contents of a file; every other failure is the machine's.
 bool SaysDamaged(int rc) {
@@ -50,6 +58,60 @@ std::string UtcStamp() {
 bool Exists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+// An absolute "file:" URI for SQLite, with the characters a URI gives a meaning escaped.
+std::string FileUri(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(file, ec).string();
+    std::string uri = "file://";
+    for (const char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            uri += hex;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri;
+}
+
+// Creates the missing folders of `dir`, each readable by its owner only.
+bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec) {
+    ec.clear();
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : dir) {
+        at /= part;
+        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
+}
+
+// Whether a journal beside the file holds anything (a directory in its place holds nothing).
+bool HoldsChanges(const std::filesystem::path& wal) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(wal, ec) && std::filesystem::file_size(wal, ec) > 0;
+}
+
+// Why the store cannot be written, as the system tells it (empty when it does not object:
+// root, or a fault SQLite alone meets).
+std::string WhyNotWritable(const std::filesystem::path& file) {
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    if (access(dir.c_str(), W_OK) != 0) {
+        return "its folder " + dir.string() + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    if (access(file.c_str(), W_OK) != 0) {
+        return "the file cannot be written (" + std::string(std::strerror(errno)) + ")";
+    }
+    return {};
 }
 
 // Renames the file and its journal out of the way; the shared-memory index is only a cache of the
@@ -107,12 +169,20 @@ SqliteBackend::Connection::~Connection() {
 SqliteBackend::~SqliteBackend() = default;
 
 SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file, Connection& into,
-                                              PrefMap* rows, std::string& reason, bool readOnly) {
+                                              PrefMap* rows, std::string& reason, Access access) {
     into = Connection();
     Connection c;
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const bool readOnly = access != Access::Shared;
+    int rc = SQLITE_OK;
+    if (access == Access::ReadOnly || access == Access::Immutable) {
+        const std::string uri =
+            FileUri(file) + (access == Access::ReadOnly ? "?mode=ro" : "?mode=ro&immutable=1");
+        rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    }
     c.db.reset(raw);
     if (rc != SQLITE_OK) {
         reason = Problem(raw, rc);
@@ -123,7 +193,8 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
     sqlite3_busy_timeout(db, 2000);
     // Holding the file alone, SQLite keeps the journal's index in memory rather than in the
     // "-shm" file, which a full disk may not let it rebuild.
-    if (readOnly) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (access == Access::Alone)
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
 
     // While reading: damage when SQLite says so, the machine's fault otherwise.
     auto readFailure = [&](int code) {
@@ -208,13 +279,16 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
                             static_cast<size_t>(sqlite3_column_bytes(s, 0)));
             switch (sqlite3_column_type(s, 1)) {
                 case SQLITE_INTEGER: {
+                    // Beyond 32 bits (another tool wrote it): held at the nearest end.
                     const std::int64_t v = sqlite3_column_int64(s, 1);
-                    if (v < std::numeric_limits<int>::min() ||
-                        v > std::numeric_limits<int>::max()) {
-                        ++skipped;
-                    } else {
-                        rows->insert_or_assign(std::move(key), static_cast<int>(v));
+                    const int held = static_cast<int>(std::clamp<std::int64_t>(
+                        v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                    if (held != v) {
+                        Log::Warn(
+                            "Preferences: \"{}\" holds {}, beyond a 32-bit integer; read as {}",
+                            key, v, held);
                     }
+                    rows->insert_or_assign(std::move(key), held);
                     break;
                 }
                 case SQLITE_FLOAT:
@@ -293,13 +367,56 @@ SqliteBackend::Verdict SqliteBackend::Connect(const std::filesystem::path& file,
     return Verdict::Ok;
 }
 
+bool SqliteBackend::ReadWithoutWriting(const std::filesystem::path& file, PrefMap& rows) {
+    Connection c;
+    std::string ignored;
+    // A full disk can stop SQLite from sharing the file, not from reading it alone; a file or
+    // folder we may not write can still be read as it is.
+    for (const Access a : {Access::Alone, Access::ReadOnly}) {
+        rows.clear();
+        if (Connect(file, c, &rows, ignored, a) == Verdict::Ok) return true;
+    }
+    const std::filesystem::path wal = file.string() + "-wal";
+    if (!HoldsChanges(wal)) {
+        // Nothing beside the file holds changes, and SQLite cannot make the index it would
+        // share (a read-only folder): the file alone is the whole store.
+        rows.clear();
+        return Connect(file, c, &rows, ignored, Access::Immutable) == Verdict::Ok;
+    }
+    // The last changes are in the journal, which SQLite can only read through an index it
+    // cannot create here: read a copy of both where it can.
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return false;
+    std::string pattern = (temp / "sugarloop-prefs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
+    const std::filesystem::path dir = pattern, copy = dir / "prefs.sqlite3";
+    std::filesystem::copy_file(file, copy, ec);
+    if (!ec) std::filesystem::copy_file(wal, copy.string() + "-wal", ec);
+    // The copies are ours to write: SQLite folds the journal into the file as it opens it.
+    for (const std::string& p : {copy.string(), copy.string() + "-wal"}) {
+        if (!ec) {
+            std::filesystem::permissions(
+                p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::replace, ec);
+        }
+    }
+    bool read = false;
+    if (!ec) {
+        rows.clear();
+        read = Connect(copy, c, &rows, ignored, Access::Alone) == Verdict::Ok;
+    }
+    c = Connection();
+    std::filesystem::remove_all(dir, ec);
+    return read;
+}
+
 std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& file,
                                                    std::string& whyNot) {
     const std::string name = file.string();
     if (file.has_parent_path()) {
         std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-        if (!std::filesystem::is_directory(file.parent_path())) {
+        if (!CreatePrivateDirectories(file.parent_path(), ec)) {
             whyNot =
                 "cannot create the directory " + file.parent_path().string() + ": " + ec.message();
             return nullptr;
@@ -307,8 +424,25 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     }
     auto self = std::unique_ptr<SqliteBackend>(new SqliteBackend(file));
     const bool existed = Exists(file);
+    if (!existed) {
+        // Made here so that it is the player's alone; SQLite gives its journal and index the
+        // file's own mode.
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
     std::string reason;
-    Verdict v = Connect(file, self->conn_, &self->loaded_, reason);
+    // SQLite takes a file shorter than its header for an empty database and writes over it.
+    std::error_code ec;
+    const std::uintmax_t size = existed ? std::filesystem::file_size(file, ec) : 0;
+    Verdict v = Verdict::Ok;
+    if (existed && !ec && size > 0 && size < kHeaderBytes) {
+        reason = "only " + std::to_string(size) + " byte(s), too short for a preference file";
+        v = Verdict::Damaged;
+    } else {
+        if (existed && !ec && size == 0)
+            Log::Warn("Preferences: {} is empty; starting with empty preferences", name);
+        v = Connect(file, self->conn_, &self->loaded_, reason);
+    }
     if (v == Verdict::Damaged) {
         const std::optional<std::filesystem::path> aside = SetAside(file);
         if (!aside) {
@@ -326,19 +460,21 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     } else if (v == Verdict::Unreadable && !existed) {
         // Nothing there to lose: keep trying to create it.
         v = Verdict::NotWritable;
-    } else if (v == Verdict::Unreadable) {
-        // A full disk can stop SQLite from sharing the file, not from reading it alone.
-        Connection alone;
-        std::string ignored;
-        if (Connect(file, alone, &self->loaded_, ignored, true) == Verdict::Ok) {
-            v = Verdict::NotWritable;
-        }
+    } else if (v == Verdict::Unreadable && ReadWithoutWriting(file, self->loaded_)) {
+        // Played from what it holds; nothing is saved until it can be written again.
+        // What SQLite says here is about the files it could not create beside it ("No such
+        // file or directory" for the index), not about the store.
+        v = Verdict::NotWritable;
+        reason = WhyNotWritable(file);
+        if (reason.empty()) reason = "the store or its folder cannot be written";
+        self->readOnly_ = true;
     }
     switch (v) {
         case Verdict::Ok:
             return self;
         case Verdict::NotWritable:
-            Log::Warn("Preferences: cannot write {}: {}", name, reason);
+            Log::Warn("Preferences: cannot write {}: {}; progress is not being saved", name,
+                      reason);
             self->problem_ = std::move(reason);
             return self;
         case Verdict::Unreadable:
@@ -386,7 +522,11 @@ bool SqliteBackend::Reconnect(bool mayStartOver) {
         v = Connect(file_, conn_, nullptr, reason);
     }
     if (v == Verdict::Ok) return true;
-    problem_ = std::move(reason);
+    std::string why = WhyNotWritable(file_);
+    if (!why.empty())
+        problem_ = std::move(why);
+    else if (!readOnly_ || problem_.empty())
+        problem_ = std::move(reason);
     return false;
 }
 
@@ -394,6 +534,7 @@ bool SqliteBackend::Apply(const PrefBatch& batch) {
     if (!conn_.db && !Reconnect(batch.clearAll)) return false;
     if (Write(batch)) {
         problem_.clear();
+        readOnly_ = false;
         return true;
     }
     // Whatever went wrong, the next batch starts from a fresh look at the file.

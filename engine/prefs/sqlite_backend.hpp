@@ -20,7 +20,8 @@ namespace engine {
 
 class SqliteBackend final : public PreferenceBackend {
   public:
-    // Opens or creates the file (and its directory) and reads it whole. A damaged file, or a
+    // Opens or creates the file (and its directory) and reads it whole. A file it creates is
+    // the owner's alone (0600), and so is every folder it creates (0700). A damaged file, or a
     // database that is not a preference store, is renamed to "<file>.damaged-<UTC time>" with a
     // log line and a fresh one takes its place. A file that can be read but not written is used
     // all the same (Status() says why nothing is saved). Null, with `whyNot` set, when the file
@@ -62,17 +63,26 @@ class SqliteBackend final : public PreferenceBackend {
     };
 
     explicit SqliteBackend(std::filesystem::path file) : file_(std::move(file)) {}
-    // Opens and checks the file; with `rows`, reads every entry too. `readOnly` reads without
-    // sharing the file and stops there.
+    // How a connection opens the file. Every way but Shared reads and stops there.
+    enum class Access {
+        Shared,     // read and write, the journal's index shared with other processes
+        Alone,      // read without sharing (a full disk may not let SQLite build the index)
+        ReadOnly,   // a file or folder we may not write (SQLite's mode=ro)
+        Immutable,  // nothing beside the file can be opened or created (immutable=1)
+    };
+    // Opens and checks the file; with `rows`, reads every entry too.
     static Verdict Connect(const std::filesystem::path& file, Connection& into, PrefMap* rows,
-                           std::string& reason, bool readOnly = false);
+                           std::string& reason, Access access = Access::Shared);
+    // Reads a file that cannot be written where it lies; true when `rows` holds its entries.
+    static bool ReadWithoutWriting(const std::filesystem::path& file, PrefMap& rows);
     bool Reconnect(bool mayStartOver);
     bool Write(const PrefBatch& batch);
 
     std::filesystem::path file_;
     Connection conn_;  // no db while disconnected
     PrefMap loaded_;
-    std::string problem_;  // why nothing is being saved; empty while saving works
+    std::string problem_;    // why nothing is being saved; empty while saving works
+    bool readOnly_ = false;  // read where it could not be written; not yet written since
     std::filesystem::path damagedCopy_;
     std::string damage_;  // what was wrong with the copy
 };

@@ -88,6 +88,19 @@ void LevelSetup::InitializeLevel() {
 
     gm.m_currentLevel = Saved::Get(Keys::Level, 1);
     hud::SetText(gm.levelText, "LEVEL " + std::to_string(gm.m_currentLevel));
+    // Each bonus level takes a level number of its own, so a count above the levels before this
+    // one comes from an edited or foreign store. Left as it is, every level set up in place
+    // would land on the first slot, already played; held at that bound, each next level takes
+    // the next slot. It is stored so that a retry comes back to the same slot.
+    if (gm.playedBonusLvlCount > gm.m_currentLevel - 1) {
+        engine::Log::Warn(
+            "GameManager: \"BonuslvlPlayed\" {} is more than the {} level(s) before "
+            "level {}; counting {}",
+            gm.playedBonusLvlCount, gm.m_currentLevel - 1, gm.m_currentLevel,
+            gm.m_currentLevel - 1);
+        gm.playedBonusLvlCount = gm.m_currentLevel - 1;
+        Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
+    }
 
     if (gm.Levels)
         for (engine::Node* c : std::vector<engine::Node*>(gm.Levels->children()))

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,7 +57,8 @@ inline constexpr IntKey FirstMagnet{"FirstMagnet"};
 // credit, so a game stopped on the win screen credits them at the next start.
 inline constexpr IntKey PendingEarnings{"PendingEarnings", 0, kIntMax};
 // Economy
-inline constexpr IntKey Coins{"Coins", 0, kIntMax};
+// A balance may go below zero: a purchase is checked against it, a debit is not.
+inline constexpr IntKey Coins{"Coins"};
 inline constexpr IntKey SpeedPrice{"SpeedPrice", 40, kIntMax};
 inline constexpr IntKey ScorePrice{"ScorePrice", 40, kIntMax};
 inline constexpr IntKey ShieldPrice{"ShieldPrice", 40, kIntMax};
@@ -188,6 +190,18 @@ float Within(FloatKey key, float stored, float fallback);
 // the top stays there).
 int AddSaturated(int a, int b);
 int TimesSaturated(int a, int b);
+
+// A known key stored with another type (a hand edit, another tool) is rewritten once as its
+// own type when the value is a number: REAL 5.0 or TEXT '5' under an int key becomes 5 (held at
+// the ends of int, rounded to the nearest whole number), a number under a float or text key
+// becomes that float or its text. A text that is no number is left as it is and reads as the
+// reader's default. Each change and each value left is logged. Runs when the game boots.
+void RepairStoredTypes();
+
+// The nine ad-network unit ids are configuration, never shown to a person: what a summary, a
+// snapshot or a record shows in place of the value of such a key ("<banner_high network
+// unit>"), whatever the remote configuration put there; nothing for any other key.
+std::optional<std::string_view> HiddenValueOf(std::string_view key);
 
 // "Shapes" and "Hands": six decimal digits. A stored text shorter than six characters or
 // holding a non-digit reads each bad or missing character as "0" (locked), and any other digit

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "sdk/common/json_error.hpp"
+#include "sdk/common/read_file.hpp"
 
 namespace sdk::ads {
 
@@ -144,11 +144,11 @@ AdsConfig LoadAdsConfig(const std::filesystem::path& file) {
     auto fail = [&](const std::string& reason) {
         throw ConfigError(file.string() + ": " + reason);
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail("cannot be read");
+    const FileText read = ReadWholeFile(file);
+    if (!read.text) fail(read.problem);
     json root;
     try {
-        root = json::parse(in);
+        root = json::parse(*read.text);
     } catch (const json::exception& e) {
         fail("not valid JSON (" + DescribeParseError(e) + ")");
     }

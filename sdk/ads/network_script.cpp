@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "sdk/common/json_error.hpp"
+#include "sdk/common/read_file.hpp"
 
 namespace sdk::ads {
 
@@ -281,12 +282,9 @@ NetworkScript NetworkScript::Parse(std::string_view text, const std::string& sou
 }
 
 NetworkScript NetworkScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScriptError(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ScriptError(file.string() + ": cannot be read");
-    return Parse(text.str(), file.string());
+    const FileText read = ReadWholeFile(file);
+    if (!read.text) throw ScriptError(file.string() + ": " + read.problem);
+    return Parse(*read.text, file.string());
 }
 
 }  // namespace sdk::ads

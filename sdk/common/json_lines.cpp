@@ -1,6 +1,12 @@
 #include "sdk/common/json_lines.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "sdk/common/log.hpp"
@@ -18,20 +24,39 @@ std::filesystem::path AnalyticsDirectory() {
     return {};
 }
 
+bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec) {
+    ec.clear();
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : dir) {
+        at /= part;
+        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
+}
+
 JsonLinesFile::JsonLinesFile(std::filesystem::path file) : path_(std::move(file)) {}
 
+JsonLinesFile::~JsonLinesFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
 bool JsonLinesFile::Open() {
-    if (out_.is_open()) return true;
+    if (fd_ >= 0) return true;
     std::error_code ec;
-    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-    if (ec) {
+    if (path_.has_parent_path() && !CreatePrivateDirectories(path_.parent_path(), ec)) {
         Failed("cannot create its directory (" + ec.message() + ")");
         return false;
     }
-    out_.clear();
-    out_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
-    if (!out_.is_open()) {
-        Failed("cannot open it for appending");
+    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        Failed("cannot open it for appending (" + std::string(std::strerror(errno)) + ")");
         return false;
     }
     return true;
@@ -40,12 +65,19 @@ bool JsonLinesFile::Open() {
 bool JsonLinesFile::Append(const std::string& line) {
     if (path_.empty()) return false;
     if (!Open()) return false;
-    out_ << line << '\n';
-    out_.flush();
-    if (!out_.good()) {
-        out_.close();
-        Failed("a write failed");
-        return false;
+    const std::string out = line + '\n';
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = write(fd_, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
+            close(fd_);
+            fd_ = -1;
+            Failed("a write failed (" + why + ")");
+            return false;
+        }
+        done += static_cast<size_t>(n);
     }
     if (failing_) Logger()->info("analytics file {}: writing again", path_.string());
     failing_ = false;

@@ -1,9 +1,11 @@
 #pragma once
 // Appends JSON lines to a file. A failure to create, open or write the file is a log line (one
-// per run of failures), never an exception; the next line tries again.
+// per run of failures), never an exception; the next line tries again. What the events say is
+// the player's own: a file is created readable by its owner only (0600), and so is every folder
+// created for it (0700), whatever the umask lets others have.
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 namespace sdk {
 
@@ -11,10 +13,14 @@ namespace sdk {
 // neither variable gives an absolute directory.
 std::filesystem::path AnalyticsDirectory();
 
+// Creates the missing folders of `dir`, each 0700. False, with `ec` set, when one cannot be made.
+bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec);
+
 class JsonLinesFile {
   public:
     // An empty path writes nothing.
     explicit JsonLinesFile(std::filesystem::path file);
+    ~JsonLinesFile();
     JsonLinesFile(const JsonLinesFile&) = delete;
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
@@ -27,7 +33,7 @@ class JsonLinesFile {
     void Failed(const std::string& what);
 
     std::filesystem::path path_;
-    std::ofstream out_;
+    int fd_ = -1;
     bool failing_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "sdk/common/json_error.hpp"
+#include "sdk/common/read_file.hpp"
 
 namespace sdk::remote_config {
 
@@ -126,12 +127,9 @@ ParseResult ParseDocument(std::string_view text, const std::string& source) {
 }
 
 ParseResult ReadDocument(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, file.string() + ": cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {std::nullopt, file.string() + ": cannot be read"};
-    return ParseDocument(text.str(), file.string());
+    const FileText read = ReadWholeFile(file);
+    if (!read.text) return {std::nullopt, file.string() + ": " + read.problem};
+    return ParseDocument(*read.text, file.string());
 }
 
 std::filesystem::path DefaultDocumentPath() {

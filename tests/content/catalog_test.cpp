@@ -112,7 +112,17 @@ TEST(Catalog, BadEntriesAreRejectedWithTheCatalogsName) {
         {R"({"levels": [{"name": "x"}], "bonus": []})", "\"file\""},
         {R"({"levels": [{"file": "missing.json", "flip": true}], "bonus": []})", "field \"flip\""},
         {R"({"levels": [)" + sixtyFive + R"(], "bonus": []})", "more than 64 levels"},
+        // A catalog names level files of its own folder and makes the game read nothing else.
+        {R"({"levels": ["../../../../etc/passwd"], "bonus": []})",
+         "\"../../../../etc/passwd\" is not a file name within the catalog's folder"},
+        {R"({"levels": ["/etc/passwd"], "bonus": []})", "not a file name within"},
+        {R"({"levels": [{"file": "sub/../../x.json"}], "bonus": []})", "not a file name within"},
+        {R"({"levels": [""], "bonus": []})", "not a file name within"},
+        {R"({"levels": ["out.json"], "bonus": []})", "leads out of the catalog's folder"},
     };
+    // A link inside the folder to a file outside it.
+    std::filesystem::remove(dir / "out.json");
+    std::filesystem::create_symlink("/etc/passwd", dir / "out.json");
     for (const auto& c : cases) {
         const auto file = dir / "catalog.json";
         std::ofstream(file) << c.json;
@@ -123,6 +133,7 @@ TEST(Catalog, BadEntriesAreRejectedWithTheCatalogsName) {
             const std::string m = e.what();
             EXPECT_NE(m.find(c.fragment), std::string::npos) << m;
             EXPECT_NE(m.find("catalog.json"), std::string::npos) << m;
+            EXPECT_EQ(m.find("root:"), std::string::npos) << "nothing of the file is shown: " << m;
         }
     }
     std::filesystem::remove_all(dir);

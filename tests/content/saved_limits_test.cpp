@@ -53,7 +53,7 @@ const std::map<std::string, IntRow, std::less<>>& IntTable() {
         {"ShowReview", AsStored(1)},
         {"FirstMagnet", AsStored(1)},
         {"PendingEarnings", {0, {0, 0, 0, M, 0}}},
-        {"Coins", {100, {100, 0, 0, M, 0}}},
+        {"Coins", AsStored(100)},
         {"SpeedPrice", {40, {40, 40, 40, M, 40}}},
         {"ScorePrice", {40, {40, 40, 40, M, 40}}},
         {"ShieldPrice", {40, {40, 40, 40, M, 40}}},
@@ -143,6 +143,63 @@ TEST(SavedKeyLimits, EveryKeyReadsTheSoundValue) {
     EXPECT_EQ(Saved::ParseUnlocks("099999"), (UnlockList{0, 1, 2, 3, 4, 5}));
 }
 
+TEST(SavedKeyLimits, ANumberStoredAsAnotherTypeIsReadAsTheKeysTypeAndLogged) {
+    using engine::PrefValue;
+    struct Case {
+        const char* key;
+        PrefValue stored;
+        PrefValue after;  // what the store holds once repaired
+        const char* logged;
+    } cases[] = {
+        {"Coins", 5.0f, 5, "\"Coins\" held the real number 5; stored as the integer 5"},
+        {"Coins", std::string("5"), 5, "held the text \"5\"; stored as the integer 5"},
+        {"Coins", std::string(" -12 "), -12, "stored as the integer -12"},
+        {"Coins", std::string("1e12"), M, "stored as the integer 2147483647"},
+        {"Coins", -3e20f, m, "stored as the integer -2147483648"},
+        {"Level", 7.6f, 8, "stored as the integer 8"},
+        {"Level", std::string("+4.0"), 4, "stored as the integer 4"},
+        {"Render", 0, 0.f, "stored as the real number 0"},
+        {"Render", std::string("0.25"), 0.25f, "stored as the real number 0.25"},
+        {"Version_Number", 1.5f, std::string("1.5"), "stored as the text \"1.5\""},
+        {"Note_title", 24, std::string("24"), "stored as the text \"24\""},
+        // No number: left as it is, the readers' default applies.
+        {"Coins", std::string("lots"), std::string("lots"), "not a number"},
+        {"Coins", std::string(""), std::string(""), "not a number"},
+        {"Level", std::nanf(""), std::nanf(""), "not a number"},
+    };
+    for (const Case& c : cases) {
+        engine::World world;
+        world.MakeCurrent();
+        engine::Log::Capture log;
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, int>)
+                    world.prefs().SetInt(c.key, v);
+                else if constexpr (std::is_same_v<V, float>)
+                    world.prefs().SetFloat(c.key, v);
+                else
+                    world.prefs().SetString(c.key, v);
+            },
+            c.stored);
+        world.prefs().SetInt("Haptic", 0);  // of the right type: untouched and not logged
+        Saved::RepairStoredTypes();
+        const std::optional<PrefValue> now = world.prefs().FindValue(c.key);
+        ASSERT_TRUE(now) << c.key;
+        EXPECT_TRUE(engine::SameValue(*now, c.after)) << c.key << " " << c.logged;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.key << ": " << c.logged;
+        EXPECT_FALSE(log.Contains("Haptic"));
+        EXPECT_EQ(world.prefs().GetInt("Haptic", 1), 0);
+    }
+    {
+        engine::World world;
+        world.MakeCurrent();
+        world.prefs().SetString("Coins", "250");
+        Saved::RepairStoredTypes();
+        EXPECT_EQ(Saved::Get(Keys::Coins, 100), 250) << "the game reads the number";
+    }
+}
+
 TEST(SavedKeyLimits, TheGameStartsPlaysALevelAndSetsTheNextUpWhateverIsStored) {
     const content::LevelPlan plan = content::ParseLevel(R"({
         "name": "Short", "length": 80,
@@ -165,7 +222,6 @@ TEST(SavedKeyLimits, TheGameStartsPlaysALevelAndSetsTheNextUpWhateverIsStored) {
         EXPECT_EQ(gm->m_currentLevel, level);
         EXPECT_GE(gm->m_levelActive, 0);
         EXPECT_LT(gm->m_levelActive, 3);
-        EXPECT_GE(world.prefs().GetInt("Coins", -1), 0) << "the balance is never negative";
 
         gm->PlayerController->StartMovement();
         for (int f = 0; f < 60 * 60 && !gm->ui_winMultiplier->activeSelf(); ++f)

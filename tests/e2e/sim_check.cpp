@@ -110,10 +110,10 @@ std::vector<json> JsonLines(const std::string& text) {
 }
 
 // Runs the simulator with a limit on the size of the files it writes (0 for none), keeping its
-// stderr when asked.
+// stderr when asked, behind a command prefix such as a change of user.
 Run Sim(const std::string& sim, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
-        bool keepStderr = false) {
-    std::string cmd = Quote(sim);
+        bool keepStderr = false, const std::string& runAs = "") {
+    std::string cmd = runAs + Quote(sim);
     for (const auto& a : args) cmd += " " + Quote(a);
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("sim_check_err_" + std::to_string(getpid()));
@@ -1361,9 +1361,13 @@ int main(int argc, char** argv) {
             const char* sql;
             int level, coinsBefore, storedLevelAfter;
         } cases[] = {
-            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, 0, 2},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 0), ('Coins', -500)", 1, -500, 2},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', -2147483648), ('Coins', 'lots')", 1, 100,
              2},
+            // Numbers of another storage type or beyond 32 bits are read as numbers.
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', 5.0), ('Coins', '250')", 5, 250, 6},
+            {"INSERT OR REPLACE INTO prefs VALUES('Level', '4'), ('Coins', 4294967296)", 4,
+             2147483647, 5},
             {"INSERT OR REPLACE INTO prefs VALUES('Level', 2147483647), ('Coins', 2147483000),"
              "('BonuslvlPlayed', 2147483647), ('Restart', 999), ('Shape', 77), ('Hand', -3),"
              "('ShapePrice', -8), ('SpeedPrice', 0), ('RewardDay', 99), ('DebugTime', 2147483647)",
@@ -1391,6 +1395,88 @@ int main(int argc, char** argv) {
             ExpectEq(StoredValue(store, "Level"), std::to_string(c.storedLevelAfter),
                      what + ": the next level number, held at the top");
         }
+        std::filesystem::remove_all(rest[0]);
+    } else if (mode == "read-only-store" && rest.size() == 2) {
+        // A store that can be read but not written: the game plays from it and says it is not
+        // saving. Root writes whatever the permission bits say, so as root the simulator runs as
+        // nobody; the bits then stop it as they stop a player.
+        namespace fs = std::filesystem;
+        const fs::path dir = rest[0], store = dir / "prefs.sqlite3";
+        auto unlock = [&] {
+            std::error_code ec;
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::permissions(store, fs::perms::owner_write, fs::perm_options::add, ec);
+            fs::remove_all(dir, ec);
+        };
+        unlock();
+        Sim(sim, {"--level", rest[1], "--save", dir.string(), "--seed", "4"});
+        const std::string level = StoredValue(store.string(), "Level"),
+                          coins = StoredValue(store.string(), "Coins");
+        ExpectEq(level, "2", "the first run is saved");
+        fs::remove_all(dir / "analytics");
+        fs::permissions(store, fs::perms(0444));
+        fs::permissions(dir, fs::perms(0555));
+        const std::string runAs =
+            geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups -- " : "";
+        Run r =
+            Sim(sim, {"--level", rest[1], "--save", dir.string(), "--seed", "4"}, 0, true, runAs);
+        if (!r.levels.empty()) {
+            ExpectEq(r.levels[0]["level_number"], 2, "the saved level is played");
+            ExpectEq(r.levels[0]["coins"]["before"], std::stoi(coins), "with the saved coins");
+        }
+        const json saving = r.final.value("saving", json::object());
+        ExpectEq(saving.value("state", ""), "NotSaving", "the game says it is not saving");
+        const std::string reason = saving.value("reason", "");
+        Expect(reason.find("cannot be written") != std::string::npos &&
+                   reason.find("No such file") == std::string::npos,
+               "and why: " + reason);
+        Expect(r.err.find("progress is not being saved") != std::string::npos,
+               "the log says so too");
+        ExpectEq(StoredValue(store.string(), "Level"), level, "the store is as it was");
+        Expect(!AnythingSetAside(dir), "nothing is set aside as damaged");
+        unlock();
+    } else if (mode == "unit-ids" && rest.size() == 3) {
+        // The ad-network unit ids the store keeps are shown by what they are wherever a person
+        // reads the game's output, also ids the remote configuration brought.
+        const std::filesystem::path dir = rest[2];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string record = (dir / "record.jsonl").string(),
+                          result = (dir / "result.json").string();
+        Run r = Sim(sim, {"--remote-config", rest[1], "--max-seconds", "4", "--record", record,
+                          "--result", result, "--snapshot-at", "3"});
+        std::vector<std::string> ids = {"other-pub/2000000001", "other-pub/2000000009"};
+        for (const auto& [id, instead] : Secrets(rest[0]))
+            if (instead.ends_with("network unit>")) ids.push_back(id);
+        ExpectEq(ids.size(), 11u, "the ids looked for");
+        const std::string outputs[] = {r.text, ReadFile(record), ReadFile(result)};
+        for (const std::string& id : ids)
+            for (const std::string& text : outputs)
+                Expect(text.find(id) == std::string::npos, id + " is not shown");
+        const json prefs = r.final.value("preferences", json::object());
+        ExpectEq(prefs.value("Banner_High", ""), "<banner_high network unit>", "in the summary");
+        ExpectEq(prefs.value("Inter_Med", ""), "<interstitial_med network unit>", "every one");
+        if (!r.snapshots.empty())
+            ExpectEq(r.snapshots[0]["preferences"].value("Reward_Low", ""),
+                     "<rewarded_low network unit>", "in a snapshot");
+        ExpectEq(prefs.value("Note_title", ""), "Sugarloop", "other texts show as they are");
+        std::filesystem::remove_all(dir);
+    } else if (mode == "bonus-count" && rest.size() == 1) {
+        // More bonus levels stored than levels played: the levels that follow in place each
+        // get a slot of their own and reach their finish.
+        std::filesystem::remove_all(rest[0]);
+        Sim(sim, {"--save", rest[0], "--seed", "4", "--max-seconds", "1"});
+        const std::string store = (std::filesystem::path(rest[0]) / "prefs.sqlite3").string();
+        Sql(store, "INSERT OR REPLACE INTO prefs VALUES('Level', 3), ('BonuslvlPlayed', 10)");
+        Run r = Sim(sim, {"--save", rest[0], "--seed", "4", "--levels", "2"});
+        ExpectEq(r.levels.size(), 2u, "levels played");
+        for (size_t i = 0; i < r.levels.size(); ++i) {
+            const std::string what = "level " + std::to_string(3 + i);
+            ExpectEq(r.levels[i]["level_number"], static_cast<int>(3 + i), what + ": number");
+            ExpectEq(r.levels[i]["level_index"], static_cast<int>(i), what + ": slot");
+            ExpectEq(r.levels[i]["outcome"], "finish", what + ": reaches its finish");
+        }
+        ExpectEq(StoredValue(store, "BonuslvlPlayed"), "2", "the count is held at the bound");
         std::filesystem::remove_all(rest[0]);
     } else if (mode == "bad-utf8" && rest.size() == 1) {
         std::filesystem::remove_all(rest[0]);

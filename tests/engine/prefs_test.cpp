@@ -480,10 +480,33 @@ TEST(PrefsFile, OpenDefaultCreatesTheOverrideDirectory) {
     EXPECT_EQ(Preferences::OpenDefault(save)->GetInt("Level"), 3);
 }
 
+// What the store holds is the player's own, whatever the umask would let others have.
+TEST(PrefsFile, TheStoreAndTheFoldersMadeForItAreTheOwnersAlone) {
+    ScratchDir dir;
+    const mode_t before = umask(0);
+    const fs::path save = dir.path() / "share" / "sugarloop";
+    {
+        auto prefs = Preferences::OpenDefault(save);
+        prefs->SetInt("Level", 3);
+        prefs->Commit();
+        auto mode = [](const fs::path& p) {
+            struct stat st {};
+            EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+            return st.st_mode & 0777;
+        };
+        EXPECT_EQ(mode(dir.path() / "share"), 0700u);
+        EXPECT_EQ(mode(save), 0700u);
+        EXPECT_EQ(mode(save / "prefs.sqlite3"), 0600u);
+        EXPECT_EQ(mode(save / "prefs.sqlite3-wal"), 0600u) << "the journal follows the file";
+    }
+    umask(before);
+    EXPECT_EQ(Preferences::OpenDefault(save)->GetInt("Level"), 3);
+}
+
 struct Damage {
     const char* name;
     std::function<void(const fs::path&)> make;
-    bool setAside;  // false: the file is fine and simply used
+    bool setAside;  // false: the file holds nothing and is simply used
 };
 
 // Only SQLite's "corrupt" and "not a database", or a database that is not a preference store,
@@ -503,6 +526,7 @@ TEST_P(PrefsDamagedFile, IsSetAsideAndTheGameStartsEmpty) {
         if (!GetParam().setAside) {
             EXPECT_TRUE(copies.empty());
             EXPECT_FALSE(log.Contains("damaged"));
+            EXPECT_TRUE(log.Contains("is empty")) << "the fresh start is logged";
         } else {
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_TRUE(log.Contains("damaged"));
@@ -565,8 +589,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 "CREATE TABLE prefs(key TEXT PRIMARY KEY); PRAGMA user_version=1");
                         },
                         true},
-                    Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false}),
+                    Damage{"EmptyFile", [](const fs::path& f) { WriteBytes(f, ""); }, false},
+                    // Shorter than any database: SQLite would take it for an empty one.
+                    Damage{"OneByte", [](const fs::path& f) { WriteBytes(f, "x"); }, true},
+                    Damage{"ShortOfAHeader",
+                           [](const fs::path& f) { WriteBytes(f, "SQLite format 3"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefsFile, AnIntegerBeyond32BitsIsHeldAtTheNearestEndAndLogged) {
+    ScratchDir dir;
+    Preferences::OpenFile(dir.file())->SetInt("Level", 5);
+    Sql(dir.file(),
+        "INSERT OR REPLACE INTO prefs VALUES('Coins', 4294967296), ('Debt', -9000000000), "
+        "('Level', 7)");
+    engine::Log::Capture log;
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->FindInt("Coins"), std::numeric_limits<int>::max());
+    EXPECT_EQ(prefs->FindInt("Debt"), std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs->GetInt("Level"), 7);
+    EXPECT_TRUE(
+        log.Contains("\"Coins\" holds 4294967296, beyond a 32-bit integer; read as "
+                     "2147483647"));
+    EXPECT_TRUE(log.Contains("\"Debt\" holds -9000000000"));
+    EXPECT_FALSE(log.Contains("Level"));
+}
 
 TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
     ScratchDir dir;
@@ -586,7 +632,9 @@ TEST(PrefsFile, UnusableDirectoryFallsBackToMemory) {
 
 // Makes SQLite's own system calls fail for the files of one directory, the way a full disk, a
 // file-size limit, a failing disk or missing permissions make them fail.
-enum class Fault { None, DiskFull, SizeLimit, IoError, ReadOnly, NoAccess };
+// ReadOnlyFolder: nothing in the directory may be created or opened for writing, as in a
+// read-only folder or mount (root is not stopped by permission bits, so tests cannot use them).
+enum class Fault { None, DiskFull, SizeLimit, IoError, ReadOnly, NoAccess, ReadOnlyFolder };
 
 class FileFaults {
   public:
@@ -643,6 +691,11 @@ class FileFaults {
                            !std::string_view(path).ends_with("-shm");
         if (store && (f == Fault::NoAccess || (f == Fault::ReadOnly && (flags & O_ACCMODE) != 0)))
             return Refuse(EACCES);
+        if (f == Fault::ReadOnlyFolder && Under(path) &&
+            ((flags & O_ACCMODE) != 0 || (flags & O_CREAT) != 0)) {
+            struct stat st {};
+            return Refuse(stat(path, &st) == 0 || (flags & O_CREAT) != 0 ? EACCES : ENOENT);
+        }
         return Original<int (*)(const char*, int, int)>("open")(path, flags, mode);
     }
     static ssize_t Pwrite(int fd, const void* buf, size_t n, off_t at) {
@@ -819,8 +872,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kClearFaults, false, "Permission denied"},
         Unusable{"WalIsADirectory",
                  [](const fs::path& f, FileFaults&) { fs::create_directory(f.string() + "-wal"); },
-                 [](const fs::path& f, FileFaults&) { fs::remove(f.string() + "-wal"); }, false,
-                 "unable to open"},
+                 [](const fs::path& f, FileFaults&) { fs::remove(f.string() + "-wal"); }, true,
+                 "cannot be written"},
         Unusable{"DirectoryInTheWay",
                  [](const fs::path& f, FileFaults&) {
                      fs::rename(f, f.string() + ".saved");
@@ -864,6 +917,73 @@ TEST(PrefsFile, ReadOnlyFileIsReadAndSavedOnceItIsWritableAgain) {
     EXPECT_EQ(reopened->GetInt("Coins"), 250);
     EXPECT_TRUE(dir.DamagedCopies().empty());
 }
+
+// A store in a folder that cannot be written: read as it stands, with the last changes still in
+// its journal after a crash, and saved again once the folder can be written.
+class PrefsReadOnlyFolder : public testing::TestWithParam<bool> {};
+
+TEST_P(PrefsReadOnlyFolder, IsPlayedFromAndLeftAsItIs) {
+    const bool crashed = GetParam();
+    ScratchDir dir;
+    FileFaults faults(dir.path());
+    {
+        auto prefs = Preferences::OpenFile(dir.file());
+        prefs->SetInt("Level", 5);
+        prefs->SetInt("Coins", 300);
+    }
+    if (crashed) {
+        // A commit that reached the journal but not the file, as a killed game leaves it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 6 WHERE key = 'Level'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        const fs::path side = dir.path() / "side";
+        fs::create_directory(side);
+        fs::copy_file(dir.file(), side / "f");
+        fs::copy_file(dir.file().string() + "-wal", side / "w");
+        sqlite3_close(db);
+        fs::copy_file(side / "f", dir.file(), fs::copy_options::overwrite_existing);
+        fs::copy_file(side / "w", dir.file().string() + "-wal");
+        fs::remove_all(side);
+        fs::remove(dir.file().string() + "-shm");
+        ASSERT_GT(fs::file_size(dir.file().string() + "-wal"), 0u);
+    }
+    const std::string before = ReadBytes(dir.file());
+    const int level = crashed ? 6 : 5;
+
+    faults.Set(Fault::ReadOnlyFolder);
+    {
+        engine::Log::Capture log;
+        auto prefs = Preferences::OpenFile(dir.file());
+        EXPECT_EQ(prefs->GetInt("Level", 1), level) << "the saved progress is played";
+        EXPECT_EQ(prefs->GetInt("Coins", 100), 300);
+        const engine::SavingStatus status = prefs->savingStatus();
+        EXPECT_EQ(status.state, engine::SavingState::NotSaving);
+        EXPECT_NE(status.reason.find("cannot be written"), std::string::npos) << status.reason;
+        EXPECT_EQ(status.reason.find("No such file"), std::string::npos) << status.reason;
+        EXPECT_TRUE(log.Contains("progress is not being saved"));
+        prefs->SetInt("Coins", 350);
+        for (int i = 0; i < 2 * Preferences::kRetryEveryCommits; ++i) prefs->Commit();
+        EXPECT_EQ(prefs->GetInt("Coins"), 350);
+        EXPECT_TRUE(prefs->HasPendingChanges());
+        EXPECT_EQ(prefs->savingStatus().reason, status.reason) << "retrying says the same";
+        EXPECT_FALSE(log.Contains("damaged"));
+    }
+    EXPECT_EQ(ReadBytes(dir.file()), before) << "the file is untouched";
+    EXPECT_TRUE(dir.DamagedCopies().empty());
+
+    faults.Set(Fault::None);
+    auto prefs = Preferences::OpenFile(dir.file());
+    EXPECT_EQ(prefs->savingStatus().state, engine::SavingState::Saving);
+    EXPECT_EQ(prefs->GetInt("Level"), level);
+    EXPECT_EQ(prefs->GetInt("Coins"), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsReadOnlyFolder, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AfterACrash" : "Clean");
+});
 
 TEST(PrefsFile, DamageFoundWhenSavingResumesSetsTheFileAsideAndSavesEverythingAfresh) {
     ScratchDir dir;

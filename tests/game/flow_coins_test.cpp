@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/prefs/preferences.hpp"
 #include "flow_fixture.hpp"
+#include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
 using sugarloop::testing::FlowScene;
@@ -31,6 +34,25 @@ TEST(CoinBalance, UpdateCoinsStoresAndShowsTheNewBalance) {
         EXPECT_EQ(s.world.prefs().GetInt("Coins", 0), c.expected) << c.stored << " + " << c.change;
         EXPECT_EQ(s.CoinText(), c.text) << c.stored << " + " << c.change;
     }
+}
+
+TEST(CoinBalance, ABalanceBelowZeroIsKeptAndShownAsStored) {
+    FlowScene s;
+    s.world.prefs().SetInt("Coins", 100);
+    s.Boot();
+    s.gm->UpdateCoins(-150);
+    s.world.Frame(0.02f);
+    // Read back through the game's own reader, as every later credit and price check does.
+    EXPECT_EQ(Saved::Get(Keys::Coins, 100), -50);
+    s.gm->UpdateCoins(0);
+    EXPECT_EQ(s.CoinText(), "-50");
+    s.gm->UpdateCoins(80);
+    EXPECT_EQ(Saved::Get(Keys::Coins, 100), 30);
+    EXPECT_EQ(s.CoinText(), "30");
+    // Held at the bottom of int rather than wrapping round to a fortune.
+    s.world.prefs().SetInt("Coins", std::numeric_limits<int>::min() + 10);
+    s.gm->UpdateCoins(-100);
+    EXPECT_EQ(Saved::Get(Keys::Coins, 100), std::numeric_limits<int>::min());
 }
 
 TEST(CoinBalance, AnimateCashCreditsLikeUpdateCoins) {

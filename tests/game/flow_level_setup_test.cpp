@@ -272,6 +272,36 @@ TEST(LevelOutcome, WonLevelsFollowEachOtherInPlaceUpToLevel23) {
     EXPECT_EQ(s.world.prefs().GetInt("Level", 0), 25);
 }
 
+TEST(LevelOutcome, AStoredBonusCountAboveTheLevelGivesEachLevelInPlaceASlotOfItsOwn) {
+    ScreensScene s;
+    s.world.prefs().SetInt("Level", 3);
+    s.world.prefs().SetInt("BonuslvlPlayed", 10);  // more bonus levels than levels played
+    s.Boot();
+    GameManager& gm = *s.gm;
+    EXPECT_EQ(gm.m_levelActive, 0);
+    EXPECT_EQ(s.world.prefs().GetInt("BonuslvlPlayed", -1), 2) << "the count is held at the bound";
+    std::vector<int> slots = {gm.m_levelActive};
+    for (int level = 4; level <= 6; ++level) {
+        gm.OnLevelStarted();
+        SnakeController::m_cash = 5;
+        gm.ScoreMultiplier();
+        s.world.Frame(1.f / 60.f);
+        s.win->GetCoins();
+        s.Seconds(2.1f);
+        s.Seconds(2.f);
+        s.unlock->StartNextLevel();
+        s.world.Frame(1.f / 60.f);
+        ASSERT_EQ(gm.m_currentLevel, level);
+        EXPECT_EQ(s.ActiveLevel(), s.levels->GetChild(gm.m_levelActive));
+        slots.push_back(gm.m_levelActive);
+    }
+    EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3})) << "no level lands on a slot already played";
+    EXPECT_EQ(s.restartLoads, 0);
+    // A retry sets the level up again from the store: the same slot.
+    gm.LoadScene();
+    EXPECT_EQ(gm.m_levelActive, 3);
+}
+
 TEST(LevelOutcome, BonusLevelEndGoesThroughTheRestartScene) {
     FlowScene s;
     s.world.prefs().SetInt("Level", 3);

@@ -120,7 +120,27 @@ TEST(AdsConfig, AMalformedFileIsRefusedWithTheFileAndTheReasonButNeverTheKey) {
                     HasSubstr(broken.string() + ": not valid JSON (parse error at line 1"));
         EXPECT_THAT(e.what(), Not(HasSubstr("END42")));
     }
-    EXPECT_THROW(LoadAdsConfig(dir.path() / "absent.json"), ConfigError);
+}
+
+TEST(AdsConfig, AFileThatCannotBeHadIsNamedWithTheReason) {
+    TempDir dir;
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    } cases[] = {
+        {dir.path(), "is a directory, not a file"},
+        {dir.path() / "absent.json", "cannot be read (No such file or directory)"},
+        {dir.Write("empty.json", ""), "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        EnvVar env(sdk::ads::kAdsConfigVariable, c.file.string());
+        try {
+            LoadAdsConfig();
+            ADD_FAILURE() << "accepted " << c.file;
+        } catch (const ConfigError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.file.string() + ": " + c.reason));
+        }
+    }
 }
 
 TEST(AdsConfig, TheKeyIsNeverLoggedOrPrinted) {

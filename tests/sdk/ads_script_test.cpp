@@ -122,7 +122,8 @@ TEST(AdScript, AMalformedScriptIsRefusedWithTheFileAndTheReason) {
             try {
                 NetworkScript::Load(missing);
             } catch (const ScriptError& e) {
-                EXPECT_EQ(std::string(e.what()), missing.string() + ": cannot be read");
+                EXPECT_EQ(std::string(e.what()),
+                          missing.string() + ": cannot be read (No such file or directory)");
                 throw;
             }
         },

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -155,6 +156,24 @@ TEST(Analytics, AFileThatCannotBeWrittenIsALogLineNotACrash) {
     EXPECT_THAT(lines[0],
                 ::testing::HasSubstr("analytics file " +
                                      (blocker / "analytics" / "event_analytics.jsonl").string()));
+}
+
+TEST(Analytics, FilesAndTheFoldersMadeForThemAreTheOwnersAlone) {
+    TempDir dir;
+    const mode_t before = umask(0);
+    const auto folder = dir.path() / "state" / "sugarloop" / "analytics";
+    EventAnalytics events({sdk::JournalOptions{folder, true, 10, {}}, true});
+    events.LogTextEvent("Game_Exit", "Exit", "Exited");
+    umask(before);
+    auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir.path() / "state"), 0700u);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(events.file()), 0600u);
+    EXPECT_EQ(ReadLines(events.file()).size(), 1u);
 }
 
 TEST(Analytics, FilesGoUnderTheUsersStateDirectory) {
