@@ -202,14 +202,6 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
 
     gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110},
                                    "SettingButtonClicked", "", sprites::settings);
-    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -540}, {520, 480});
-    ui.Picture(settings, p.hudPanel->color);
-    ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
-    gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");
-    gm.soundImage = ui.Toggle(settings, "Sound", -290, "ToggleSound", "SOUND");
-    gm.musicImage = ui.Toggle(settings, "Music", -420, "ToggleMusic", "MUSIC");
-    settings->SetActive(false);
-    gm.ui_SettingPanel = settings;
 
     gm.button_Store = ui.Press(hud, "StoreButton", {0.f, 0.62f}, {110, 0}, {170, 170}, "ShowStore",
                                "STORE", sprites::store);
@@ -242,6 +234,16 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     ui.OfferForAdvert(magnetAd, "GetMagnetReward");
     ScreenKit{w, p}.AdvertMark(magnetAd, 0.42f);
     gm.ui_magnetButton = magnet;
+
+    // The settings panel opens over the side buttons.
+    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -540}, {520, 480});
+    ui.Picture(settings, p.hudPanel->color);
+    ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
+    gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");
+    gm.soundImage = ui.Toggle(settings, "Sound", -290, "ToggleSound", "SOUND");
+    gm.musicImage = ui.Toggle(settings, "Music", -420, "ToggleMusic", "MUSIC");
+    settings->SetActive(false);
+    gm.ui_SettingPanel = settings;
 
     // The screens between the runs, drawn over everything else.
     BuildScreens(w, p, gm, HudAnchors{hud, coins, cashimg});

@@ -32,7 +32,7 @@ void BuildFailScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     // Child 0 the caption, child 1 the part that takes the press (switched with the advert).
     Node* button = kit.Press(revive, "ReviveButton", {0.5f, 0.36f}, {0, 0}, {580, 190}, nullptr, "",
                              "", ScreenColors::advert);
-    kit.Label(button, "Caption", "REVIVE", 70, {0.5f, 0.5f}, {20, 0}, {560, 120});
+    kit.Label(button, "Caption", "REVIVE", 70, {0.5f, 0.5f}, {0, 0}, {560, 120});
     Node* press = kit.Fill(button, "Revive");
     kit.Picture(press, Color{1, 1, 1, 0}, {}, true);
     press->AddComponent<engine::Button>()->onClick.AddBinding(&gm, "Revive");

@@ -156,7 +156,7 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
         kit.Picture(kit.At(at, "Finger", {0.5f, 0.5f}, {0, 0}, {160, 160}), Color::white(),
                     sprites::finger);
     };
-    finger("HandCash", {0.5f, 0.17f}, {kCashAt.x + 110, -30});
+    finger("HandCash", {0.5f, 0.17f}, {kCashAt.x + 150, -50});
     finger("HandClose", kCloseAnchor, {kCloseAt.x, kCloseAt.y - 30});
     auto* handAnimator = hand->AddComponent<engine::Animator>();
     handAnimator->SetController(TutorialHandController());
