@@ -3,6 +3,7 @@
 #include "content/build_util.hpp"
 #include "content/content.hpp"
 #include "content/content_state.hpp"
+#include "content/finish_showcase.hpp"
 #include "content/hud.hpp"
 #include "content/level_builder.hpp"
 #include "content/sprites.hpp"
@@ -16,6 +17,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/widget_look.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
 #include "game/camera/dg_camera_shake.hpp"
 #include "game/chain/magnet_script.hpp"
@@ -106,19 +108,20 @@ void BuildGameplayScene(World& w, ContentState& s) {
     // The canvas keeps a scale of 1 (set at every level set-up); the holder shrinks it to a
     // readable size over the head.
     Node* moneyHolder = Child(w, head, "MoneyHolder");
-    moneyHolder->SetLocalScale({0.5f, 0.5f, 0.5f});
+    moneyHolder->SetLocalScale({0.8f, 0.8f, 0.8f});
     Node* moneyCanvas = w.CreateNode("MoneyCanvas", moneyHolder);
     moneyCanvas->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
     moneyCanvas->AddComponent<engine::RectPosition>()->sizeDelta = {8, 5};
     moneyCanvas->SetLocalPosition({1, 1, 0});
     WorldWidget(w, moneyCanvas, "PopupPoint", {-2.5f, 2.f}, {1, 1});
     Node* moneyPanel = WorldWidget(w, moneyCanvas, "MoneyPanel", {-3.5f, 1.5f}, {2.4f, 1.f});
-    moneyPanel->AddComponent<engine::Image>()->color = Color{0.1f, 0.1f, 0.1f, 0.55f};
+    moneyPanel->AddComponent<engine::Image>()->color = Color{0.35f, 0.1f, 0.3f, 0.8f};
     Node* moneyText = WorldWidget(w, moneyPanel, "MoneyText", {0, 0}, {2.4f, 1.f});
     auto* cashText = moneyText->AddComponent<engine::Text>();
     cashText->fontSize = 1;
     cashText->bold = true;
     cashText->text = "$1";
+    cashText->color = Color{1.f, 0.9f, 0.35f, 1};
     Node* magnetImg =
         PowerIcon(w, moneyCanvas, "MagnetImg", Color{0.9f, 0.2f, 0.2f, 1}, sprites::magnet);
     Node* shieldImg =
@@ -151,6 +154,7 @@ void BuildGameplayScene(World& w, ContentState& s) {
     // The camera keeps its fixed 30° look down the track, as it does after every level.
     follow->followTargetsCenter = false;
     camNode->AddComponent<dg_cameraShake>();
+    camNode->AddComponent<FinishShowcase>();
 
     Node* levels = Root(w, "Levels");
     for (const LevelPlan& plan : s.regular) BuildLevel(w, t, p, plan, levels);
@@ -173,6 +177,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
 
     // SnakeController
     snake->m_cashText = cashText;
+    if (auto* mirror = hud.runMoney->GetComponent<engine::WidgetLook>())
+        mirror->numberText = moneyText;
     snake->blockColors = p.blockColors;
     snake->handObjLeft = handL->GetComponent<engine::MeshRenderer>();
     snake->handObjRight = handR->GetComponent<engine::MeshRenderer>();

@@ -134,7 +134,7 @@ struct Ui {
         Picture(ad, Color{0.3f, 0.7f, 1.f, 1}, {}, false);
         Label(ad, "Caption", "FREE", 36, {0.5f, 0.5f}, {-16, 0}, {200, 66});
         OfferForAdvert(ad, operation);
-        ScreenKit{w, p}.AdvertMark(ad, 0.5f);
+        ScreenKit{w, p}.AdvertBadge(ad, 0.5f);
         Node* fx = At(b, "Particle", {0.5f, 0.5f}, {0, 0}, {10, 10});
         auto* burst = fx->AddComponent<engine::ParticleEffect>();
         burst->startColor = Color{1.f, 0.9f, 0.4f, 1};
@@ -198,6 +198,20 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     ui.Label(coins, "CoinText", "100", 52, {0.5f, 0.5f}, {40, 0}, {210, 84});
     gm.ui_coin = coins;
 
+    // The run money, large under the level bar while the coin balance is away (the run and its
+    // finish). Its own text stays empty: the window shows the money text over the head in it.
+    Node* runMoney = ui.At(menu, "RunMoney", {0.5f, 0.f}, {0, -75}, {330, 104});
+    ui.Picture(runMoney, Color{0.35f, 0.1f, 0.3f, 0.55f}, {}, false);
+    auto* runMoneyText = runMoney->AddComponent<engine::Text>();
+    runMoneyText->text = "";
+    runMoneyText->fontSize = 84;
+    runMoneyText->bold = true;
+    runMoneyText->color = Color{1.f, 0.88f, 0.3f, 1};
+    auto* runMoneyLook = runMoney->AddComponent<engine::WidgetLook>();
+    runMoneyLook->style = engine::WidgetStyle::MirrorText;
+    runMoneyLook->standsFor = coins;
+    parts.runMoney = runMoney;
+
     parts.fpsMeter = ui.Label(hud, "Fps", "60 fps", 24, {0.f, 1.f}, {90, -30}, {160, 40});
 
     gm.ui_settingButton = ui.Press(hud, "SettingButton", {0.f, 1.f}, {90, -250}, {110, 110},
@@ -232,7 +246,7 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     Node* magnetAd = ui.At(magnet, "Ad", {0.5f, 0.f}, {0, 25}, {120, 40});
     ui.Picture(magnetAd, Color{0.3f, 0.7f, 1.f, 1}, {}, false);
     ui.OfferForAdvert(magnetAd, "GetMagnetReward");
-    ScreenKit{w, p}.AdvertMark(magnetAd, 0.42f);
+    ScreenKit{w, p}.AdvertBadge(magnetAd, 0.42f);
     gm.ui_magnetButton = magnet;
 
     // The settings panel opens over the side buttons.

@@ -18,6 +18,9 @@ namespace sugarloop::content {
 struct HudParts {
     engine::Node* canvas = nullptr;
     engine::Text* fpsMeter = nullptr;
+    // The run money under the level bar, standing in for the coin balance during the run; the
+    // scene points it at the money text over the head.
+    engine::Node* runMoney = nullptr;
 };
 
 HudParts BuildHud(engine::World& world, const Palette& palette, GameManager& gm);

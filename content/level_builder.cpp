@@ -8,6 +8,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/ui/text.hpp"
 #include "game/chain/pickup_movement.hpp"
+#include "game/donut/decoration_prices.hpp"
 #include "game/donut/trigger_cream.hpp"
 #include "game/donut/trigger_juice.hpp"
 #include "game/donut/trigger_shape_change.hpp"
@@ -36,9 +37,32 @@ void MirrorChildren(Node* n) {
     }
 }
 
-void SetLabel(Node* gate, const std::string& text) {
-    if (auto* t = gate->GetChild(3)->GetComponent<engine::WorldText>()) t->text = text;
+// A gate's sign: what it puts on the donut (a colour always comes with its name, so the sign
+// reads without telling colours apart) and the money each donut it decorates brings.
+void SetSign(Node* gate, const std::string& what, const std::string& effect, Decoration paid) {
+    if (auto* t = gate->GetChild(3)->GetComponent<engine::WorldText>())
+        t->text = what + "\n" + effect + (effect.empty() ? "+$" : " +$") +
+                  std::to_string(PriceOf(paid).cash);
 }
+
+std::string CreamName(int creamIndex) {
+    switch (creamIndex) {
+        case 1:
+            return "PINK";
+        case 2:
+            return "VANILLA";
+        case 3:
+            return "CHOCO";
+        default:
+            return "WHIPPED";
+    }
+}
+
+constexpr Decoration kToppingEffects[] = {
+    Decoration::Sprinkles, Decoration::Bunties, Decoration::Nuts, Decoration::Strawberry,
+    Decoration::Sprinkles, Decoration::Cherry,  Decoration::Kivi, Decoration::Pine};
+constexpr const char* kToppingSigns[] = {"TOPPING",   "CANDY",  "NUTS", "STRAWBERRY",
+                                         "SPRINKLES", "CHERRY", "KIWI", "PINEAPPLE"};
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -92,25 +116,35 @@ void PlaceGate(World& w, const TemplateLibrary& t, const Palette& p, const Level
             j->materialIndex = it.materialIndex;
             g->GetChild(2)->GetComponent<engine::MeshRenderer>()->SetMaterial(
                 p.donutMaterials[static_cast<size_t>(it.materialIndex)]);
-            SetLabel(g, Upper(p.donutMaterialNames[static_cast<size_t>(it.materialIndex)]) +
-                            (it.childIndex == 5 ? " GLAZE" : " JUICE"));
+            const bool glaze = it.childIndex == 5;
+            SetSign(g, Upper(p.donutMaterialNames[static_cast<size_t>(it.materialIndex)]),
+                    glaze ? "GLAZE" : "JUICE",
+                    glaze ? Decoration::TopJuice : Decoration::BottomJuice);
             break;
         }
         case GateKind::Cream:
             g->GetComponent<TriggerCream>()->creamIndex = it.creamIndex;
-            SetLabel(g, "CREAM " + std::to_string(it.creamIndex));
+            SetSign(g, CreamName(it.creamIndex), "CREAM", Decoration::Cream);
             break;
         case GateKind::Shape: {
             g->GetComponent<TriggerShapeChange>()->shapeIndex = it.shapeIndex;
-            std::string what = it.tag.size() > 5 ? Upper(it.tag.substr(5)) : "SHAPE";
-            SetLabel(g, what + " " + std::to_string(it.shapeIndex));
+            const std::string what = it.tag.size() > 5 ? Upper(it.tag.substr(5)) : "SHAPE";
+            SetSign(g, what == "SHAPE" ? "NEW" : what, "SHAPE", Decoration::ShapeChange);
             break;
         }
-        case GateKind::Topping:
+        case GateKind::Topping: {
             g->GetComponent<TriggerToppings>()->childIndex = it.childIndex;
-            SetLabel(g, Upper(std::string(kToppingNames[static_cast<size_t>(it.childIndex)])));
+            const size_t k = static_cast<size_t>(it.childIndex) < std::size(kToppingSigns)
+                                 ? static_cast<size_t>(it.childIndex)
+                                 : 0;
+            SetSign(g, kToppingSigns[k], "", kToppingEffects[k]);
             break;
-        default:
+        }
+        case GateKind::Fry:
+            SetSign(g, "FRY", "", Decoration::Fry);
+            break;
+        case GateKind::Plate:
+            SetSign(g, "PLATE", "", Decoration::Plate);
             break;
     }
 }

@@ -82,13 +82,16 @@ Node* BuildDonut(World& w, const Palette& p, std::string_view name, PrimitiveTyp
 
     Node* juice = Child(w, d, "Juice");
     body->juiceParticle = AddParticles(juice, Color::white(), 12);
+    // The juice coats the whole dough, so a filled donut changes colour from any side; the glaze
+    // sits over it as a thick top coat.
     Node* bottom =
-        Mesh(w, juice, "BottomJuice", T, {0, -0.05f, 0}, {1.02f, 0.5f, 1.02f}, p.donutMaterials[2]);
+        Mesh(w, juice, "BottomJuice", T, {0, 0.f, 0}, {1.07f, 1.18f, 1.07f}, p.donutMaterials[2]);
     LookOf(bottom) = {.outline = outline, .decoration = true};
     bottom->SetActive(false);
     body->m_bottom_juice = bottom;
     body->m_bottom_mesh = bottom->GetComponent<engine::MeshRenderer>();
-    Node* top = Mesh(w, juice, "TopJuice", T, {0, 0.22f, 0}, {1.f, 0.2f, 1.f}, p.donutMaterials[0]);
+    Node* top =
+        Mesh(w, juice, "TopJuice", T, {0, 0.09f, 0}, {1.1f, 0.8f, 1.1f}, p.donutMaterials[0]);
     LookOf(top) = {.outline = outline, .decoration = true};
     top->SetActive(false);
     body->m_top_juice = top;
@@ -168,10 +171,13 @@ Node* BuildPopup(World& w) {
     return n;
 }
 
+// One band of the finish's multiplier column. Its size comes from the column it is put in (the
+// finish code gives it its scale); the window lights the band reached last.
 Node* BuildMultiplierBlock(World& w, const Palette& p) {
     Node* n = w.CreateTemplate("MultiplierBlock");
-    AddMesh(n, PrimitiveType::Box, p.blockColors[0]);
-    AddLabel(w, n, "Label", "10x", {0, 0, -0.55f}, 0.6f);
+    AddMesh(n, PrimitiveType::Box, p.blockColors[0])->look.model =
+        engine::MeshModel::MultiplierBand;
+    AddLabel(w, n, "Label", "10x", {0, 0, -0.6f}, 1.f);
     return n;
 }
 
@@ -221,7 +227,8 @@ Node* GateFrame(World& w, const Palette& p, std::string name, std::string tag, M
     Mesh(w, g, "PostRight", PrimitiveType::Box, {2.5f, 1.5f, 0}, {0.3f, 3.f, 0.3f}, p.gatePost);
     LookOf(Mesh(w, g, "Curtain", PrimitiveType::Box, {0, 1.5f, 0}, {5.f, 3.f, 0.1f},
                 std::move(curtain))) = {.model = engine::MeshModel::GateCurtain, .gate = sign};
-    AddLabel(w, g, "Label", std::move(label), {0, 3.4f, 0}, 0.8f);
+    // The sign over the beam: what the gate does and what it pays, on two lines.
+    AddLabel(w, g, "Label", std::move(label), {0, 5.2f, 0}, 1.9f);
     return g;
 }
 
@@ -408,9 +415,12 @@ Node* BuildCharacter(World& w, const Palette& p, std::string_view who) {
          {4.f, 4.f, 3.f}, p.characterBody);
     Mesh(w, g, "Bib", PrimitiveType::Quad, {0, 3.2f, -1.6f}, {2.5f, 1.5f, 1.f}, p.white);
     Child(w, g, "CamTarget", {0, 4.f, -6.f});
-    Node* blocks = Child(w, g, "Blocks", {6.f, 0, -2.f});
+    // The multiplier column beside the character: wide bands (the finish gives each a unit
+    // scale) that climb towards the face.
+    Node* blocks = Child(w, g, "Blocks", {5.5f, 0.6f, -2.f});
     Node* layout = Child(w, blocks, "BlockLayout");
-    layout->AddComponent<BlockStack>()->spacing = 1.1f;
+    layout->SetLocalScale({3.6f, 1.3f, 0.8f});
+    layout->AddComponent<BlockStack>()->spacing = 1.05f;
     return g;
 }
 
@@ -426,11 +436,15 @@ Node* BuildCake(World& w, const Palette& p) {
     fx->loop = true;
     Mesh(w, party, "Banner", PrimitiveType::Quad, {0, 5.f, 2.f}, {6.f, 1.5f, 1.f}, p.confetti);
     party->SetActive(false);
-    Node* blocks = Child(w, c, "Blocks", {4.f, 0.3f, 0});
-    blocks->AddComponent<BlockStack>()->spacing = 0.35f;
-    Node* base =
-        Mesh(w, blocks, "BlockBase", PrimitiveType::Box, {0, 0, 0}, {1.f, 0.3f, 1.f}, p.cakeBase);
+    // The multiplier column beside the cake: the finish gives each band a scale of
+    // (0.4, 0.3, 0.4), which this holder widens into a band of 3.6 x 1.5.
+    Node* blocks = Child(w, c, "Blocks", {4.3f, 0.3f, 0});
+    blocks->SetLocalScale({9.f, 5.f, 2.5f});
+    blocks->AddComponent<BlockStack>()->spacing = 0.34f;
+    // The base bounces at its own scale of 1; its slab is a child so that it keeps its size.
+    Node* base = Child(w, blocks, "BlockBase");
     base->AddComponent<engine::Animator>(CakeBlocksController());
+    Mesh(w, base, "Slab", PrimitiveType::Box, {0, 0, 0}, {0.44f, 0.12f, 0.44f}, p.cakeBase);
     Mesh(w, c, "Stand", PrimitiveType::Cylinder, {0, 0.25f, 0}, {3.5f, 0.5f, 3.5f}, p.cakeBase);
     return c;
 }

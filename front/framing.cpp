@@ -41,8 +41,24 @@ FramedView FrameView(Vector3 position, Quaternion rotation, float fieldOfView, f
 }
 
 FramedView FrameCamera(const engine::Camera& camera, const ViewFraming& framing) {
-    return FrameView(camera.node().position(), camera.node().rotation(), camera.fieldOfView,
-                     camera.aspect(), camera.nearClipPlane, camera.farClipPlane, framing);
+    FramedView own =
+        FrameView(camera.node().position(), camera.node().rotation(), camera.fieldOfView,
+                  camera.aspect(), camera.nearClipPlane, camera.farClipPlane, framing);
+    const float w = std::clamp(camera.showcaseWeight, 0.f, 1.f);
+    if (w <= 0) return own;
+    // The showcase: a little above the point and in front of it (towards -z, where the run
+    // came from), looking at it, with the camera's own lens and no lift of the horizon.
+    const float ease = w * w * (3.f - 2.f * w);
+    const Vector3 back = Vector3{0, 0.42f, -1.f}.normalized();
+    const Vector3 at = camera.showcasePoint + back * std::max(camera.showcaseDistance, 1.f);
+    const Vector3 position = Vector3::Lerp(own.position, at, ease);
+    const Quaternion look = Quaternion::LookRotation((camera.showcasePoint - at).normalized());
+    const Quaternion rotation = Quaternion::Slerp(own.rotation, look, ease);
+    FramedView v = FrameView(position, rotation, camera.fieldOfView, camera.aspect(),
+                             camera.nearClipPlane, camera.farClipPlane, ViewFraming{});
+    v.fieldOfView = own.fieldOfView;
+    v.proj = own.proj;
+    return v;
 }
 
 Vector3 ToViewport(const FramedView& view, Vector3 world) {

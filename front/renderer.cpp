@@ -894,6 +894,27 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
             case Part::Plate:
                 if (AddTopping(look.part, model, color, depth)) continue;
                 break;
+            case Part::MultiplierBand: {
+                // The step reached last glows in a white frame; the ones below it dim.
+                const engine::Node* holder = mr->node().parent();
+                const engine::Node* newest = nullptr;
+                if (holder)
+                    for (const engine::Node* c : holder->children())
+                        if (c->activeSelf())
+                            if (const auto* band = c->GetComponent<engine::MeshRenderer>();
+                                band && band->look.model == Part::MultiplierBand)
+                                newest = c;
+                if (newest == &mr->node()) {
+                    const float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(now_) * 8.f);
+                    AddMesh(MeshId::Box, model * Matrix4::TRS({}, {}, {1.08f, 1.16f, 0.9f}),
+                            Color{1.f, 1.f, 0.92f, 1}, depth);
+                    AddMesh(mesh, model, Lighter(color, 0.25f + 0.15f * pulse), depth);
+                } else {
+                    AddMesh(mesh, model, Color{color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, 1},
+                            depth);
+                }
+                continue;
+            }
             case Part::Kerb:
                 AddMesh(mesh, model, color, depth, 2);
                 AddScenery(model, look.side < 0 ? -1.f : 1.f);

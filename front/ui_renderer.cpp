@@ -79,6 +79,10 @@ void UiRenderer::Gather(engine::Node& n, const engine::Canvas& owner, const Matr
                 screenCanvases_.push_back(c);
             return;
         }
+    if (!root && StyleOf(n) == engine::WidgetStyle::MirrorText) {
+        const engine::Node* other = n.GetComponent<engine::WidgetLook>()->standsFor.get();
+        if (other && other->activeInHierarchy()) return;
+    }
     Matrix4 at = m;
     if (!gatheringScreen_ && !root && StyleOf(n) == engine::WidgetStyle::FloatingPopup)
         PlacePopup(n, at);
@@ -96,9 +100,43 @@ void UiRenderer::PlacePopup(engine::Node& popup, Matrix4& m) {
     auto [it, fresh] = popups_.try_emplace(popup.id(), Shown{now_, frame_, 1.f});
     Shown& s = it->second;
     if (!fresh && s.lastFrame + 1 < frame_) s.since = now_;  // shown again from the pool
+    if (fresh || s.since == now_) JoinTally(popup, local, s);
     s.lastFrame = frame_;
-    const double age = now_ - s.since;
-    s.alpha = static_cast<float>(std::clamp(1.0 - (age - 0.5) / 0.4, 0.0, 1.0));
+    Tally& t = tallies_[s.sign];
+    if (t.newest != popup.id()) {
+        s.alpha = 0;  // counted in the total another popup shows
+        return;
+    }
+    // The total stands beside the chain, rises slowly through the burst and pops at each gain.
+    const double sinceLast = now_ - t.last;
+    s.alpha = static_cast<float>(std::clamp(1.0 - (sinceLast - 0.6) / 0.3, 0.0, 1.0));
+    const float rise = 0.5f * static_cast<float>(std::min(now_ - t.start, 2.0));
+    const float pop = 1.f + 0.35f * static_cast<float>(std::max(0.0, 1.0 - sinceLast / 0.15));
+    const Vector3 at = t.origin + Vector3{3.6f, 0.2f + rise, 0};
+    m = canvasToWorld_ * Matrix4::TRS(at, {}, {1.3f * pop, 1.3f * pop, 1.f});
+}
+
+void UiRenderer::JoinTally(engine::Node& popup, const Matrix4& local, Shown& shown) {
+    const engine::Text* text = nullptr;
+    for (engine::Node* c : popup.children())
+        if ((text = c->GetComponent<engine::Text>())) break;
+    if (!text) return;
+    // "+$12" or "-$5": the amount after the sign and the dollar.
+    long long amount = 0;
+    for (char ch : text->text)
+        if (ch >= '0' && ch <= '9') amount = std::min(amount * 10 + (ch - '0'), 1'000'000'000LL);
+    shown.sign = !text->text.empty() && text->text[0] == '-' ? 1 : 0;
+    Tally& t = tallies_[shown.sign];
+    if (now_ - t.last > 0.9) {
+        t.total = 0;
+        t.start = now_;
+        t.origin = {local.at(0, 3), local.at(1, 3), 0};
+    }
+    t.total += amount;
+    t.last = now_;
+    t.newest = popup.id();
+    t.text = text;
+    t.shown = (shown.sign ? "-$" : "+$") + std::to_string(t.total);
 }
 
 void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
@@ -414,7 +452,20 @@ void UiRenderer::DrawSlider(const Corners& c, const engine::Slider& slider) {
 }
 
 void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, bool screen) {
-    if (text.text.empty() || !text_.ok()) return;
+    // A popup that shows its burst's total reads the total; a mirror reads its source, and
+    // swells a little while the source is punched.
+    const std::string* str = &text.text;
+    if (const auto* look = text.node().GetComponent<engine::WidgetLook>();
+        look && look->style == engine::WidgetStyle::MirrorText && look->numberText)
+        if (const auto* source = look->numberText->GetComponent<engine::Text>()) {
+            str = &source->text;
+            const float punch = look->numberText->localScale().x;
+            k *= std::clamp(1.f + 0.2f * (punch - 1.f), 0.8f, 1.3f);
+        }
+    if (str->empty() || !text_.ok()) return;
+    if (!screen)
+        for (const Tally& t : tallies_)
+            if (t.text == &text && !t.shown.empty()) str = &t.shown;
     float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
     Vector3 ux = w > 0 ? (c[1] - c[0]) / w : Vector3::right(),
             uy = h > 0 ? (c[3] - c[0]) / h : Vector3::up();
@@ -425,7 +476,7 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
     bool snap = screen && std::fabs(ux.y) < 1e-4f;
     Color color = text.color;
     color.a *= fade_;
-    DrawLines(text.text, c[0], ux, uy, w, h, rasterPx, scale, text.bold, color,
+    DrawLines(*str, c[0], ux, uy, w, h, rasterPx, scale, text.bold, color,
               static_cast<int>(text.alignment), snap);
 }
 

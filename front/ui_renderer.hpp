@@ -121,8 +121,21 @@ class UiRenderer {
         double since;
         uint64_t lastFrame;
         float alpha;
+        int sign = 0;  // 0 a gain, 1 a loss
     };
     std::unordered_map<uint64_t, Shown> popups_;  // by node id
+    // Popups that come one after another merge into one running total per sign: only the
+    // newest is drawn, steady beside the head, and it reads the sum of the whole burst.
+    struct Tally {
+        long long total = 0;
+        double start = -1e9, last = -1e9;  // the burst's first and latest popup
+        uint64_t newest = 0;               // the popup that shows the total
+        engine::Vector3 origin;            // where the burst began, on the canvas
+        const engine::Text* text = nullptr;
+        std::string shown;
+    };
+    Tally tallies_[2];
+    void JoinTally(engine::Node& popup, const engine::Matrix4& local, Shown& shown);
     std::vector<engine::Canvas*> screenCanvases_;
     struct Range {
         engine::Canvas* canvas;

@@ -35,8 +35,9 @@ void BuildFailScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     kit.Label(button, "Caption", "REVIVE", 70, {0.5f, 0.5f}, {0, 0}, {560, 120});
     Node* press = kit.Fill(button, "Revive");
     kit.Picture(press, Color{1, 1, 1, 0}, {}, true);
-    press->AddComponent<engine::Button>()->onClick.AddBinding(&gm, "Revive");
-    kit.AdvertMark(button);
+    auto* revivePress = press->AddComponent<engine::Button>();
+    revivePress->onClick.AddBinding(&gm, "Revive");
+    kit.AdvertMark(button, revivePress);
     auto* pulse = button->AddComponent<engine::Animator>();
     pulse->SetController(PulseController());
     fail->reviveBtn = button->GetComponent<engine::Button>();

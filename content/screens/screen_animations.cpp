@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation_clip.hpp"
 #include "game/screens/win_multiplier.hpp"
+#include "game/screens/win_pointer_geometry.hpp"
 
 namespace sugarloop::content {
 
@@ -35,9 +36,11 @@ std::shared_ptr<const AnimatorController> WinPointerController(float fromX, floa
     clip->Key("", P::LocalPosition, 0.f, Vector3{fromX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, half, Vector3{toX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, period, Vector3{fromX, 0, 0}, engine::AxisX);
-    // Zone edges lie every 130 units from x = 450; an event fires where the pointer crosses one.
+    // Zone edges lie every zone width from the origin; an event fires where the pointer crosses
+    // one.
+    namespace G = WinPointerGeometry;
     std::vector<std::pair<float, int>> events{{0.f, WinMultiplier::MultiplierAt(fromX)}};
-    for (float edge = 450.f - 130.f; edge > fromX; edge -= 130.f) {
+    for (float edge = G::kOriginX - G::kZoneWidth; edge > fromX; edge -= G::kZoneWidth) {
         if (edge >= toX) continue;
         const float t = half * (edge - fromX) / (toX - fromX);
         events.emplace_back(t, WinMultiplier::MultiplierAt(edge + 1.f));           // rightwards

@@ -8,6 +8,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "game/services/ads_button.hpp"
 
 namespace sugarloop::content {
 
@@ -68,12 +69,21 @@ Node* ScreenKit::Press(Node* parent, std::string name, Vector2 anchor, Vector2 p
     return n;
 }
 
-Node* ScreenKit::AdvertMark(Node* button, float scale) const {
+Node* ScreenKit::AdvertBadge(Node* on, float scale) const {
     // Half over the corner, tilted a little, so that it reads as a tag stuck on the button.
-    Node* mark = At(button, "AdMark", {1.f, 1.f}, {-50 * scale, -4 * scale}, {150, 75});
+    Node* mark = At(on, "AdMark", {1.f, 1.f}, {-50 * scale, -4 * scale}, {150, 75});
     mark->SetLocalScale({scale, scale, 1.f});
     mark->SetLocalEulerAngles({0, 0, -8});
     Picture(mark, Color::white(), sprites::advert);
+    return mark;
+}
+
+Node* ScreenKit::AdvertMark(Node* button, engine::Button* press, float scale) const {
+    Node* mark = AdvertBadge(button, scale);
+    auto* offer = button->AddComponent<AdsButton>();
+    engine::Button* own = button->GetComponent<engine::Button>();
+    offer->ClickableButton = press ? press : own;
+    if (press && own != press) offer->AdIcon = own;
     return mark;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/sprite.hpp"
 
 namespace engine {
+class Button;
 class Image;
 class Text;
 class RectPosition;
@@ -54,9 +55,14 @@ struct ScreenKit {
                         engine::Vector2 pos, engine::Vector2 size, engine::Component* target,
                         std::string operation, std::string caption, engine::Color color,
                         const engine::Sprite& sprite = {}) const;
-    // The badge on a button that needs a rewarded advert: a gold tag with a play mark and "AD"
-    // over the button's top-right corner, `scale` times its full size.
-    engine::Node* AdvertMark(engine::Node* button, float scale = 1.f) const;
+    // Makes `button` a rewarded-advert offer: the advert badge on it, and pressable only while a
+    // rewarded advert is ready. `press` is the button that takes the press when it is not the one
+    // on `button` itself.
+    engine::Node* AdvertMark(engine::Node* button, engine::Button* press = nullptr,
+                             float scale = 1.f) const;
+    // The advert badge alone: a gold tag with a play mark and "AD" over the top-right corner of
+    // `on`, `scale` times its full size.
+    engine::Node* AdvertBadge(engine::Node* on, float scale = 1.f) const;
     // A full-screen panel with a backdrop that takes every press; hidden until shown. An overlay
     // (a panel over another screen) hides what lies below more.
     engine::Node* Panel(engine::Node* parent, std::string name, bool overlay = false) const;

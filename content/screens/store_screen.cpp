@@ -68,7 +68,7 @@ Node* Items(const ScreenKit& kit, Node* parent, Store& store, const char* name, 
         if (i == 3 || i == 5) {
             Node* ad = kit.Press(item, "AdUnlock", {0.5f, 0.f}, {0, 40}, {200, 64}, &store,
                                  "WatchVideo" + std::to_string(i), "FREE", ScreenColors::advert);
-            kit.AdvertMark(ad, 0.6f);
+            kit.AdvertMark(ad, nullptr, 0.6f);
         }
     }
     return grid;

@@ -1,5 +1,6 @@
-// The win multiplier screen: earnings, the swinging pointer over seven zones, the advert button
-// with the multiplied amount, and the plain collect button.
+// The win multiplier screen: earnings, the swinging pointer over seven zones (a tap on the bar
+// stops it), the advert button with the multiplied amount, the plain collect button, and a small
+// advert button for a player who wants to watch one anyway.
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
@@ -11,6 +12,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/screens/win_multiplier.hpp"
 #include "game/screens/win_pointer_curved.hpp"
+#include "game/screens/win_pointer_geometry.hpp"
 
 namespace sugarloop::content {
 
@@ -19,9 +21,7 @@ using engine::Node;
 
 namespace {
 
-// The pointer sweeps x from 450 - 7 x 130 to 450: seven 130-unit zones, 5x in the middle one.
-constexpr float kBarLeft = 450.f - 7 * 130.f;
-constexpr float kBarRight = 450.f;
+namespace G = WinPointerGeometry;
 constexpr float kSwingPeriod = 2.4f;
 
 }  // namespace
@@ -40,20 +40,22 @@ void BuildWinScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hud
     win->currentCoinsText = kit.Label(earned, "CurrentCoins", "0", 100, {0.5f, 0.38f}, {40, 0},
                                       {420, 120}, ScreenColors::ink);
 
-    // The bar: zone k of the seven, left to right, with its multiplier.
-    Node* bar = kit.At(panel, "MultiplierBar", {0.5f, 0.53f}, {0, 0}, {1000, 220});
-    for (int k = 0; k < 7; ++k) {
-        const float centre = kBarLeft + 65.f + 130.f * static_cast<float>(k);
+    // The bar: zone k of the seven, left to right, with its multiplier. A tap on it stops the
+    // pointer where it is.
+    Node* bar = kit.Press(panel, "MultiplierBar", {0.5f, 0.53f}, {0, 0}, {1000, 220}, win,
+                          "StopPointer", "", Color{1.f, 1.f, 1.f, 0.f});
+    for (int k = 0; k < G::kZones; ++k) {
+        const float centre = G::kBarLeft + G::kZoneWidth * (static_cast<float>(k) + 0.5f);
         const int m = WinMultiplier::MultiplierAt(centre);
-        Node* zone =
-            kit.At(bar, "Zone" + std::to_string(k), {0.5f, 0.5f}, {centre, -30}, {126, 100});
+        Node* zone = kit.At(bar, "Zone" + std::to_string(k), {0.5f, 0.5f}, {centre, -30},
+                            {G::kZoneWidth - 4.f, 100});
         kit.Picture(zone, WinPointerCurved::ZoneColor(m));
         kit.Label(zone, "Text", "x" + std::to_string(m), 48);
     }
-    Node* pointer = kit.At(bar, "Pointer", {0.5f, 0.5f}, {kBarLeft, 60}, {70, 100});
+    Node* pointer = kit.At(bar, "Pointer", {0.5f, 0.5f}, {G::kBarLeft, 60}, {70, 100});
     auto* pointerImage = kit.Picture(pointer, Color::white(), sprites::pointer);
     pointer->AddComponent<engine::Animator>()->SetController(
-        WinPointerController(kBarLeft, kBarRight, kSwingPeriod));
+        WinPointerController(G::kBarLeft, G::kBarRight, kSwingPeriod));
     pointer->AddComponent<WinPointerCurved>()->_Pannel = win;
     win->_pointer = pointerImage;
     win->_imgPos = pointer->GetComponent<engine::RectPosition>();
@@ -68,6 +70,10 @@ void BuildWinScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hud
 
     kit.Press(panel, "CollectButton", {0.5f, 0.23f}, {0, 0}, {480, 140}, win, "GetCoins", "COLLECT",
               ScreenColors::quiet);
+    // An advert that pays nothing more: the pointer stops and the plain collect follows.
+    Node* watch = kit.Press(panel, "WatchAdButton", {0.5f, 0.12f}, {0, 0}, {480, 120}, win,
+                            "WatchVideoUnlock", "WATCH AN AD", ScreenColors::advert);
+    kit.AdvertMark(watch);
 
     gm.ui_winMultiplier = panel;
 }

@@ -23,6 +23,13 @@ class Camera : public Behaviour<Camera> {
     float farClipPlane = 1000.f;
     int depth = 0;  // cameras draw in rising depth order
 
+    // Render data for the window: with a weight above 0 it draws the view turned towards
+    // `showcasePoint` from `showcaseDistance` away (blended by the weight), in place of the
+    // camera's own pose. The camera itself, and everything that reads it, stays as it is.
+    Vector3 showcasePoint;
+    float showcaseDistance = 16.f;
+    float showcaseWeight = 0.f;
+
     // Width over height: the screen's (the world input's screen size) unless set with SetAspect.
     float aspect() const;
     void SetAspect(float a) { aspectOverride_ = a; }

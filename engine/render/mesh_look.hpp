@@ -29,7 +29,8 @@ enum class MeshModel : uint8_t {
     Kiwi,
     Pine,
     Plate,
-    Magnet,  // a horseshoe with silver poles
+    Magnet,          // a horseshoe with silver poles
+    MultiplierBand,  // a band of the finish's column: the newest of its parent's is lit
 };
 
 // A mesh of the window's own that replaces the primitive.

@@ -8,6 +8,7 @@
 #include "base/signal.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/routine.hpp"
 
 namespace engine {
 
@@ -34,6 +35,11 @@ class ClickEvent {
     base::Signal<> listeners_;
 };
 
+// A press that arrives before any frame has run since the button was shown (its screen has not
+// had its first tick, so what the screen shows may not be set up yet) is taken at once but
+// carried out at the end of the next frame, after that frame's ticks and routines: it does what
+// a press one frame later would, and nothing if the button is hidden or disabled by then. A hide
+// and show in between (a screen set up again) keeps it, and such presses keep their order.
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
@@ -43,6 +49,14 @@ class Button : public Behaviour<Button> {
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     // Clicks the button if it can be clicked; returns whether it was.
     bool Click();
+
+    void OnEnable() override;
+
+  private:
+    static Routine CarryOutPress(Handle<Button> button);
+    uint64_t shownInFrame_ = 0;
+    uint64_t pressFrame_ = 0;
+    bool pressPending_ = false;
 };
 
 }  // namespace engine

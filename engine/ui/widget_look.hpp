@@ -16,12 +16,16 @@ enum class WidgetStyle : uint8_t {
     // On a screen canvas: a dark rim round the bar and, at its ends, badges with the number in
     // `numberText` and the one after it.
     NumberedBar,
+    // Shows the text of `numberText` in its own Text's size and colour (its own text stays
+    // empty), and only while `standsFor` is hidden: the run money in the coin balance's place.
+    MirrorText,
 };
 
 class WidgetLook : public Behaviour<WidgetLook> {
   public:
     WidgetStyle style = WidgetStyle::Plain;
-    NodeRef numberText;  // NumberedBar: the node whose Text holds the number
+    NodeRef numberText;  // NumberedBar, MirrorText: the node whose Text holds the number
+    NodeRef standsFor;   // MirrorText: drawn only while this node is hidden
 };
 
 }  // namespace engine

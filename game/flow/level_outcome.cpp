@@ -13,6 +13,7 @@
 #include "game/flow/data.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
+#include "game/flow/level_setup.hpp"
 #include "game/flow/panel_calls.hpp"
 #include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
@@ -105,8 +106,13 @@ void LevelOutcome::LevelComplete() {
     SnakeController::m_cash = 1;
     Saved::Set(Keys::Level, Saved::AddSaturated(gm.m_currentLevel, 1));
 
+    // The tutorial points at the store button: it is armed only for a level that shows it, and
+    // waits (still armable) until then.
     const int c = Saved::Get(Keys::Coins, 0);
-    if (Saved::Get(Keys::ShapePrice, 1500) < c && Saved::Get(Keys::CanShowTutorial, 1) == 1) {
+    const bool storeShownNext =
+        Saved::AddSaturated(gm.m_currentLevel, 1) >= LevelSetup::kStoreFromLevel;
+    if (storeShownNext && Saved::Get(Keys::ShapePrice, 1500) < c &&
+        Saved::Get(Keys::CanShowTutorial, 1) == 1) {
         Saved::Set(Keys::StoreTutorial, 1);
         Saved::Set(Keys::CanShowTutorial, 0);
     } else {

@@ -166,8 +166,8 @@ void LevelSetup::OnLevelLoaded() {
     Show(gm.button_Store, false);
     for (const engine::NodeRef* button : boostButtons) Show(*button, false);
     // The store from level 3 on, the boosts and the magnet from level 4 on.
-    if (gm.m_currentLevel >= 3) Show(gm.button_Store, true);
-    if (gm.m_currentLevel >= 4)
+    if (gm.m_currentLevel >= kStoreFromLevel) Show(gm.button_Store, true);
+    if (gm.m_currentLevel >= kBoostsFromLevel)
         for (const engine::NodeRef* button : boostButtons) Show(*button, true);
 
     if (gm.showTutorial) Show(gm.ui_tutorialSwipe, true);

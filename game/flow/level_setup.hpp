@@ -26,6 +26,10 @@ class LevelSetup {
                                 engine::Random& rng);
     static engine::Color BackgroundColor(int levelIndex);
 
+    // The start screen shows the store button from this level on, the boosts from the next.
+    static constexpr int kStoreFromLevel = 3;
+    static constexpr int kBoostsFromLevel = 4;
+
   private:
     GameManager& gm;
 };

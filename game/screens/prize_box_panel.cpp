@@ -1,5 +1,6 @@
 #include "game/screens/prize_box_panel.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/anim/animator.hpp"
@@ -51,6 +52,11 @@ void PrizeBoxPanel::Awake() {
 }
 
 void PrizeBoxPanel::Start() {
+    // A prize claimed by a game that stopped before its cash landed is paid now.
+    if (const int pending = Saved::Get(Keys::PendingPrize, 0); pending != 0) {
+        if (GameManager* gm = GameManager::inst.get()) gm->UpdateCoins(pending);
+        Saved::Delete(Keys::PendingPrize);
+    }
     dayCounter = Saved::Get(Keys::RewardDay, 0);
     ShowDay();
     ShowClaimButtons(false);
@@ -240,6 +246,8 @@ void PrizeBoxPanel::Claim(bool doubled) {
     if (PrizeCalendar* c = calendar.get()) c->ClaimPrize(dayCounter);
     inFlight_ = doubled ? rewardValue * 2 : rewardValue;
     crediting_ = true;
+    // The coins are owed from the frame the day is spent, in the same commit.
+    Saved::Set(Keys::PendingPrize, std::max(inFlight_, 0));
     StartRoutine(AnimateCash(doubled), "AnimateCash");
     readyToClaim = false;
     UpdateUI();
@@ -250,6 +258,7 @@ engine::Routine PrizeBoxPanel::AnimateCash(bool doubled) {
     if (!crediting_) {
         inFlight_ = amount;
         crediting_ = true;
+        Saved::Set(Keys::PendingPrize, std::max(amount, 0));
     }
     SetBoxOpen(true);
     co_await engine::WaitSeconds{0.5f};
@@ -299,7 +308,10 @@ void PrizeBoxPanel::SettleCash() {
     DropIcons();
     const int amount = inFlight_;
     inFlight_ = 0;
-    if (GameManager* gm = GameManager::inst.get()) gm->UpdateCoins(amount);
+    GameManager* gm = GameManager::inst.get();
+    if (!gm) return;  // the prize stays owed and is paid at the next start
+    gm->UpdateCoins(amount);
+    Saved::Delete(Keys::PendingPrize);
 }
 
 }  // namespace sugarloop

@@ -1,5 +1,6 @@
 #include "game/screens/win_multiplier.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.hpp"
@@ -11,6 +12,7 @@
 #include "engine/ui/text.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_manager.hpp"
+#include "game/screens/win_pointer_geometry.hpp"
 #include "game/state/game_constants.hpp"
 #include "game/telemetry/analytics_events.hpp"
 #include "game/telemetry/saved_progress.hpp"
@@ -47,9 +49,8 @@ void WinMultiplier::Start() {
 }
 
 void WinMultiplier::OnEnable() {
-    m_stop = false;
-    once = false;
-    watchAdsCoins = 0;
+    Refresh();
+    collecting_ = false;
     advert_.Cancel();
     ShowInterAd();
 }
@@ -78,7 +79,7 @@ void WinMultiplier::Update() {
         return;
     }
     if (swing) swing->SetEnabled(true);
-    watchAdsCoins = multiplyVal * currentCoins;
+    Preview();
     if (engine::Text* t = multiplyCoinsText.get()) {
         // Written only when it changes: a frame allocates nothing while the pointer swings.
         std::string text = GameManager::ScoreShow(watchAdsCoins);
@@ -87,35 +88,51 @@ void WinMultiplier::Update() {
     }
 }
 
+void WinMultiplier::Preview() {
+    if (!m_stop) watchAdsCoins = multiplyVal * currentCoins;
+}
+
+int WinMultiplier::MultipliedCoins() const {
+    // A multiplied win never pays less than the plain one, whatever the zone reported.
+    return std::max(watchAdsCoins, currentCoins);
+}
+
 int WinMultiplier::MultiplierAt(float x) {
-    static constexpr int kByZone[] = {2, 3, 4, 5, 4, 3, 2};
-    const int zone = static_cast<int>(std::fabs(x - 450.f) / 130.f);
-    return zone >= 0 && zone < 7 ? kByZone[zone] : 2;
+    namespace G = WinPointerGeometry;
+    static constexpr int kByZone[G::kZones] = {2, 3, 4, 5, 4, 3, 2};
+    const int zone = static_cast<int>(std::fabs(x - G::kOriginX) / G::kZoneWidth);
+    return zone >= 0 && zone < G::kZones ? kByZone[zone] : 2;
 }
 
 int WinMultiplier::CalculateMultiplier() const {
-    return MultiplierAt(_imgPos ? _imgPos->anchoredPosition().x : 450.f);
+    return MultiplierAt(_imgPos ? _imgPos->anchoredPosition().x : WinPointerGeometry::kOriginX);
 }
 
 void WinMultiplier::StopPointer() {
     if (once) return;
+    // A stop pressed before the screen's first frame sees the amount the pointer shows.
+    Preview();
+    once = true;
     if (m_stop) {
-        // Stopped by an advert request that brought nothing: the pointer swings again and every
-        // collect button works as before.
+        // Stopped by an advert request that brought nothing: the pointer swings again, and only
+        // an advert or the plain collect can end the screen now.
         m_stop = false;
         advert_.Cancel();
         return;
     }
     m_stop = true;
-    once = true;
-    Credit(watchAdsCoins);
+    collecting_ = true;
+    Credit(MultipliedCoins());
     Invoke("ShowUnlockPanel", kHandOverSeconds);
 }
 
 void WinMultiplier::GetCoins() {
     if (!m_stop) m_stop = true;
-    if (once) return;
+    // Ignored only while a collect is under way: the plain earnings are always there to take,
+    // so a stop that brought no advert never leaves the screen without a way on.
+    if (collecting_) return;
     once = true;
+    collecting_ = true;
     advert_.Cancel();  // a reward that still arrives pays nothing more
     StartRoutine(GetCoinsAnimation(), "GetCoinsAnimation");
     Invoke("ShowUnlockPanel", kHandOverSeconds);
@@ -123,6 +140,7 @@ void WinMultiplier::GetCoins() {
 
 void WinMultiplier::WatchVideo(bool val) {
     if (m_stop) return;
+    Preview();
     m_stop = true;
     buttonName = val ? "AfterMultiply" : "unlock";
     if (GameManager* gm = GameManager::inst.get())
@@ -131,8 +149,9 @@ void WinMultiplier::WatchVideo(bool val) {
 }
 
 void WinMultiplier::GetRewardedCoins() {
-    if (buttonName != "AfterMultiply" || once) return;
+    if (buttonName != "AfterMultiply" || collecting_) return;
     once = true;
+    collecting_ = true;
     Analytics::WinScoreDoubled();
     StartRoutine(RewardedCoinsWatchVideo(CalculateMultiplier()), "RewardedCoinsWatchVideo");
     Invoke("ShowUnlockPanel", kHandOverSeconds);
@@ -140,9 +159,8 @@ void WinMultiplier::GetRewardedCoins() {
 
 void WinMultiplier::ShowUnlockPanel() {
     if (GameManager* gm = GameManager::inst.get()) gm->ShowUnlockPanel();
-    m_stop = false;
-    once = false;
-    watchAdsCoins = 0;
+    Refresh();
+    collecting_ = false;
 }
 
 void WinMultiplier::ShowInterAd() {
@@ -163,7 +181,7 @@ engine::Routine WinMultiplier::RewardedCoinsWatchVideo(int a) {
     Node* textParent = multiplyCoinsText ? multiplyCoinsText->node().parent() : nullptr;
     Vector3 start = textParent && textParent->childCount() > 0 ? textParent->GetChild(0)->position()
                                                                : Vector3{};
-    return CoinFlight(a, start, textParent, watchAdsCoins);
+    return CoinFlight(a, start, textParent, MultipliedCoins());
 }
 
 engine::Routine WinMultiplier::CoinFlight(int icons, Vector3 start, engine::NodeRef parent,

@@ -65,6 +65,9 @@ class WinMultiplier : public engine::Behaviour<WinMultiplier> {
   private:
     engine::Routine CoinFlight(int icons, engine::Vector3 start, engine::NodeRef parent,
                                int amount);
+    // The multiplied amount under the swinging pointer, as a frame tick shows it.
+    void Preview();
+    int MultipliedCoins() const;
     // Books a flight's coins that have not landed yet (the panel closed under it).
     void SettleFlight();
     // Credits the win and clears the earnings kept pending for it.
@@ -73,6 +76,7 @@ class WinMultiplier : public engine::Behaviour<WinMultiplier> {
     screens::RewardTicket advert_;
     int inFlight_ = 0;  // coins of the running flight, credited when it lands
     bool flying_ = false;
+    bool collecting_ = false;  // a collect has started: its credit and hand-over are on the way
 };
 
 }  // namespace sugarloop

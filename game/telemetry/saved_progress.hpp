@@ -88,6 +88,9 @@ inline constexpr IntKey RewardDay{"RewardDay", 0, 8};
 inline constexpr IntKey LastReward{"LastReward", 0, 8};
 inline constexpr StringKey LastRewardTime{"LastRewardTime"};
 inline constexpr IntKey DebugTime{"DebugTime", 0, kMaxDebugHours};
+// Coins of a claimed prize whose cash has not landed yet: written with the claimed day, removed
+// with the credit, so a game stopped during the flight credits them at the next start.
+inline constexpr IntKey PendingPrize{"PendingPrize", 0, kIntMax};
 // Adverts and remote configuration
 inline constexpr IntKey ShowMaxAds{"ShowMaxAds"};
 inline constexpr IntKey AdmobMemoryLimit{"AdmobMemoryLimit", 0, kIntMax};
@@ -144,6 +147,7 @@ inline constexpr std::array kAllKeys{
     AnyKey{Keys::LastReward},
     AnyKey{Keys::LastRewardTime},
     AnyKey{Keys::DebugTime},
+    AnyKey{Keys::PendingPrize},
     AnyKey{Keys::ShowMaxAds},
     AnyKey{Keys::AdmobMemoryLimit},
     AnyKey{Keys::Internet_Must},

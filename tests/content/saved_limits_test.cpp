@@ -74,6 +74,7 @@ const std::map<std::string, IntRow, std::less<>>& IntTable() {
         {"RewardDay", {0, {0, 0, 0, 8, 0}}},
         {"LastReward", {0, {0, 0, 0, 8, 0}}},
         {"DebugTime", {0, {0, 0, 0, kMaxDebugHours, 0}}},
+        {"PendingPrize", {0, {0, 0, 0, M, 0}}},
         {"ShowMaxAds", AsStored(1)},
         {"AdmobMemoryLimit", {1024, {1024, 0, 0, M, 0}}},
         {"Internet_Must", AsStored(1)},

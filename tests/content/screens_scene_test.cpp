@@ -270,9 +270,11 @@ TEST_F(Screens, AShapeAndAHandChosenInTheStoreAreTheNextRunsOwn) {
     world.prefs().SetString("Hands", "000005");
     Load();
     gm->ShowStore();
+    world.Frame(1.f / 60.f);
     auto* store = On<Store>(gm->ui_Store);
     store->shapeItems->GetChild(3)->GetComponent<engine::Button>()->Click();
     store->ShowHandPanel();
+    world.Frame(1.f / 60.f);
     store->handItems->GetChild(5)->GetComponent<engine::Button>()->Click();
     gm->HideStore();
     world.Frame(1.f / 60.f);

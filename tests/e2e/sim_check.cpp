@@ -12,6 +12,11 @@
 //   sim_check SIM many-levels FILE            a level file for a million levels, and far on
 //   sim_check SIM win-screen-stop DIR FILE   stopped on the win screen, the next start credits
 //                                             the earnings once
+//   sim_check SIM first-frame-taps DIR FILE  every win screen control pressed at the first
+//                                             frame it can be pressed (--tap and a script's
+//                                             press): never less than the plain earnings
+//   sim_check SIM daily-prize-quit DIR       stopped while a claimed prize's cash flies, the
+//                                             next start pays it once
 //   sim_check SIM stored-limits DIR FILE     a store holding values at and past their limits
 //                                             plays on from sound values
 //   sim_check SIM bad-utf8 DIR                a stored text that is not UTF-8 prints as U+FFFD
@@ -1355,6 +1360,68 @@ int main(int argc, char** argv) {
                      "and not a second time");
         }
         ExpectEq(StoredValue(store, "PendingEarnings"), "(absent)", "nothing is left pending");
+        std::filesystem::remove_all(dir);
+    } else if (mode == "first-frame-taps" && rest.size() == 2) {
+        const std::filesystem::path dir = rest[0];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string script = (dir / "stop.script").string();
+        {
+            std::ofstream out(script);
+            out << "0 steer 0\n0 press MultiplierBar when-visible\n";
+        }
+        // The pointer starts in a 2x zone; the rewarded advert is ready by the win.
+        struct Case {
+            std::vector<std::string> args;
+            int times;  // the earnings credited, times
+            const char* what;
+        } cases[] = {
+            {{"--tap", "MultiplyButton"}, 2, "the multiply advert"},
+            {{"--tap", "MultiplierBar"}, 2, "a stop of the pointer"},
+            {{"--script", script}, 2, "a scripted stop of the pointer"},
+            {{"--tap", "CollectButton"}, 1, "the plain collect"},
+            {{"--tap", "WatchAdButton"}, 1, "an advert for nothing, then the plain collect"},
+        };
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {"--level", rest[1], "--seed", "4"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            Run r = Sim(sim, args);
+            if (r.levels.empty()) continue;
+            const json& l = r.levels[0];
+            const int earned = l["money"]["after_finish"].get<int>();
+            const int credited = l["screens"]["win_credited"].get<int>();
+            Expect(earned > 0, std::string(c.what) + ": the level earns something");
+            ExpectEq(credited, c.times * earned, std::string(c.what) + ": credited");
+            ExpectEq(l["coins"]["after"].get<int>() - l["coins"]["before"].get<int>(), credited,
+                     std::string(c.what) + ": the coins gained");
+        }
+        std::filesystem::remove_all(dir);
+    } else if (mode == "daily-prize-quit" && rest.size() == 1) {
+        const std::filesystem::path dir = rest[0];
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string script = (dir / "quit.script").string();
+        const std::string save = (dir / "save").string();
+        const std::string store = save + "/prefs.sqlite3";
+        {
+            // The claim at about 3.6 s; its cash lands 2.6 s later, after the quit.
+            std::ofstream out(script);
+            out << "2.5 press DailyRewardButton\n+0.5 press Claim when-visible\n+1.5 quit\n";
+        }
+        Run first = Sim(sim, {"--script", script, "--save", save, "--seed", "1"}, 0, true);
+        ExpectNoRefusal(first, "daily prize quit");
+        ExpectEq(StoredValue(store, "RewardDay"), "1", "the day is spent");
+        ExpectEq(StoredValue(store, "PendingPrize"), "100", "day 1's prize is owed with it");
+        ExpectEq(StoredValue(store, "Coins"), "100", "not credited yet");
+        Run second = Sim(sim, {"--save", save, "--seed", "1", "--levels", "1"});
+        Run third = Sim(sim, {"--save", save, "--seed", "1", "--levels", "1"});
+        if (!second.levels.empty() && !third.levels.empty()) {
+            ExpectEq(second.levels[0]["coins"]["before"], 200, "the next start pays the prize");
+            ExpectEq(third.levels[0]["coins"]["before"], second.levels[0]["coins"]["after"],
+                     "and not a second time");
+        }
+        ExpectEq(StoredValue(store, "PendingPrize"), "(absent)", "nothing is left owed");
+        ExpectEq(StoredValue(store, "RewardDay"), "1", "the day stays claimed");
         std::filesystem::remove_all(dir);
     } else if (mode == "stored-limits" && rest.size() == 2) {
         struct Case {

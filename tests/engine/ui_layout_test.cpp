@@ -155,6 +155,7 @@ TEST_F(CanvasFixture, PressesGoToTheTopmostWidgetAndItsButton) {
         AddWidget(w, overlayRoot, "cover", {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}});
     auto* coverImage = cover->node().AddComponent<Image>();
     overlayRoot->SetActive(false);
+    w.Frame(1.f / 60);
 
     const Vector2 centre{540, 960}, onLabel{690, 960}, outside{100, 100};
     EXPECT_EQ(ui::ButtonAt(w, centre), button);

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 
@@ -66,6 +67,7 @@ TEST(UiButton, ClicksOnlyWhileActiveEnabledAndInteractable) {
         node->SetActive(c.selfActive);
         b->SetEnabled(c.enabled);
         b->interactable = c.interactable;
+        w.Frame(1.f / 60);
 
         EXPECT_EQ(b->IsInteractable(), c.clicks);
         EXPECT_EQ(b->Click(), c.clicks);
@@ -86,6 +88,7 @@ TEST(UiButton, RunsBindingsInOrderThenListeners) {
     b->onClick.AddListener([&] { calls.push_back("listener"); });
     b->onClick.AddBinding(second, "Hit");
     b->onClick.AddBinding(first, "Hit");
+    w.Frame(1.f / 60);
     b->Click();
     EXPECT_EQ(calls, (std::vector<std::string>{"second", "first", "listener"}));
 
@@ -124,10 +127,88 @@ TEST(UiButton, CopiedButtonCallsTheCopyOfItsTarget) {
     tplButton->GetComponent<Button>()->onClick.AddBinding(outside, "Hit");
 
     Node* copy = w.Instantiate(*tpl);
+    w.Frame(1.f / 60);
     copy->GetChild(0)->GetComponent<Button>()->Click();
     EXPECT_EQ(copy->GetComponent<Target>()->hits, 1);
     EXPECT_EQ(tplTarget->hits, 0);
     EXPECT_EQ(outside->hits, 1);  // references outside the copied tree stay as they were
+}
+
+namespace {
+
+// A screen whose frame tick sets up what its button's press reads.
+struct Screen : Behaviour<Screen> {
+    int shown = 0;     // what the first tick puts on the screen
+    int pressed = -1;  // what a press saw
+    void Update() override { shown = 7; }
+    void DeclareOperations(Operations& ops) override {
+        ops.Call("Take", [this] { pressed = shown; });
+    }
+};
+
+}  // namespace
+
+TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
+    struct Case {
+        const char* what;
+        bool framesBefore;  // a frame runs between showing and pressing
+        bool hideBefore;    // the screen is hidden again before the next frame
+        bool showAgain;     // and shown again (set up anew) before it
+        int pressed;        // what the press saw after the next frame
+    } cases[] = {
+        {"pressed after a frame", true, false, false, 7},
+        {"pressed at once: carried out after the next frame's ticks", false, false, false, 7},
+        {"pressed at once, hidden before the next frame: nothing", false, true, false, -1},
+        {"pressed at once, hidden and shown again: carried out", false, true, true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.Frame(1.f / 60);
+        Node* canvas = w.CreateNode("canvas");
+        canvas->AddComponent<Canvas>();
+        Node* panel = w.CreateNode("panel", canvas);
+        panel->SetActive(false);
+        auto* screen = panel->AddComponent<Screen>();
+        auto* b = w.CreateNode("button", panel)->AddComponent<Button>();
+        b->onClick.AddBinding(screen, "Take");
+        panel->SetActive(true);
+        if (c.framesBefore) w.Frame(1.f / 60);
+        EXPECT_TRUE(b->Click()) << "the press is taken";
+        if (c.hideBefore) panel->SetActive(false);
+        if (c.showAgain) panel->SetActive(true);
+        const int before = screen->pressed;
+        w.Frame(1.f / 60);
+        if (!c.framesBefore) EXPECT_EQ(before, -1) << "not carried out before the next frame";
+        EXPECT_EQ(screen->pressed, c.pressed);
+        w.Frame(1.f / 60);
+        EXPECT_EQ(screen->pressed, c.pressed) << "carried out once";
+    }
+}
+
+TEST(UiButton, PressesCarriedOutAFrameLaterKeepTheirOrder) {
+    World w;
+    w.Frame(1.f / 60);
+    Node* canvas = w.CreateNode("canvas");
+    canvas->AddComponent<Canvas>();
+    std::vector<std::string> calls;
+    Button* buttons[2];
+    Node* nodes[2];
+    const char* labels[2] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        nodes[i] = w.CreateNode(labels[i], canvas);
+        buttons[i] = nodes[i]->AddComponent<Button>();
+        buttons[i]->onClick.AddListener([&calls, l = labels[i]] { calls.push_back(l); });
+    }
+    buttons[0]->Click();
+    buttons[1]->Click();
+    // Set up again in the other order before the frame that carries them out.
+    for (int i : {1, 0}) {
+        nodes[i]->SetActive(false);
+        nodes[i]->SetActive(true);
+    }
+    w.Frame(1.f / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(UiSlider, ValueIsClampedAndListenersHearRealChanges) {

@@ -78,19 +78,22 @@ std::vector<View> Views() {
         gm.ShowUnlockPanel();
         RunSeconds(w, 1.8f);  // the fill, then the skip button
     };
+    // The advert offers can be pressed only while a rewarded advert is ready.
     auto prize = [](engine::World& w, GameManager& gm) {
+        GameConstants::isRewardedAdReady = true;
         gm.ShowDailyRewardPanel();
         RunSeconds(w, 1.5f);  // the box opens
     };
     return {
         {"win",
          [](engine::World& w, GameManager& gm) {
+             GameConstants::isRewardedAdReady = true;
              SnakeController::m_cash = 50;
              gm.ScoreMultiplier();
              w.Frame(1.f / 60.f);
          },
          "WinMultiplier",
-         {"CollectButton"}},
+         {"MultiplierBar", "MultiplyButton", "CollectButton", "WatchAdButton"}},
         {"unlock", unlock, "UnlockShape", {"SkipButton"}},
         {"claim",
          unlock,
@@ -99,6 +102,7 @@ std::vector<View> Views() {
          [](engine::Preferences& p) { p.SetFloat("Render", 0.2f); }},
         {"store",
          [](engine::World& w, GameManager& gm) {
+             GameConstants::isRewardedAdReady = true;
              gm.ShowStore();
              w.Frame(1.f / 60.f);
          },
@@ -142,6 +146,7 @@ std::vector<View> Views() {
          {"Retry"}},
         {"bonus offer",
          [](engine::World& w, GameManager& gm) {
+             GameConstants::isRewardedAdReady = true;
              gm.ui_BonusPlayUI->SetActive(true);
              w.Frame(1.f / 60.f);
          },
@@ -279,6 +284,33 @@ class WindowScreens : public ::testing::Test {
         Push(SDL_MOUSEBUTTONUP, c);
         app->Step();
     }
+    // A click of the mouse that lands before the next frame: down and up in one go.
+    void ClickBeforeTheNextFrame(const Node& button) {
+        const Vector2 c = Centre(button);
+        Push(SDL_MOUSEBUTTONDOWN, c);
+        Push(SDL_MOUSEBUTTONUP, c);
+        app->Step();
+    }
+    // Plays level 1 to its win screen; the frame that shows it has just run.
+    void WinLevelOne() {
+        ASSERT_TRUE(StepUntil([&] { return WaitingForStart(); }, 6)) << "level 1 is set up";
+        StartRun();
+        ASSERT_TRUE(StepUntil([&] { return GameConstants::IsPlayerMoving; }, 1));
+        ASSERT_TRUE(StepUntil([&] { return Shown(Gm()->ui_winMultiplier); }, 15))
+            << "the level is won";
+    }
+    void ExpectFirstFrameClickPays(const char* button, int credited) {
+        WinLevelOne();
+        if (HasFatalFailure()) return;
+        const int coins = world.prefs().GetInt("Coins", -1);
+        Node* b = Find(Gm()->ui_winMultiplier.get(), button);
+        ASSERT_TRUE(Clickable(b));
+        ClickBeforeTheNextFrame(*b);
+        EndDrag();
+        ASSERT_TRUE(StepUntil([&] { return Shown(Gm()->ui_unlockShape); }, 3))
+            << "the win screen hands over";
+        EXPECT_EQ(world.prefs().GetInt("Coins", -1), coins + credited);
+    }
     // The finger goes down on the track and drags a little: the run starts.
     void StartRun() {
         const Vector2 s = world.input().screenSize();
@@ -305,6 +337,17 @@ class WindowScreens : public ::testing::Test {
     engine::World world{engine::WorldConfig{.seed = 1}};
     std::unique_ptr<front::WindowApp> app;
 };
+
+// The win screen's controls clicked in the very frame it appears, before it has had a tick of
+// its own, pay what the same click a frame later pays (the pointer starts in a 2x zone): never
+// less than the plain earnings of 116.
+TEST_F(WindowScreens, AStopOfThePointerClickedOnTheWinScreensFirstFramePaysTheMultipliedWin) {
+    ExpectFirstFrameClickPays("MultiplierBar", 2 * 116);
+}
+
+TEST_F(WindowScreens, ACollectClickedOnTheWinScreensFirstFramePaysThePlainWin) {
+    ExpectFirstFrameClickPays("CollectButton", 116);
+}
 
 TEST_F(WindowScreens, AWonLevelIsClickedThroughItsScreensToTheNextLevel) {
     ASSERT_TRUE(StepUntil([&] { return WaitingForStart(); }, 6)) << "level 1 is set up";

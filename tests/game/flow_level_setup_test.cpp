@@ -314,18 +314,24 @@ TEST(LevelOutcome, BonusLevelEndGoesThroughTheRestartScene) {
 }
 
 TEST(LevelOutcome, CompletionWritesTheStoreTutorialAndForgetsTheReplay) {
+    // The tutorial points at the store button, so it is armed only for a level that shows it
+    // (level 3 on); before that it stays armable.
     struct Case {
-        int coins, canShow, storeTutorial, canShowAfter;
-    } cases[] = {{1501, 1, 1, 0}, {1500, 1, 0, 1}, {1501, 0, 0, 0}};
+        int level, coins, canShow, storeTutorial, canShowAfter;
+    } cases[] = {{2, 1501, 1, 1, 0}, {5, 1501, 1, 1, 0}, {2, 1500, 1, 0, 1},
+                 {2, 1501, 0, 0, 0}, {1, 1501, 1, 0, 1}, {1, 99999, 1, 0, 1}};
     for (const Case& c : cases) {
         FlowScene s;
+        s.world.prefs().SetInt("Level", c.level);
         s.Boot();
         s.world.prefs().SetInt("Coins", c.coins);
         s.world.prefs().SetInt("CanShowTutorial", c.canShow);
         s.world.prefs().SetInt("Restart", 4);
         s.gm->LevelComplete();
-        EXPECT_EQ(s.world.prefs().GetInt("StoreTutorial", -1), c.storeTutorial) << c.coins;
-        EXPECT_EQ(s.world.prefs().GetInt("CanShowTutorial", -1), c.canShowAfter) << c.coins;
+        EXPECT_EQ(s.world.prefs().GetInt("StoreTutorial", -1), c.storeTutorial)
+            << c.coins << " at level " << c.level;
+        EXPECT_EQ(s.world.prefs().GetInt("CanShowTutorial", -1), c.canShowAfter)
+            << c.coins << " at level " << c.level;
         EXPECT_FALSE(s.world.prefs().HasKey("Restart"));
     }
 }
@@ -456,4 +462,25 @@ TEST(LevelSetUp, TheRemoteCameraSwitchReachesTheFollowCameraAtEverySetUp) {
     s.world.prefs().SetInt("Move_Camera", 2);  // only 1 switches it on
     s.gm->LoadScene();
     EXPECT_FALSE(s.follow->followSideways);
+}
+
+TEST(LevelOutcome, TheStoreTutorialFirstShowsWithTheStoreButton) {
+    // Enough coins from the first level on: the tutorial waits for level 3, where the button it
+    // points at is shown, and then shows once.
+    FlowScene s;
+    s.world.prefs().SetInt("Coins", 5000);
+    s.Boot();
+    struct Step {
+        int level;
+        bool button, tutorial;
+    } steps[] = {{2, false, false}, {3, true, true}, {4, true, false}};
+    for (const Step& step : steps) {
+        s.gm->LevelComplete();
+        s.world.Frame(0.02f);
+        ASSERT_EQ(s.gm->m_currentLevel, step.level);
+        EXPECT_EQ(s.gm->button_Store->activeSelf(), step.button) << "level " << step.level;
+        EXPECT_EQ(s.gm->showTutorial, step.tutorial) << "level " << step.level;
+        EXPECT_EQ(s.gm->ui_tutorialSwipe->activeSelf(), step.tutorial) << "level " << step.level;
+        s.gm->HideStore();  // the store is closed again before the next level
+    }
 }

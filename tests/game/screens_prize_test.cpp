@@ -198,3 +198,31 @@ TEST(PrizeCalendarRules, RemainingTimeText) {
         EXPECT_EQ(PrizeCalendar::FormatRemaining(duration_cast<PrizeCalendar::Duration>(c.left)),
                   c.text);
 }
+
+TEST_F(Prize, AClaimOwesItsCoinsInTheCommitThatSpendsTheDay) {
+    Boot();
+    const int coins = s.Coins();
+    OpenTheBox();
+    s.box->ClaimPrize();
+    s.world.Frame(1.f / 60.f);  // the frame's commit
+    EXPECT_EQ(prefs.GetInt("RewardDay", 0), 1);
+    EXPECT_TRUE(prefs.HasKey("LastRewardTime"));
+    EXPECT_EQ(prefs.GetInt("PendingPrize", 0), 100) << "owed with the day";
+    EXPECT_EQ(s.Coins(), coins) << "credited when the cash lands";
+    s.Seconds(4.5f);
+    EXPECT_EQ(s.Coins(), coins + 100);
+    EXPECT_FALSE(prefs.HasKey("PendingPrize")) << "removed with the credit";
+}
+
+TEST(PrizeOwed, APrizeOwedByAGameThatStoppedIsPaidOnceAtTheNextStart) {
+    ScreensScene s;
+    s.world.prefs().SetInt("Coins", 500);
+    s.world.prefs().SetInt("PendingPrize", 300);
+    s.world.prefs().SetInt("RewardDay", 1);
+    s.Boot();
+    s.world.Frame(1.f / 60.f);
+    EXPECT_EQ(s.Coins(), 800);
+    EXPECT_FALSE(s.world.prefs().HasKey("PendingPrize"));
+    s.Seconds(1.f);
+    EXPECT_EQ(s.Coins(), 800);
+}

@@ -2,6 +2,9 @@
 // hand-over to the unlock screen and the interstitial cadence.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/chain/snake_controller.hpp"
 #include "screens_fixture.hpp"
 
@@ -144,22 +147,133 @@ TEST_F(Win, UnlockAdvertRewardCreditsNothingButThePlainCollectWorks) {
     EXPECT_EQ(s.Coins(), before + 60);
 }
 
-TEST_F(Win, StopPointerCreditsThePreviewAtOnceAndResumesAfterARefusedAdvert) {
+TEST_F(Win, StopPointerCreditsThePreviewAtOnce) {
     const int before = s.Coins();
     s.Win(100);
     PointerAt(250, 3);
-    // Stopped by an advert that never came: the pointer swings again and nothing is lost.
-    s.win->WatchVideo(true);
-    s.win->StopPointer();
-    EXPECT_FALSE(s.win->m_stop);
-    EXPECT_FALSE(s.win->once);
-    s.world.Frame(1.f / 60.f);
     s.win->StopPointer();
     s.win->StopPointer();
+    s.win->GetCoins();
     EXPECT_EQ(s.Coins(), before + 300);
     s.Seconds(2.1f);
     EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
     EXPECT_EQ(s.Coins(), before + 300);
+}
+
+TEST_F(Win, StopAfterAnAdvertThatBroughtNothingResumesThePointerWithoutAFreeMultiplier) {
+    const int before = s.Coins();
+    s.Win(100);
+    PointerAt(250, 3);
+    s.win->WatchVideo(true);  // no advert is ready: the pointer only stops
+    s.win->StopPointer();
+    EXPECT_FALSE(s.win->m_stop) << "the pointer swings again";
+    EXPECT_TRUE(s.win->once);
+    s.world.Frame(1.f / 60.f);
+    EXPECT_TRUE(s.pointer->GetComponent<engine::Animator>()->enabled());
+    s.win->StopPointer();  // the free stop is spent
+    s.Seconds(2.5f);
+    EXPECT_EQ(s.Coins(), before);
+    EXPECT_TRUE(s.gm->ui_winMultiplier->activeSelf());
+    // The plain collect still ends the screen: a stop never leaves it without a way on.
+    s.win->GetCoins();
+    s.Seconds(2.1f);
+    EXPECT_EQ(s.Coins(), before + 100);
+    EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
+}
+
+namespace {
+
+// The win screen's states as a player goes through them: what each press and a granted advert
+// do, and what is credited in the end.
+struct WinModel {
+    int earnings = 0, multiplied = 0;
+    bool stop = false, once = false, collecting = false, ticket = false, multiply = false;
+    int credited = 0;
+
+    void Press(char e) {
+        switch (e) {
+            case 'S':  // StopPointer
+                if (once) return;
+                once = true;
+                if (stop) {
+                    stop = false;
+                    ticket = false;
+                    return;
+                }
+                stop = collecting = true;
+                credited = multiplied;
+                return;
+            case 'C':  // GetCoins
+                stop = true;
+                if (collecting) return;
+                once = collecting = true;
+                ticket = false;
+                credited = earnings;
+                return;
+            case 'M':  // WatchVideo(true)
+            case 'U':  // WatchVideo(false)
+                if (stop) return;
+                stop = true;
+                multiply = e == 'M';
+                ticket = true;
+                return;
+            case 'R':  // the advert last shown grants its reward
+                if (!ticket) return;
+                ticket = false;
+                if (!multiply || collecting) return;
+                once = collecting = true;
+                credited = multiplied;
+                return;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(WinStates, EverySequenceOfPressesFollowsTheStateTable) {
+    const std::string events = "SCMUR";
+    std::vector<std::string> sequences;
+    for (char a : events) {
+        sequences.push_back({a});
+        for (char b : events) {
+            sequences.push_back({a, b});
+            for (char c : events) sequences.push_back({a, b, c});
+        }
+    }
+    for (const std::string& seq : sequences) {
+        SCOPED_TRACE(seq);
+        ScreensScene s;
+        s.world.prefs().SetInt("Level", 2);
+        s.Boot();
+        sugarloop::testing::HeldNetwork& net = s.Adverts();
+        const int before = s.Coins();
+        s.Win(100);
+        s.win->_imgPos->SetAnchoredX(-5);
+        s.pointer->GetComponent<WinPointerCurved>()->Muptiplier(5);
+        s.world.Frame(1.f / 60.f);
+        WinModel model{100, 500};
+        for (char e : seq) {
+            if (e == 'S') s.win->StopPointer();
+            if (e == 'C') s.win->GetCoins();
+            if (e == 'M') s.win->WatchVideo(true);
+            if (e == 'U') s.win->WatchVideo(false);
+            if (e == 'R') net.Grant();
+            model.Press(e);
+            ASSERT_EQ(s.win->m_stop, model.stop) << "after " << e;
+            ASSERT_EQ(s.win->once, model.once) << "after " << e;
+            s.world.Frame(1.f / 60.f);
+        }
+        s.Seconds(2.5f);
+        EXPECT_EQ(s.Coins(), before + model.credited);
+        EXPECT_EQ(s.gm->ui_unlockShape->activeSelf(), model.collecting) << "hand-over";
+        if (!model.collecting) {
+            // Whatever came before, the plain collect ends the screen with the earnings.
+            s.win->GetCoins();
+            s.Seconds(2.5f);
+            EXPECT_EQ(s.Coins(), before + 100);
+            EXPECT_TRUE(s.gm->ui_unlockShape->activeSelf());
+        }
+    }
 }
 
 TEST_F(Win, HandOverBeforeTheCashLandsStillCreditsItOnce) {
