@@ -18,6 +18,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/frame_store.hpp"
+
 namespace engine {
 
 using RoutineId = uint64_t;
@@ -49,6 +51,9 @@ class Routine {
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
+
+        static void* operator new(size_t size) { return frame_store::Allocate(size); }
+        static void operator delete(void* p, size_t size) noexcept { frame_store::Free(p, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
