@@ -6,6 +6,7 @@
 #include "content/finish_showcase.hpp"
 #include "content/hud.hpp"
 #include "content/level_builder.hpp"
+#include "content/sprites.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/render/camera.hpp"
@@ -52,11 +53,12 @@ Node* WorldWidget(World& w, Node* parent, const char* name, Vector2 pos, Vector2
 }
 
 // A power-up icon over the head; child 0 is its draining fill.
-Node* PowerIcon(World& w, Node* canvas, const char* name, Color color, const char* sprite) {
+Node* PowerIcon(World& w, Node* canvas, const char* name, Color color,
+                const engine::Sprite& sprite) {
     Node* icon = WorldWidget(w, canvas, name, {-0.9f, 2.5f}, {0.8f, 0.8f});
     auto* back = icon->AddComponent<engine::Image>();
     back->color = Color{0.1f, 0.1f, 0.1f, 0.6f};
-    back->sprite = sprite;
+    back->SetSprite(sprite);
     Node* fill = WorldWidget(w, icon, "Fill", {0, 0}, {0.8f, 0.8f});
     auto* f = fill->AddComponent<engine::Image>();
     f->color = color;
@@ -120,8 +122,10 @@ void BuildGameplayScene(World& w, ContentState& s) {
     cashText->bold = true;
     cashText->text = "$1";
     cashText->color = Color{1.f, 0.9f, 0.35f, 1};
-    Node* magnetImg = PowerIcon(w, moneyCanvas, "MagnetImg", Color{0.9f, 0.2f, 0.2f, 1}, "magnet");
-    Node* shieldImg = PowerIcon(w, moneyCanvas, "ShieldImg", Color{0.3f, 0.7f, 1.f, 1}, "shield");
+    Node* magnetImg =
+        PowerIcon(w, moneyCanvas, "MagnetImg", Color{0.9f, 0.2f, 0.2f, 1}, sprites::magnet);
+    Node* shieldImg =
+        PowerIcon(w, moneyCanvas, "ShieldImg", Color{0.3f, 0.7f, 1.f, 1}, sprites::shield);
 
     Node* bodyParts = Root(w, "BodyParts");
     Node* passed = Root(w, "PassedDonuts");
@@ -198,6 +202,8 @@ void BuildGameplayScene(World& w, ContentState& s) {
     gm->mainCam = cam;
     gm->PlayerController = snake;
     gm->PlayerMovement = movement;
+    // The finger drags the head from the start screen's hint, never through another screen.
+    drag->dragSurface = gm->ui_swipe;
     gm->Snake = spawn;
     gm->Levels = levels;
     gm->BonusLevels = bonus;

@@ -163,7 +163,7 @@ void BuildDemoScene(World& w) {
     fill->filled = true;
     Node* coin = Widget(w, "Coin", canvasNode, {1, 1}, {-100, -240}, {90, 90});
     auto* coinImg = coin->AddComponent<Image>();
-    coinImg->sprite = "coin";
+    coinImg->icon = engine::IconKind::Coin;
     coinImg->filled = true;
     coinImg->fillMethod = FillMethod::Radial360;
     coinImg->SetFillAmount(0.75f);

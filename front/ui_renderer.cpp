@@ -327,7 +327,8 @@ void UiRenderer::DrawCanvasMesh(engine::Canvas& canvas, const Matrix4& model,
 void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float tint, bool screen) {
     Corners c = c0;
     Color color = Scaled(image.color, tint);
-    const bool textured = !image.sprite.empty();
+    // A named sprite without an icon kind is drawn as the plain disc.
+    const bool textured = image.icon != engine::IconKind::None || !image.sprite.empty();
     if (!textured && !image.filled && !screen) {
         // Panels standing in the world (the money tag over the head) are rounded too.
         float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
@@ -352,15 +353,16 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
         }
     }
     const AtlasRegion none{0, 0, 1, 1, 1, 1};
-    const AtlasRegion& reg = textured ? icons_.Sprite(image.sprite) : none;
+    const AtlasRegion& reg = textured ? icons_.Icon(image.icon) : none;
     const Page page = textured ? Page::Icons : Page::Plain;
     if (textured && image.preserveAspect) {
-        // The emblems are square: fit a square in the middle of the rectangle.
+        // Fit the icon's own proportions in the middle of the rectangle.
         float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
         if (w > 0 && h > 0) {
-            float side = std::min(w, h);
-            float s0 = 0.5f - side / w * 0.5f, s1 = 0.5f + side / w * 0.5f;
-            float t0 = 0.5f - side / h * 0.5f, t1 = 0.5f + side / h * 0.5f;
+            const float aspect = IconAspect(image.icon);
+            float ih = std::min(h, w / aspect), iw = ih * aspect;
+            float s0 = 0.5f - iw / w * 0.5f, s1 = 0.5f + iw / w * 0.5f;
+            float t0 = 0.5f - ih / h * 0.5f, t1 = 0.5f + ih / h * 0.5f;
             c = {Bilinear(c0, s0, t0), Bilinear(c0, s1, t0), Bilinear(c0, s1, t1),
                  Bilinear(c0, s0, t1)};
         }
@@ -372,14 +374,18 @@ void UiRenderer::DrawImage(const Corners& c0, const engine::Image& image, float 
                     Vt(reg, 1));
         return;
     }
+    // The part kept runs from `a` to `b` along the fill; the picture is cut with it, so the fill
+    // keeps to the picture's own outline.
+    const bool fromEnd = image.fillOrigin == engine::FillOrigin::End;
+    const float a = fromEnd ? 1 - f : 0, b = fromEnd ? 1 : f;
     switch (image.fillMethod) {
         case engine::FillMethod::Horizontal:
-            batch_.Quad(c[0], Bilinear(c, f, 0), Bilinear(c, f, 1), c[3], color, page, U(reg, 0),
-                        Vt(reg, 0), U(reg, f), Vt(reg, 1));
+            batch_.Quad(Bilinear(c, a, 0), Bilinear(c, b, 0), Bilinear(c, b, 1), Bilinear(c, a, 1),
+                        color, page, U(reg, a), Vt(reg, 0), U(reg, b), Vt(reg, 1));
             break;
         case engine::FillMethod::Vertical:
-            batch_.Quad(c[0], c[1], Bilinear(c, 1, f), Bilinear(c, 0, f), color, page, U(reg, 0),
-                        Vt(reg, 0), U(reg, 1), Vt(reg, f));
+            batch_.Quad(Bilinear(c, 0, a), Bilinear(c, 1, a), Bilinear(c, 1, b), Bilinear(c, 0, b),
+                        color, page, U(reg, 0), Vt(reg, a), U(reg, 1), Vt(reg, b));
             break;
         case engine::FillMethod::Radial360: {
             // From the top, clockwise, like a clock hand sweeping the picture.

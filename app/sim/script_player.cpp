@@ -11,6 +11,9 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_position.hpp"
+#include "engine/ui/ui_query.hpp"
 #include "engine/ui/ui_watch.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_manager.hpp"
@@ -35,22 +38,47 @@ bool Named(const engine::Node& n, const std::string& name) {
                             path[path.size() - name.size() - 1] == '/');
 }
 
+// What lies over a screen button so that a press at its middle would land there instead (a
+// panel's backdrop, another screen): null when the press reaches the button, its own parts, or
+// the button it sits on.
+const engine::Node* CoveredBy(const engine::World& w, const engine::Button& b) {
+    const engine::Node& n = b.node();
+    auto* rect = n.GetComponent<engine::RectPosition>();
+    if (!rect) return nullptr;
+    bool onScreen = false;
+    for (const engine::Node* p = &n; p && !onScreen; p = p->parent())
+        if (auto* c = p->GetComponent<engine::Canvas>()) onScreen = c->isScreenSpace();
+    if (!onScreen) return nullptr;
+    const engine::Node* top = engine::ui::WidgetAt(w, rect->ScreenRect().center());
+    if (!top || top == &n || top->IsChildOf(&n) || n.IsChildOf(top)) return nullptr;
+    return top;
+}
+
 }  // namespace
 
 std::string WhyNotPressable(const engine::World& w, const std::string& name,
                             engine::Button** button) {
     *button = nullptr;
     engine::Button* first = nullptr;
+    const engine::Node* cover = nullptr;
+    engine::Button* covered = nullptr;
     for (engine::Node* n : w.liveNodes()) {
         if (!Named(*n, name)) continue;
         auto* b = n->GetComponent<engine::Button>();
         if (!b) continue;
         if (b->IsInteractable() && !n->pendingDestroy()) {
+            // A player cannot reach a button that a screen lies over.
+            if (const engine::Node* over = CoveredBy(w, *b)) {
+                if (!covered) covered = b, cover = over;
+                continue;
+            }
             *button = b;
             return {};
         }
         if (!first) first = b;
     }
+    if (covered)
+        return "button \"" + name + "\" is covered by \"" + engine::NodePath(*cover) + "\"";
     if (!first) {
         const bool named = std::any_of(w.liveNodes().begin(), w.liveNodes().end(),
                                        [&](const engine::Node* n) { return Named(*n, name); });

@@ -4,6 +4,7 @@
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
+#include "content/sprites.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/ui/button.hpp"
@@ -43,7 +44,7 @@ void BuildDailyPrize(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     Node* holder = kit.Fill(hud.hud, "DailyReward");
     auto* calendar = holder->AddComponent<PrizeCalendar>();
     for (size_t i = 0; i < std::size(kPrizes); ++i)
-        calendar->rewards.push_back({"COINS", kPrizes[i], "coin"});
+        calendar->rewards.push_back({"COINS", kPrizes[i], sprites::coin});
     auto* box = holder->AddComponent<PrizeBoxPanel>();
 
     Node* panel = kit.Panel(holder, "DailyRewardPanel");
@@ -64,7 +65,7 @@ void BuildDailyPrize(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     view->dayText =
         kit.Label(day, "DayText", "DAY 1", 56, {0.3f, 0.5f}, {0, 0}, {300, 90}, ScreenColors::ink);
     view->image = kit.Picture(kit.At(day, "Picture", {0.62f, 0.5f}, {0, 0}, {90, 90}),
-                              ScreenColors::gold, "coin");
+                              Color::white(), sprites::coin);
     view->rewardText =
         kit.Label(day, "Amount", "100", 60, {0.8f, 0.6f}, {0, 0}, {220, 80}, ScreenColors::ink);
     view->unitText =
@@ -76,10 +77,10 @@ void BuildDailyPrize(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     ready->SetActive(false);
     box->rewardAvailable = ready;
 
-    Node* gift = kit.At(panel, "Box", {0.5f, 0.4f}, {0, 0}, {380, 320});
-    kit.Picture(gift, Color{0.95f, 0.35f, 0.55f, 1.f}, "gift");
-    kit.Picture(kit.At(gift, "Lid", {0.5f, 0.5f}, {0, 110}, {420, 100}),
-                Color{1.f, 0.55f, 0.7f, 1.f});
+    Node* gift = kit.At(panel, "Box", {0.5f, 0.4f}, {0, 0}, {340, 340});
+    kit.Picture(gift, Color::white(), sprites::giftBox);
+    kit.Picture(kit.At(gift, "Lid", {0.5f, 0.5f}, {0, 110}, {400, 200}), Color::white(),
+                sprites::giftLid);
     gift->AddComponent<engine::Animator>()->SetController(PrizeBoxController());
     box->rewardContainer = gift;
     box->collectImage = kit.At(panel, "CollectImage", {0.5f, 0.4f}, {0, 0}, {10, 10});

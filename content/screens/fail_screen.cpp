@@ -2,6 +2,7 @@
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
+#include "content/sprites.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -21,17 +22,17 @@ void BuildFailScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hu
     kit.Label(revive, "Title", "REVIVE?", 110, {0.5f, 0.8f}, {0, 0}, {900, 160},
               ScreenColors::gold);
     Node* ring = kit.At(revive, "Timer", {0.5f, 0.59f}, {0, 0}, {380, 380});
-    kit.Picture(ring, Color{1.f, 1.f, 1.f, 0.2f}, "ring");
-    auto* fill = kit.Picture(kit.Fill(ring, "ReviveFill"), ScreenColors::gold, "ring");
+    kit.Picture(ring, Color{1.f, 1.f, 1.f, 0.2f}, sprites::ring);
+    auto* fill = kit.Picture(kit.Fill(ring, "ReviveFill"), ScreenColors::gold, sprites::ring);
     fill->filled = true;
     fill->fillMethod = engine::FillMethod::Radial360;
     fail->reviveFill = fill;
     kit.Picture(kit.At(ring, "Heart", {0.5f, 0.5f}, {0, 0}, {170, 170}), ScreenColors::danger,
-                "heart");
+                sprites::heart);
     // Child 0 the caption, child 1 the part that takes the press (switched with the advert).
     Node* button = kit.Press(revive, "ReviveButton", {0.5f, 0.36f}, {0, 0}, {580, 190}, nullptr, "",
                              "", ScreenColors::advert);
-    kit.Label(button, "Caption", "REVIVE", 70, {0.5f, 0.5f}, {20, 0}, {560, 120});
+    kit.Label(button, "Caption", "REVIVE", 70, {0.5f, 0.5f}, {0, 0}, {560, 120});
     Node* press = kit.Fill(button, "Revive");
     kit.Picture(press, Color{1, 1, 1, 0}, {}, true);
     auto* revivePress = press->AddComponent<engine::Button>();

@@ -101,24 +101,54 @@ std::shared_ptr<const AnimatorController> PrizeBoxController() {
     return c;
 }
 
+namespace {
+
+// A finger that taps: it comes down onto its target, presses (a ring spreads from the tip) and
+// lifts again. `holder` is the child that carries the finger and the ring.
+void Tap(AnimationClip& clip, const std::string& holder, const char* other) {
+    const std::string finger = holder + "/Finger", ripple = holder + "/Ripple";
+    clip.Key(holder, P::Active, 0.f, 1.f)
+        .Key(other, P::Active, 0.f, 0.f)
+        .Key(finger, P::LocalPosition, 0.f, Vector3{12, 34, 0})
+        .Key(finger, P::LocalPosition, 0.3f, Vector3{0, 0, 0})
+        .Key(finger, P::LocalPosition, 0.5f, Vector3{0, 0, 0})
+        .Key(finger, P::LocalPosition, 1.f, Vector3{12, 34, 0})
+        .Key(finger, P::LocalScale, 0.f, Vector3{1, 1, 1})
+        .Key(finger, P::LocalScale, 0.3f, Vector3{0.9f, 0.9f, 1})
+        .Key(finger, P::LocalScale, 0.5f, Vector3{0.9f, 0.9f, 1})
+        .Key(finger, P::LocalScale, 1.f, Vector3{1, 1, 1})
+        .Key(ripple, P::Active, 0.f, 0.f)
+        .Key(ripple, P::Active, 0.3f, 1.f)
+        .Key(ripple, P::Active, 0.8f, 0.f)
+        .Key(ripple, P::LocalScale, 0.3f, Vector3{0.3f, 0.3f, 1})
+        .Key(ripple, P::LocalScale, 0.8f, Vector3{1.3f, 1.3f, 1});
+}
+
+}  // namespace
+
 std::shared_ptr<const AnimatorController> TutorialHandController() {
-    auto atCash = Clip("AtCash", 0.8f, true);
-    atCash->Key("HandCash", P::Active, 0.f, 1.f)
-        .Key("HandClose", P::Active, 0.f, 0.f)
-        .Key("HandCash", P::LocalScale, 0.f, Vector3{1, 1, 1})
-        .Key("HandCash", P::LocalScale, 0.4f, Vector3{0.85f, 0.85f, 1})
-        .Key("HandCash", P::LocalScale, 0.8f, Vector3{1, 1, 1});
-    auto atClose = Clip("AtClose", 0.8f, true);
-    atClose->Key("HandCash", P::Active, 0.f, 0.f)
-        .Key("HandClose", P::Active, 0.f, 1.f)
-        .Key("HandClose", P::LocalScale, 0.f, Vector3{1, 1, 1})
-        .Key("HandClose", P::LocalScale, 0.4f, Vector3{0.85f, 0.85f, 1})
-        .Key("HandClose", P::LocalScale, 0.8f, Vector3{1, 1, 1});
+    auto atCash = Clip("AtCash", 1.f, true);
+    Tap(*atCash, "HandCash", "HandClose");
+    auto atClose = Clip("AtClose", 1.f, true);
+    Tap(*atClose, "HandClose", "HandCash");
     auto c = std::make_shared<AnimatorController>();
     c->name = "TutorialHand";
     c->Bool("HandOut").State("AtCash", atCash).State("AtClose", atClose);
     c->Transition("AtCash", "AtClose", {When("HandOut")});
     c->Transition("AtClose", "AtCash", {WhenNot("HandOut")});
+    return c;
+}
+
+std::shared_ptr<const AnimatorController> HintHandController() {
+    // The finger on the start hint drags from side to side, as the player steers.
+    auto sway = Clip("Sway", 2.4f, true);
+    sway->Key("Finger", P::LocalPosition, 0.f, Vector3{0, 0, 0})
+        .Key("Finger", P::LocalPosition, 0.6f, Vector3{-150, 0, 0})
+        .Key("Finger", P::LocalPosition, 1.8f, Vector3{150, 0, 0})
+        .Key("Finger", P::LocalPosition, 2.4f, Vector3{0, 0, 0});
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "HintHand";
+    c->State("Sway", sway);
     return c;
 }
 

@@ -16,8 +16,10 @@ std::shared_ptr<const engine::AnimatorController> SpinController();
 std::shared_ptr<const engine::AnimatorController> PulseController();
 // The prize box: wobbles while closed; bool "BoxOpen" lifts the lid.
 std::shared_ptr<const engine::AnimatorController> PrizeBoxController();
-// The store tutorial's hand: points at the cash button, and with bool "HandOut" at the close
-// button (children "HandCash" and "HandClose").
+// The store tutorial's hand: taps the cash button, and with bool "HandOut" the close button
+// (children "HandCash" and "HandClose", each holding a "Finger" and a "Ripple").
 std::shared_ptr<const engine::AnimatorController> TutorialHandController();
+// The start hint's finger (child "Finger") drags from side to side.
+std::shared_ptr<const engine::AnimatorController> HintHandController();
 
 }  // namespace sugarloop::content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/sprites.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -35,10 +36,11 @@ Node* ScreenKit::Fill(Node* parent, std::string name) const {
     return n;
 }
 
-engine::Image* ScreenKit::Picture(Node* n, Color c, std::string sprite, bool takesPresses) const {
+engine::Image* ScreenKit::Picture(Node* n, Color c, const engine::Sprite& sprite,
+                                  bool takesPresses) const {
     auto* i = n->AddComponent<engine::Image>();
     i->color = c;
-    i->sprite = std::move(sprite);
+    i->SetSprite(sprite);
     i->raycastTarget = takesPresses;
     return i;
 }
@@ -56,9 +58,9 @@ engine::Text* ScreenKit::Label(Node* parent, std::string name, std::string text,
 
 Node* ScreenKit::Press(Node* parent, std::string name, Vector2 anchor, Vector2 pos, Vector2 size,
                        engine::Component* target, std::string operation, std::string caption,
-                       Color color, std::string sprite) const {
+                       Color color, const engine::Sprite& sprite) const {
     Node* n = At(parent, std::move(name), anchor, pos, size);
-    Picture(n, color, std::move(sprite), true);
+    Picture(n, color, sprite, true);
     auto* b = n->AddComponent<engine::Button>();
     if (target && !operation.empty()) b->onClick.AddBinding(target, std::move(operation));
     if (!caption.empty())
@@ -67,9 +69,17 @@ Node* ScreenKit::Press(Node* parent, std::string name, Vector2 anchor, Vector2 p
     return n;
 }
 
-Node* ScreenKit::AdvertMark(Node* button, engine::Button* press) const {
-    Node* mark = At(button, "AdMark", {0.f, 1.f}, {18, -18}, {70, 70});
-    Picture(mark, Color{1.f, 1.f, 1.f, 1.f}, "play_ad");
+Node* ScreenKit::AdvertBadge(Node* on, float scale) const {
+    // Half over the corner, tilted a little, so that it reads as a tag stuck on the button.
+    Node* mark = At(on, "AdMark", {1.f, 1.f}, {-50 * scale, -4 * scale}, {150, 75});
+    mark->SetLocalScale({scale, scale, 1.f});
+    mark->SetLocalEulerAngles({0, 0, -8});
+    Picture(mark, Color::white(), sprites::advert);
+    return mark;
+}
+
+Node* ScreenKit::AdvertMark(Node* button, engine::Button* press, float scale) const {
+    Node* mark = AdvertBadge(button, scale);
     auto* offer = button->AddComponent<AdsButton>();
     engine::Button* own = button->GetComponent<engine::Button>();
     offer->ClickableButton = press ? press : own;

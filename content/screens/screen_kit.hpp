@@ -9,6 +9,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
+#include "engine/ui/sprite.hpp"
 
 namespace engine {
 class Button;
@@ -22,8 +23,9 @@ namespace sugarloop::content {
 
 // Colours of the screens.
 namespace ScreenColors {
-inline constexpr engine::Color backdrop{0.16f, 0.07f, 0.2f, 0.86f};
-inline constexpr engine::Color overlay{0.08f, 0.03f, 0.1f, 0.95f};
+// Dark enough that nothing under a screen reads through it (the start hint among them).
+inline constexpr engine::Color backdrop{0.15f, 0.06f, 0.19f, 0.975f};
+inline constexpr engine::Color overlay{0.08f, 0.03f, 0.1f, 0.985f};
 inline constexpr engine::Color card{1.f, 0.93f, 0.97f, 1.f};
 inline constexpr engine::Color ink{0.35f, 0.12f, 0.32f, 1.f};
 inline constexpr engine::Color gold{1.f, 0.82f, 0.25f, 1.f};
@@ -42,7 +44,7 @@ struct ScreenKit {
                      engine::Vector2 pos, engine::Vector2 size) const;
     // A widget covering its parent.
     engine::Node* Fill(engine::Node* parent, std::string name) const;
-    engine::Image* Picture(engine::Node* n, engine::Color c, std::string sprite = {},
+    engine::Image* Picture(engine::Node* n, engine::Color c, const engine::Sprite& sprite = {},
                            bool takesPresses = false) const;
     engine::Text* Label(engine::Node* parent, std::string name, std::string text, int size,
                         engine::Vector2 anchor = {0.5f, 0.5f}, engine::Vector2 pos = {},
@@ -52,11 +54,15 @@ struct ScreenKit {
     engine::Node* Press(engine::Node* parent, std::string name, engine::Vector2 anchor,
                         engine::Vector2 pos, engine::Vector2 size, engine::Component* target,
                         std::string operation, std::string caption, engine::Color color,
-                        std::string sprite = {}) const;
-    // Makes `button` a rewarded-advert offer: the small advert mark on it, and pressable only
-    // while a rewarded advert is ready. `press` is the button that takes the press when it is
-    // not the one on `button` itself.
-    engine::Node* AdvertMark(engine::Node* button, engine::Button* press = nullptr) const;
+                        const engine::Sprite& sprite = {}) const;
+    // Makes `button` a rewarded-advert offer: the advert badge on it, and pressable only while a
+    // rewarded advert is ready. `press` is the button that takes the press when it is not the one
+    // on `button` itself.
+    engine::Node* AdvertMark(engine::Node* button, engine::Button* press = nullptr,
+                             float scale = 1.f) const;
+    // The advert badge alone: a gold tag with a play mark and "AD" over the top-right corner of
+    // `on`, `scale` times its full size.
+    engine::Node* AdvertBadge(engine::Node* on, float scale = 1.f) const;
     // A full-screen panel with a backdrop that takes every press; hidden until shown. An overlay
     // (a panel over another screen) hides what lies below more.
     engine::Node* Panel(engine::Node* parent, std::string name, bool overlay = false) const;

@@ -21,13 +21,6 @@ namespace sugarloop::content {
 
 struct ScreenKit;
 
-// Pictures of the store items (item 0 is the starting item) and of the unlock screen's targets
-// (variants 0 to 4; the variant of store item k is k - 1).
-inline const std::array<std::string, 6> kShapeItemSprites = {
-    "Shape_Classic", "Shape_Heart", "Shape_Star", "Shape_Octa", "Shape_Square", "Shape_Ring"};
-inline const std::array<std::string, 6> kHandItemSprites = {
-    "Hand_Glove", "Hand_Gold", "Hand_Robot", "Hand_Alien", "Hand_Candy", "Hand_Ice"};
-
 // What the screens need of the HUD they are built on.
 struct HudAnchors {
     engine::Node* hud = nullptr;      // the screen canvas

@@ -3,6 +3,7 @@
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
+#include "content/sprites.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/button.hpp"
@@ -48,7 +49,7 @@ Node* Previews(const ScreenKit& kit, Node* parent, const char* name, Vector2 anc
 // items 3 and 5 carry an advert button that unlocks that very item.
 Node* Items(const ScreenKit& kit, Node* parent, Store& store, const char* name, bool hands) {
     Node* grid = kit.At(parent, name, {0.5f, 0.445f}, {0, 0}, {960, 600});
-    const auto& sprites = hands ? kHandItemSprites : kShapeItemSprites;
+    const auto& pictures = hands ? sprites::handItems : sprites::shapeItems;
     for (int i = 0; i < Store::kItems; ++i) {
         const float x = static_cast<float>(i % 3 - 1) * 315.f;
         const float y = i < 3 ? 150.f : -150.f;
@@ -56,18 +57,18 @@ Node* Items(const ScreenKit& kit, Node* parent, Store& store, const char* name, 
                                &store, (hands ? "SelectHand" : "SelectDounut") + std::to_string(i),
                                "", ScreenColors::card);
         Node* selected = kit.Fill(item, "Selected");
-        kit.Picture(selected, Color{1.f, 0.82f, 0.25f, 0.55f}, "frame");
+        kit.Picture(selected, Color{1.f, 0.82f, 0.25f, 0.55f}, sprites::frame);
         selected->SetActive(false);
         kit.Picture(kit.At(item, "Picture", {0.5f, 0.5f}, {0, 0}, {200, 200}), Color::white(),
-                    sprites[static_cast<size_t>(i)]);
+                    pictures[static_cast<size_t>(i)]);
         Node* lock = kit.Fill(item, "Lock");
         kit.Picture(lock, Color{0.1f, 0.05f, 0.12f, 0.7f});
         kit.Picture(kit.At(lock, "Padlock", {0.5f, 0.5f}, {0, 0}, {110, 110}),
-                    Color{0.85f, 0.8f, 0.9f, 1.f}, "lock");
+                    Color{0.85f, 0.8f, 0.9f, 1.f}, sprites::padlock);
         if (i == 3 || i == 5) {
             Node* ad = kit.Press(item, "AdUnlock", {0.5f, 0.f}, {0, 40}, {200, 64}, &store,
                                  "WatchVideo" + std::to_string(i), "FREE", ScreenColors::advert);
-            kit.AdvertMark(ad)->SetLocalScale({0.6f, 0.6f, 1.f});
+            kit.AdvertMark(ad, nullptr, 0.6f);
         }
     }
     return grid;
@@ -97,7 +98,7 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
 
     Node* showcase = kit.Card(panel, "Showcase", {0.5f, 0.72f}, {900, 300});
     Node* shown = kit.At(showcase, "SelectedImage", {0.3f, 0.5f}, {0, 0}, {230, 230});
-    kit.Picture(shown, Color::white(), kShapeItemSprites[0]);
+    kit.Picture(shown, Color::white(), sprites::shapeItems[0]);
     store->ui_showImage = shown;
     store->ui_ShowImage3D = Previews(kit, showcase, "ShowShape3D", {0.7f, 0.5f}, false, 200.f);
     store->ui_ShowHand3D = Previews(kit, showcase, "ShowHand3D", {0.7f, 0.5f}, true, 200.f);
@@ -113,7 +114,7 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
                            "UnlockWithCash", "", ScreenColors::go);
     kit.Label(cash, "Price", "1.5k", 60, {0.5f, 0.32f}, {30, 0}, {300, 80});
     kit.Picture(kit.At(cash, "Coin", {0.5f, 0.32f}, {-110, 0}, {64, 64}), ScreenColors::gold,
-                "coin");
+                sprites::coin);
     kit.Label(cash, "Caption", "UNLOCK", 46, {0.5f, 0.74f}, {0, 0}, {400, 70});
     store->CashButton = cash;
     Node* free = kit.Press(panel, "FreeButton", {0.5f, 0.17f}, kFreeAt, {430, 180}, store,
@@ -125,7 +126,7 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
     Node* useNow = kit.Panel(panel, "UseNowPanel", true);
     kit.Label(useNow, "Title", "NEW!", 110, {0.5f, 0.85f}, {0, 0}, {800, 160}, ScreenColors::gold);
     Node* useImage = kit.At(useNow, "UseNowImage", {0.5f, 0.7f}, {0, 0}, {260, 260});
-    store->ui_useNowImage = kit.Picture(useImage, Color::white(), kShapeItemSprites[0]);
+    store->ui_useNowImage = kit.Picture(useImage, Color::white(), sprites::shapeItems[0]);
     store->ui_useImage3D = Previews(kit, useNow, "UseShape3D", {0.5f, 0.48f}, false, 300.f);
     store->ui_useHand3D = Previews(kit, useNow, "UseHand3D", {0.5f, 0.48f}, true, 300.f);
     store->ui_Image3D = store->ui_useImage3D;
@@ -146,12 +147,17 @@ Store& BuildStoreScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors&
                              &gm, "HideStore", "X", ScreenColors::danger);
     store->TutorialCashButton = tCash->GetComponent<engine::Button>();
     store->TutorialCloseButton = tClose->GetComponent<engine::Button>();
+    // Each finger's tip (a little left of its picture's middle, at its top) lands on its button.
     Node* hand = kit.Fill(tutorial, "TutorialHand");
-    kit.Picture(kit.At(hand, "HandCash", {0.5f, 0.17f}, {kCashAt.x + 120, 130}, {140, 140}),
-                Color::white(), "hand");
-    kit.Picture(
-        kit.At(hand, "HandClose", kCloseAnchor, {kCloseAt.x - 60, kCloseAt.y - 130}, {140, 140}),
-        Color::white(), "hand");
+    auto finger = [&](const char* name, Vector2 anchor, Vector2 tip) {
+        Node* at = kit.At(hand, name, anchor, {tip.x + 22, tip.y - 70}, {160, 160});
+        Node* ripple = kit.At(at, "Ripple", {0.5f, 0.5f}, {-22, 70}, {120, 120});
+        kit.Picture(ripple, Color{1.f, 1.f, 1.f, 0.55f}, sprites::ring);
+        kit.Picture(kit.At(at, "Finger", {0.5f, 0.5f}, {0, 0}, {160, 160}), Color::white(),
+                    sprites::finger);
+    };
+    finger("HandCash", {0.5f, 0.17f}, {kCashAt.x + 150, -50});
+    finger("HandClose", kCloseAnchor, {kCloseAt.x, kCloseAt.y - 30});
     auto* handAnimator = hand->AddComponent<engine::Animator>();
     handAnimator->SetController(TutorialHandController());
     store->HandAnimator = handAnimator;

@@ -5,6 +5,7 @@
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
+#include "content/sprites.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/image.hpp"
@@ -26,10 +27,17 @@ namespace {
 constexpr PrimitiveType kShapeModels[] = {PrimitiveType::Sphere,   PrimitiveType::Cone,
                                           PrimitiveType::Cylinder, PrimitiveType::Box,
                                           PrimitiveType::Torus,    PrimitiveType::Torus};
+// Variant k of the five to unlock is store item k + 1.
 const char* const kShapeBorders[] = {"Border_Heart", "Border_Star", "Border_Octa", "Border_Square",
                                      "Border_Ring"};
 const char* const kHandBorders[] = {"Border_Gold", "Border_Robot", "Border_Alien", "Border_Candy",
                                     "Border_Ice"};
+engine::IconKind ShapeIcon(int k) {
+    return sprites::shapeItems[static_cast<size_t>(k + 1)].icon;
+}
+engine::IconKind HandIcon(int k) {
+    return sprites::handItems[static_cast<size_t>(k + 1)].icon;
+}
 
 Node* PreviewRoot(const ScreenKit& kit, Node* parent, const char* name) {
     Node* root = kit.At(parent, name, {0.5f, 0.47f}, {0, 0}, {10, 10});
@@ -46,24 +54,26 @@ void BuildUnlockScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& 
     for (int k = 0; k < 5; ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "Render_%02d", k);
-        unlock->shapes.emplace_back(name);
-        unlock->shapesHand.emplace_back(name);
-        unlock->shapesBorder.emplace_back(kShapeBorders[k]);
-        unlock->shapesHandBorder.emplace_back(kHandBorders[k]);
+        unlock->shapes.emplace_back(name, ShapeIcon(k));
+        unlock->shapesHand.emplace_back(name, HandIcon(k));
+        unlock->shapesBorder.emplace_back(kShapeBorders[k], ShapeIcon(k));
+        unlock->shapesHandBorder.emplace_back(kHandBorders[k], HandIcon(k));
     }
 
     kit.Label(panel, "Title", "NEW ITEM!", 96, {0.5f, 0.8f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
 
-    // The picture is the bar: 660 units tall, 0 % at its foot, 100 % at its head. The cover
-    // over the missing part is turned upside down so that it drains from the bottom.
+    // The picture is the bar: 660 units tall, 0 % at its foot, 100 % at its head. The target in
+    // full colour lies under a dark copy of itself that covers the missing part from the top, so
+    // the colour rises inside the target's own outline.
     Node* progress = kit.At(panel, "Progress", {0.5f, 0.56f}, {0, 0}, {660, 660});
-    unlock->shapeImage = kit.Picture(kit.Fill(progress, "Shape"), Color::white(), kShapeBorders[0]);
+    unlock->shapeImage =
+        kit.Picture(kit.Fill(progress, "Shape"), Color::white(), unlock->shapesBorder[0]);
     Node* cover = kit.Fill(progress, "Render");
-    cover->SetLocalEulerAngles({0, 0, 180});
-    auto* render = kit.Picture(cover, Color{0.12f, 0.06f, 0.16f, 0.82f}, "Render_00");
+    auto* render = kit.Picture(cover, Color{0.5f, 0.44f, 0.56f, 0.96f}, unlock->shapes[0]);
     render->filled = true;
     render->fillMethod = engine::FillMethod::Vertical;
+    render->fillOrigin = engine::FillOrigin::End;
     unlock->renderImage = render;
     for (const char* name : {"StartLine", "EndLine"}) {
         Node* line = kit.At(progress, name, {0.5f, 0.5f}, {0, 0}, {740, 12});
@@ -93,7 +103,7 @@ void BuildUnlockScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& 
     kit.Label(claim, "Title", "CLAIM IT!", 96, {0.5f, 0.8f}, {0, 0}, {1000, 150},
               ScreenColors::gold);
     unlock->claimImage = kit.Picture(kit.At(claim, "ClaimImage", {0.5f, 0.66f}, {0, 0}, {260, 260}),
-                                     Color::white(), "Render_00");
+                                     Color::white(), unlock->shapes[0]);
     Node* shapes3D = PreviewRoot(kit, claim, "Shape3D");
     for (int k = 0; k < 6; ++k)
         kit.Model(shapes3D, "Shape" + std::to_string(k), static_cast<int>(kShapeModels[k]),

@@ -4,6 +4,7 @@
 #include "content/screens/screen_animations.hpp"
 #include "content/screens/screen_kit.hpp"
 #include "content/screens/screens.hpp"
+#include "content/sprites.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
@@ -35,7 +36,7 @@ void BuildWinScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hud
     Node* earned = kit.Card(panel, "Earned", {0.5f, 0.69f}, {640, 230});
     kit.Label(earned, "Caption", "EARNED", 44, {0.5f, 1.f}, {0, -45}, {600, 70}, ScreenColors::ink);
     kit.Picture(kit.At(earned, "Coin", {0.5f, 0.38f}, {-190, 0}, {90, 90}), ScreenColors::gold,
-                "coin");
+                sprites::coin);
     win->currentCoinsText = kit.Label(earned, "CurrentCoins", "0", 100, {0.5f, 0.38f}, {40, 0},
                                       {420, 120}, ScreenColors::ink);
 
@@ -52,7 +53,7 @@ void BuildWinScreen(const ScreenKit& kit, GameManager& gm, const HudAnchors& hud
         kit.Label(zone, "Text", "x" + std::to_string(m), 48);
     }
     Node* pointer = kit.At(bar, "Pointer", {0.5f, 0.5f}, {G::kBarLeft, 60}, {70, 100});
-    auto* pointerImage = kit.Picture(pointer, Color::white(), "arrow_down");
+    auto* pointerImage = kit.Picture(pointer, Color::white(), sprites::pointer);
     pointer->AddComponent<engine::Animator>()->SetController(
         WinPointerController(G::kBarLeft, G::kBarRight, kSwingPeriod));
     pointer->AddComponent<WinPointerCurved>()->_Pannel = win;

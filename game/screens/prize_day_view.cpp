@@ -11,7 +11,7 @@ void PrizeDayView::Show(int day, const PrizeEntry& entry) {
     if (dayText) dayText->text = "DAY " + std::to_string(day);
     if (rewardText) rewardText->text = GameManager::ScoreShow(entry.reward);
     if (unitText) unitText->text = entry.unit;
-    if (image && !entry.sprite.empty()) image->sprite = entry.sprite;
+    if (image && !entry.sprite.empty()) image->SetSprite(entry.sprite);
 }
 
 }  // namespace sugarloop

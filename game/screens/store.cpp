@@ -32,10 +32,10 @@ void SetItemButton(const engine::NodeRef& item, bool interactable) {
     if (engine::Button* b = screens::ButtonOn(item)) b->interactable = interactable;
 }
 
-std::string ItemSprite(const engine::NodeRef& item) {
+engine::Sprite ItemSprite(const engine::NodeRef& item) {
     if (!item || item->childCount() < 2) return {};
     auto* image = item->GetChild(1)->GetComponent<engine::Image>();
-    return image ? image->sprite : std::string{};
+    return image ? image->GetSprite() : engine::Sprite{};
 }
 
 void HideChildren(const engine::NodeRef& n, int count) {
@@ -220,7 +220,7 @@ void Store::Select(int index, bool hands) {
     ShowChild(Item[index], 0, true);
     if (ui_showImage)
         if (auto* image = ui_showImage->GetComponent<engine::Image>()) {
-            image->sprite = ItemSprite(Item[index]);
+            image->SetSprite(ItemSprite(Item[index]));
             image->preserveAspect = true;
         }
     if (ui_Show3D) {
@@ -307,7 +307,7 @@ void Store::UnlockDounut() {
         UpdateSavedData();
         DrawNextTarget(OpenList(), showingHands ? Keys::UnlockHandIndex : Keys::UnlockIndex);
         if (auto* image = ui_useNowImage.get()) {
-            image->sprite = ItemSprite(Item[indexCount]);
+            image->SetSprite(ItemSprite(Item[indexCount]));
             image->preserveAspect = true;
         }
         ShowChild(ui_Image3D, indexCount, true);

@@ -49,7 +49,7 @@ Vector3 LocalOf(const engine::Handle<engine::RectPosition>& r) {
     return r ? r->node().localPosition() : Vector3{};
 }
 
-const std::string* At(const std::vector<std::string>& list, int i) {
+const engine::Sprite* At(const std::vector<engine::Sprite>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<size_t>(i)] : nullptr;
 }
 
@@ -155,11 +155,11 @@ void UnlockShape::SetButton() {
 void UnlockShape::StartDonutUnlock() {
     const bool hand = unlockingHand == 1;
     if (shapeImage)
-        if (const std::string* s = At(hand ? shapesHandBorder : shapesBorder, shapeIndex))
-            shapeImage->sprite = *s;
+        if (const engine::Sprite* s = At(hand ? shapesHandBorder : shapesBorder, shapeIndex))
+            shapeImage->SetSprite(*s);
     if (renderImage)
-        if (const std::string* s = At(hand ? shapesHand : shapes, shapeIndex))
-            renderImage->sprite = *s;
+        if (const engine::Sprite* s = At(hand ? shapesHand : shapes, shapeIndex))
+            renderImage->SetSprite(*s);
     const float render = SavedRender();
     SetFill(render);
     const float p = Percent(render);
@@ -258,7 +258,7 @@ engine::Routine UnlockShape::ShakeButton() {
 }
 
 void UnlockShape::ShowClaimPanel(bool chooseNextKind) {
-    if (claimImage && renderImage) claimImage->sprite = renderImage->sprite;
+    if (claimImage && renderImage) claimImage->SetSprite(renderImage->GetSprite());
     if (Image3D && shapeIndex >= 0 && shapeIndex < Image3D->childCount())
         Image3D->GetChild(shapeIndex)->SetActive(true);
     Show(ui_ClaimPanel, true);

@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "engine/ui/sprite.hpp"
 #include "game/screens/screen_util.hpp"
 
 namespace engine {
@@ -29,8 +30,8 @@ class UnlockShape : public engine::Behaviour<UnlockShape> {
     engine::NodeRef Image3D;
     engine::NodeRef Shape3D, Hand3D;
     engine::Handle<engine::RectPosition> startLine, endLine;
-    std::vector<std::string> shapes, shapesHand;  // "Render_00" … "Render_04"
-    std::vector<std::string> shapesBorder, shapesHandBorder;
+    std::vector<engine::Sprite> shapes, shapesHand;  // "Render_00" … "Render_04"
+    std::vector<engine::Sprite> shapesBorder, shapesHandBorder;
     engine::NodeRef unlockButton;
     engine::NodeRef skipButton;
     engine::Handle<engine::Text> shapePercentText, buttonPercenttext;

@@ -1,6 +1,7 @@
 // The screens between the runs in the gameplay scene: every reference their components look up,
 // buttons bound to operations that exist, a portrait layout that fits the screen without
-// overlapping buttons, the pointer's zone events, and a store choice reaching the next run.
+// overlapping buttons, the pointer's zone events, a store choice reaching the next run, and the
+// pictures: every sprite says what to draw, every advert offer wears the advert badge.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_watch.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/screens/bonus_level.hpp"
@@ -33,6 +35,7 @@
 #include "game/screens/unlock_shape.hpp"
 #include "game/screens/win_multiplier.hpp"
 #include "game/screens/win_pointer_curved.hpp"
+#include "game/services/ads_button.hpp"
 #include "game/state/game_constants.hpp"
 
 using namespace sugarloop;
@@ -102,8 +105,8 @@ TEST_F(Screens, ComponentsFindEverythingTheyLookUp) {
     EXPECT_EQ(unlock->shapesHandBorder.size(), 5u);
     for (int k = 0; k < 5; ++k) {
         const std::string name = "Render_0" + std::to_string(k);
-        EXPECT_EQ(unlock->shapes[static_cast<size_t>(k)], name);
-        EXPECT_EQ(unlock->shapesHand[static_cast<size_t>(k)], name);
+        EXPECT_EQ(unlock->shapes[static_cast<size_t>(k)].name, name);
+        EXPECT_EQ(unlock->shapesHand[static_cast<size_t>(k)].name, name);
     }
     EXPECT_GE(unlock->Shape3D->childCount(), 5);
     EXPECT_GE(unlock->Hand3D->childCount(), 5);
@@ -297,4 +300,50 @@ TEST_F(Screens, AShapeAndAHandChosenInTheStoreAreTheNextRunsOwn) {
     EXPECT_EQ(nextOthers, 0);
     SnakeController* snake = gm->PlayerController.get();
     EXPECT_EQ(snake->handObjLeft->material(), snake->handMaterial[4]);
+}
+
+TEST_F(Screens, EverySpriteNamesItsPictureAndEveryAdvertOfferWearsTheBadge) {
+    Load();
+    int named = 0;
+    for (Node* n : world.liveNodes())
+        if (auto* image = n->GetComponent<engine::Image>(); image && !image->sprite.empty()) {
+            ++named;
+            EXPECT_NE(image->icon, engine::IconKind::None)
+                << engine::NodePath(*n) << " shows \"" << image->sprite << "\" with no icon kind";
+        }
+    EXPECT_GT(named, 40);
+
+    auto badged = [](const Node* n) {
+        for (const Node* c : n->children())
+            if (auto* i = c->GetComponent<engine::Image>();
+                i && i->icon == engine::IconKind::AdvertBadge)
+                return true;
+        return false;
+    };
+    int offers = 0;
+    for (AdsButton* ads : world.FindObjectsOfType<AdsButton>(true)) {
+        ++offers;
+        const Node* n = &ads->node();
+        EXPECT_TRUE(badged(n) || (n->parent() && badged(n->parent()))) << engine::NodePath(*n);
+    }
+    EXPECT_GE(offers, 4) << "the three boosts and the magnet at least";
+
+    // The unlock screen's target is drawn as the store item it unlocks, in colour and in shadow.
+    auto* unlock = On<UnlockShape>(gm->ui_unlockShape);
+    auto* store = On<Store>(gm->ui_Store);
+    ASSERT_TRUE(unlock && store);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(unlock->shapes[k].icon, unlock->shapesBorder[k].icon);
+        EXPECT_EQ(unlock->shapesHand[k].icon, unlock->shapesHandBorder[k].icon);
+        auto itemIcon = [&](const engine::NodeRef& items) {
+            return items->GetChild(static_cast<int>(k) + 1)
+                ->GetChild(1)
+                ->GetComponent<engine::Image>()
+                ->icon;
+        };
+        EXPECT_EQ(unlock->shapes[k].icon, itemIcon(store->shapeItems)) << k;
+        EXPECT_EQ(unlock->shapesHand[k].icon, itemIcon(store->handItems)) << k;
+    }
+    EXPECT_EQ(unlock->renderImage->fillOrigin, engine::FillOrigin::End)
+        << "the shadow covers the missing part from the top";
 }

@@ -1415,6 +1415,20 @@ int main(int argc, char** argv) {
         ExpectEq(EventCount(r, "Shape_Unlock", "WithCash"), 1, "one unlock with coins");
         ExpectEq(EventCount(r, "Shape_Unlock", "WithAd"), 1, "one unlock with an advert");
         std::filesystem::remove_all(rest[0]);
+    } else if (mode == "covered-press" && rest.size() == 1) {
+        // A screen over the start screen takes every press and drag meant for what is under it.
+        Run r = Sim(sim, {"--script", rest[0], "--seed", "1"}, 0, true);
+        for (const char* button : {"SettingButton"})
+            Expect(r.err.find(std::string("press refused at 2.700 s: button \"") + button +
+                              "\" is covered by \"HUD/DailyReward/DailyRewardPanel\"") !=
+                       std::string::npos,
+                   std::string("the press on ") + button +
+                       " under the daily prize is refused: " + r.err);
+        const json under = SnapshotAt(r, 4), after = SnapshotAt(r, 6);
+        ExpectEq(under["head"]["moving"], false, "a drag on the daily prize starts no run");
+        ExpectEq(under["head"]["position"][0].get<float>(), 0.f, "nor moves the head");
+        ExpectEq(after["head"]["moving"], true, "the same drag on the start screen starts it");
+        Expect(r.err.find("CloseWindow") == std::string::npos, "the close button was pressed");
     } else if (mode == "daily-prize" && rest.size() == 1) {
         // Prize list 100, 150, 200, 300, ...; the box pays the entry at the last claim's day.
         // The device clock starts at 2024-01-15T09:00:00Z and runs with the simulation.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "front/frame_stats.hpp"
 #include "front/icons.hpp"
 #include "front/text_cache.hpp"
@@ -46,48 +48,52 @@ TEST(FrameStatsTest, MedianAndPercentileByNearestRank) {
         << s.Summary();
 }
 
-TEST(IconTest, SpritesGetTheirOwnEmblems) {
-    EXPECT_EQ(front::ShapeForSprite("coinIcon"), front::IconShape::Ring);
-    auto a = front::MakeIcon("Render_00", 32), b = front::MakeIcon("Render_01", 32);
-    EXPECT_NE(a.rgba, b.rgba);
-    EXPECT_EQ(front::MakeIcon("Render_00", 32).rgba, a.rgba)
-        << "the same name gives the same picture";
-    // The emblem covers the middle and leaves the corner clear.
-    auto coin = front::MakeIcon("coin", 32);
-    EXPECT_EQ(coin.rgba[3], 0);
-    size_t ringPixel = (16 * 32 + 16 + 10) * 4;  // on the ring, right of centre
-    EXPECT_GT(coin.rgba[ringPixel + 3], 200);
+TEST(IconTest, EveryKindHasItsOwnPictureMadeTheSameEachTime) {
+    using K = engine::IconKind;
+    std::vector<std::vector<uint8_t>> seen;
+    for (int k = 0; k < static_cast<int>(K::Count); ++k) {
+        const auto kind = static_cast<K>(k);
+        auto pic = front::MakeIcon(kind, 32);
+        ASSERT_EQ(pic.height, 32);
+        EXPECT_EQ(pic.width, static_cast<int>(32 * front::IconAspect(kind)));
+        EXPECT_EQ(pic.rgba, front::MakeIcon(kind, 32).rgba) << k;
+        // Something is drawn, and the corner stays clear.
+        size_t covered = 0;
+        for (size_t i = 3; i < pic.rgba.size(); i += 4) covered += pic.rgba[i] > 128;
+        EXPECT_GT(covered, pic.rgba.size() / 4 / 20) << "kind " << k;
+        EXPECT_EQ(pic.rgba[3], 0) << "kind " << k;
+        for (const auto& other : seen) EXPECT_NE(pic.rgba, other) << "kind " << k;
+        seen.push_back(pic.rgba);
+    }
 }
 
-TEST(IconTest, TheHudsSpritesAndTheUnlockShapesHaveTheEmblemsTheirNamesSay) {
-    using S = front::IconShape;
-    const std::pair<const char*, S> cases[] = {
-        {"settings", S::Gear},
-        {"close", S::Cross},
-        {"gift", S::Gift},
-        {"Padlock", S::Padlock},
-        {"Shape_Classic", S::Ring},
-        {"Shape_Heart", S::Heart},
-        {"Border_Octa", S::Octagon},
-        {"Border_Square", S::RoundedSquare},
-        {"Border_Ring", S::Ring},
-        {"arrow_down", S::Triangle},
-        // The unlock screen's cover k has the outline of the k-th shape (Border_…).
-        {"Render_00", S::Heart},
-        {"Render_01", S::Star},
-        {"Render_02", S::Octagon},
-        {"Render_03", S::RoundedSquare},
-        {"Render_04", S::Ring},
+TEST(IconTest, ShapesStandTheWayTheyAreMeant) {
+    auto alpha = [](const front::IconPicture& p, int x, int y) {
+        return p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3];
     };
-    for (const auto& [name, shape] : cases) EXPECT_EQ(front::ShapeForSprite(name), shape) << name;
     // A heart stands on its point: solid low in the middle, open at the cleft on top.
-    auto heart = front::MakeIcon("Shape_Heart", 64);
-    auto alpha = [&](int x, int y) {
-        return heart.rgba[(static_cast<size_t>(y) * 64 + x) * 4 + 3];
+    auto heart = front::MakeIcon(engine::IconKind::Heart, 64);
+    EXPECT_GT(alpha(heart, 32, 40), 200) << "below the middle";
+    EXPECT_LT(alpha(heart, 32, 6), 50) << "the cleft between the lobes";
+    EXPECT_GT(alpha(heart, 18, 14), 200) << "a lobe";
+    // The classic donut and the ring have a hole; the heart donut has none.
+    EXPECT_LT(alpha(front::MakeIcon(engine::IconKind::ShapeClassic, 64), 32, 32), 20);
+    EXPECT_LT(alpha(front::MakeIcon(engine::IconKind::ShapeRing, 64), 32, 32), 20);
+    EXPECT_GT(alpha(front::MakeIcon(engine::IconKind::ShapeHeart, 64), 32, 32), 200);
+    // The pointing finger's tip is at the top of the picture, above the fist.
+    auto finger = front::MakeIcon(engine::IconKind::Finger, 64);
+    EXPECT_GT(alpha(finger, 28, 8), 200);
+    EXPECT_LT(alpha(finger, 50, 8), 20);
+    // A switch's knob sits right when on and left when off.
+    auto on = front::MakeIcon(engine::IconKind::SwitchOn, 32),
+         off = front::MakeIcon(engine::IconKind::SwitchOff, 32);
+    auto knobWhite = [](const front::IconPicture& p, int x) {
+        const uint8_t* px = &p.rgba[(static_cast<size_t>(16) * p.width + x) * 4];
+        return px[0] > 215 && px[1] > 215 && px[2] > 215;
     };
-    EXPECT_GT(alpha(32, 44), 200) << "below the middle";
-    EXPECT_LT(alpha(32, 9), 50) << "the cleft between the lobes";
-    EXPECT_GT(alpha(20, 12), 200) << "a lobe";
+    EXPECT_TRUE(knobWhite(on, 48));
+    EXPECT_FALSE(knobWhite(on, 15));
+    EXPECT_TRUE(knobWhite(off, 15));
 }
 
 }  // namespace
