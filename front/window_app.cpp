@@ -93,6 +93,12 @@ bool WindowApp::Step() {
     world_.Frame(static_cast<float>(options_.frameSeconds));
     ++frames_;
     window_->Swap();
+    // The game's fullscreen setting: restored at start, switched by F11 and the settings panel.
+    // A wish the window could not fulfil is not retried every frame.
+    if (world_.app().fullscreen != fullscreenWish_) {
+        fullscreenWish_ = world_.app().fullscreen;
+        window_->SetFullscreen(fullscreenWish_);
+    }
 
     auto done = std::chrono::steady_clock::now();
     stats_.Add(std::chrono::duration<double, std::milli>(done - start).count());

@@ -85,6 +85,7 @@ class WindowApp {
     SavingNotice savingNotice_;
     uint64_t frames_ = 0;
     std::chrono::steady_clock::time_point nextFrame_{};
+    bool fullscreenWish_ = false;
     bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;
 };
 

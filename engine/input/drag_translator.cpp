@@ -8,10 +8,11 @@ namespace engine {
 
 void DragTranslator::Update() {
     const Input& in = world().input();
-    float dx = in.dragDelta().x;
     float width = in.screenSize().x;
-    if (dx == 0 || width <= 0) return;
-    node().Translate({dx / width * sensitivity, 0, 0});
+    float dx = width > 0 ? in.dragDelta().x / width * sensitivity : 0.f;
+    dx += in.steerAxis() * axisSpeed * world().frameDuration();
+    if (dx == 0) return;
+    node().Translate({dx, 0, 0});
 }
 
 }  // namespace engine
