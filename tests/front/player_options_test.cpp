@@ -35,7 +35,8 @@ struct Start {
         std::string whyNot;
         auto backend = engine::SqliteBackend::Open(prefsFile, whyNot);
         EXPECT_TRUE(backend) << whyNot;
-        if (backend) world.AttachPreferences(std::make_unique<engine::Preferences>(std::move(backend)));
+        if (backend)
+            world.AttachPreferences(std::make_unique<engine::Preferences>(std::move(backend)));
         world.MakeCurrent();
         app = std::make_unique<front::WindowApp>(world, fronttest::QuietRunOptions());
         content::RegisterScenes(world);

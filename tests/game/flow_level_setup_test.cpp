@@ -488,7 +488,8 @@ TEST(PlayerOptions, SavedComeBackAndEachSwitchSavesAndApplies) {
             EXPECT_EQ(o.applied(s.world), saved == 1) << saved;
             EXPECT_EQ(iconOn((gm.*o.icon).get()), saved == 1) << saved;
             for (const Option& other : options) {
-                if (&other != &o) EXPECT_FALSE(other.applied(s.world)) << other.key;
+                if (&other == &o) continue;
+                EXPECT_FALSE(other.applied(s.world)) << other.key;
             }
         }
         FlowScene s;
