@@ -250,12 +250,17 @@ HudParts BuildHud(World& w, const Palette& p, GameManager& gm) {
     gm.ui_magnetButton = magnet;
 
     // The settings panel opens over the side buttons.
-    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -540}, {520, 480});
+    Node* settings = ui.At(hud, "SettingPanel", {0.f, 1.f}, {340, -750}, {520, 900});
     ui.Picture(settings, p.hudPanel->color);
     ui.Label(settings, "Title", "SETTINGS", 48, {0.5f, 1.f}, {0, -50}, {400, 70});
     gm.hapticImage = ui.Toggle(settings, "Haptic", -160, "ToggleHaptic", "HAPTIC");
     gm.soundImage = ui.Toggle(settings, "Sound", -290, "ToggleSound", "SOUND");
     gm.musicImage = ui.Toggle(settings, "Music", -420, "ToggleMusic", "MUSIC");
+    // The player options.
+    gm.fullscreenImage = ui.Toggle(settings, "Fullscreen", -550, "ToggleFullscreen", "FULLSCREEN");
+    gm.reducedMotionImage =
+        ui.Toggle(settings, "ReducedMotion", -680, "ToggleReducedMotion", "LESS MOTION");
+    gm.largeTextImage = ui.Toggle(settings, "LargeText", -810, "ToggleLargeText", "LARGE TEXT");
     settings->SetActive(false);
     gm.ui_SettingPanel = settings;
 

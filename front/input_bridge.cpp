@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
+
 #include "engine/app/application.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
@@ -57,8 +60,74 @@ bool MapKey(SDL_Keycode k, Key& out) {
         case SDLK_DOWN:
             out = Key::DownArrow;
             return true;
+        case SDLK_F11:
+            out = Key::F11;
+            return true;
         default:
             return false;
+    }
+}
+
+InputBridge::InputBridge(engine::World& world, Window* window) : world_(world), window_(window) {
+    // No gamepad support is no reason to stop: the keyboard and the mouse still steer.
+    gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!gamepads_) engine::Log::Info("No gamepads: {}", SDL_GetError());
+}
+
+InputBridge::~InputBridge() {
+    for (SDL_GameController* c : open_) SDL_GameControllerClose(c);
+    if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void InputBridge::Gamepad(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                open_.push_back(c);
+                engine::Log::Info("Gamepad: {}", SDL_GameControllerName(c));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = open_.begin(); it != open_.end(); ++it)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    open_.erase(it);
+                    world_.input().SetAxis(0);
+                    break;
+                }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                float v = static_cast<float>(e.caxis.value) / 32767.f;
+                world_.input().SetAxis(std::fabs(v) < kStickDeadZone ? 0.f : v);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            Key k;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    k = Key::LeftArrow;
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    k = Key::RightArrow;
+                    break;
+                case SDL_CONTROLLER_BUTTON_BACK:
+                case SDL_CONTROLLER_BUTTON_B:
+                    k = Key::Escape;
+                    break;
+                default:
+                    return;
+            }
+            if (down)
+                world_.input().KeyDown(k);
+            else
+                world_.input().KeyUp(k);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -73,10 +142,6 @@ void InputBridge::Handle(const SDL_Event& e) {
             quit_ = true;
             break;
         case SDL_KEYDOWN: {
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-                if (window_) window_->ToggleFullscreen();
-                break;
-            }
             if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
                 screenshot_ = true;
                 break;
@@ -114,6 +179,13 @@ void InputBridge::Handle(const SDL_Event& e) {
                 default:
                     break;
             }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            Gamepad(e);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             world_.app().SetPaused(true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/app/application.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -139,7 +140,9 @@ void UiRenderer::JoinTally(engine::Node& popup, const Matrix4& local, Shown& sho
     t.shown = (shown.sign ? "-$" : "+$") + std::to_string(t.total);
 }
 
-void UiRenderer::DrawScreenCanvases(engine::World&, const ViewRect& view) {
+void UiRenderer::DrawScreenCanvases(engine::World& world, const ViewRect& view) {
+    const float scale = world.app().textScale;
+    textScale_ = scale == scale ? std::clamp(scale, 1.f, 2.f) : 1.f;
     gl::Viewport(view.x, view.y, view.w, view.h);
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
@@ -469,7 +472,7 @@ void UiRenderer::DrawText(const Corners& c, const engine::Text& text, float k, b
     float w = Vector3::Distance(c[0], c[1]), h = Vector3::Distance(c[0], c[3]);
     Vector3 ux = w > 0 ? (c[1] - c[0]) / w : Vector3::right(),
             uy = h > 0 ? (c[3] - c[0]) / h : Vector3::up();
-    float wanted = static_cast<float>(text.fontSize) * k;  // out units per line
+    float wanted = static_cast<float>(text.fontSize) * k * (screen ? textScale_ : 1.f);
     int rasterPx = screen ? std::clamp(static_cast<int>(std::lround(wanted)), 4, 300)
                           : WorldRasterSize(Bilinear(c, 0.5f, 0.5f), uy * wanted);
     float scale = wanted / static_cast<float>(rasterPx);

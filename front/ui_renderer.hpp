@@ -71,7 +71,12 @@ class UiRenderer {
     // The button under a held pointer is drawn pressed.
     void SetPressed(const engine::Button* button) { pressed_ = button; }
 
+    // How much larger than its size screen text is drawn: the player's text size, which
+    // DrawScreenCanvases takes from the application each frame (1 … 2).
+    float textScale() const { return textScale_; }
+
   private:
+    float textScale_ = 1.f;
     // Corners of a widget: bottom-left, bottom-right, top-right, top-left.
     using Corners = std::array<engine::Vector3, 4>;
     struct Placed {

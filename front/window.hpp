@@ -28,7 +28,8 @@ class Window {
     Window& operator=(const Window&) = delete;
 
     SDL_Window* sdl() const { return window_; }
-    void ToggleFullscreen();
+    // Fills the screen (the desktop's resolution) or goes back to a window.
+    void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     bool vsync() const { return vsync_; }
 

@@ -110,6 +110,12 @@ bool WindowApp::Step() {
     }
     if (due > 0) {
         window_->Swap();
+        // The game's fullscreen setting: restored at start, switched by F11 and the settings
+        // panel. A wish the window could not fulfil is not retried every frame.
+        if (world_.app().fullscreen != fullscreenWish_) {
+            fullscreenWish_ = world_.app().fullscreen;
+            window_->SetFullscreen(fullscreenWish_);
+        }
         auto done = std::chrono::steady_clock::now();
         stats_.Add(std::chrono::duration<double, std::milli>(done - start).count());
     }

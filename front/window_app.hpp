@@ -91,6 +91,7 @@ class WindowApp {
     uint64_t frames_ = 0;
     FrameClock clock_{options_.frameSeconds};
     bool drawing_ = true;  // whether the frame being run is drawn
+    bool fullscreenWish_ = false;
     bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;
 };
 

@@ -52,6 +52,8 @@ void InputRecorder::Report(std::string_view kind, const engine::Node* node,
     } else if (kind == "input.key") {
         const auto key = static_cast<engine::Key>(Field<int64_t>(fields, "key"));
         Line(std::string("key ") + (Field<bool>(fields, "down") ? "down " : "up ") + KeyName(key));
+    } else if (kind == "input.axis") {
+        Line("axis " + FormatNumber(Field<double>(fields, "x")));
     } else if (kind == "input.screen") {
         Line("screen " + FormatNumber(Field<double>(fields, "w")) + " " +
              FormatNumber(Field<double>(fields, "h")));

@@ -14,10 +14,10 @@ namespace sim {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "Escape", "Return", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down", "A", "B", "C",
-    "D",      "E",      "F",     "G",         "H",   "I",    "J",     "K",  "L",    "M", "N", "O",
-    "P",      "Q",      "R",     "S",         "T",   "U",    "V",     "W",  "X",    "Y", "Z", "0",
-    "1",      "2",      "3",     "4",         "5",   "6",    "7",     "8",  "9"};
+    "Escape", "Return", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down", "A",  "B", "C",
+    "D",      "E",      "F",     "G",         "H",   "I",    "J",     "K",  "L",    "M",  "N", "O",
+    "P",      "Q",      "R",     "S",         "T",   "U",    "V",     "W",  "X",    "Y",  "Z", "0",
+    "1",      "2",      "3",     "4",         "5",   "6",    "7",     "8",  "9",    "F11"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(engine::Key::Count));
 
 bool ParseDouble(const std::string& s, double& out) {
@@ -149,6 +149,12 @@ Script ParseScript(const std::string& text, const std::string& file) {
             while (k < std::size(kKeyNames) && w[3] != kKeyNames[k]) ++k;
             if (k == std::size(kKeyNames)) fail("no key is called \"" + w[3] + "\"");
             line.key = static_cast<engine::Key>(k);
+        } else if (verb == "axis") {
+            expect(1, "axis X");
+            line.verb = ScriptVerb::Axis;
+            line.a = number_at(2, "the axis");
+            if (line.a < -1 || line.a > 1)
+                fail("the steering axis goes from -1 (left) to 1 (right), not " + w[2]);
         } else if (verb == "screen") {
             expect(2, "screen WIDTH HEIGHT");
             line.verb = ScriptVerb::Screen;

@@ -31,6 +31,7 @@ enum class ScriptVerb {
     Frame,         // a: seconds each frame lasts from now on
     Pointer,       // text: "down", "move" or "up"; a, b: screen pixels (origin bottom-left)
     Key,           // key; down
+    Axis,          // a: the steering axis (a gamepad's stick), -1 … 1
     Screen,        // a, b: screen size in pixels
 };
 

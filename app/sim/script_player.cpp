@@ -191,6 +191,9 @@ void ScriptPlayer::Run(engine::World& w, const ScriptLine& line, bool covered) {
             else
                 in.KeyUp(line.key);
             break;
+        case ScriptVerb::Axis:
+            in.SetAxis(static_cast<float>(line.a));
+            break;
         case ScriptVerb::Screen:
             in.SetScreenSize({static_cast<float>(line.a), static_cast<float>(line.b)});
             break;

@@ -38,6 +38,13 @@ class Application {
     const WallClock& wallClock() const { return *wallClock_; }
     void SetWallClock(std::shared_ptr<const WallClock> clock);
 
+    // How the player wants the game shown, set by the game from its saved settings and followed
+    // by the front-end: the window fills the screen, motion (camera shake) and flashes are held
+    // back, and on-screen text is drawn at textScale times its size.
+    bool fullscreen = false;
+    bool reducedMotion = false;
+    float textScale = 1.f;
+
   private:
     World& world_;
     bool quitRequested_ = false;

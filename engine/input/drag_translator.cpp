@@ -13,10 +13,11 @@ void DragTranslator::Update() {
         const Node* surface = dragSurface.get();
         blocked_ = widget && !(surface && (widget == surface || widget->IsChildOf(surface)));
     }
-    float dx = in.dragDelta().x;
     float width = in.screenSize().x;
-    if (blocked_ || dx == 0 || width <= 0) return;
-    node().Translate({dx / width * sensitivity, 0, 0});
+    float dx = width > 0 && !blocked_ ? in.dragDelta().x / width * sensitivity : 0.f;
+    dx += in.steerAxis() * axisSpeed * world().frameDuration();
+    if (dx == 0) return;
+    node().Translate({dx, 0, 0});
 }
 
 }  // namespace engine

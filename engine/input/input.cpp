@@ -75,6 +75,21 @@ void Input::KeyUp(Key k) {
     s.held = false;
 }
 
+void Input::SetAxis(float value) {
+    // NaN is no position of a stick.
+    value = value == value ? Mathf::Clamp(value, -1.f, 1.f) : 0.f;
+    if (value == axis_) return;
+    axis_ = value;
+    if (Observer* o = world_->observer()) o->Report("input.axis", nullptr, {{"x", double{value}}});
+}
+
+float Input::steerAxis() const {
+    float keys = 0;
+    if (GetKey(Key::LeftArrow) || GetKey(Key::A)) keys -= 1;
+    if (GetKey(Key::RightArrow) || GetKey(Key::D)) keys += 1;
+    return Mathf::Clamp(keys + axis_, -1.f, 1.f);
+}
+
 void Input::EndFrame() {
     down_ = up_ = false;
     delta_ = drag_ = {};

@@ -64,6 +64,7 @@ enum class Key {
     Alpha7,
     Alpha8,
     Alpha9,
+    F11,
     Count
 };
 
@@ -98,6 +99,12 @@ class Input {
     }
     void PressBack() { PressKey(Key::Escape); }
 
+    // Steering from keys and a gamepad, -1 (left) … +1 (right): the left arrow or A held steers
+    // left, the right arrow or D right, and an analog axis (a stick, a script) adds to them.
+    void SetAxis(float value);
+    float analogAxis() const { return axis_; }
+    float steerAxis() const;
+
     bool GetKeyDown(Key k) const { return keys_[Index(k)].down; }
     bool GetKeyUp(Key k) const { return keys_[Index(k)].up; }
     bool GetKey(Key k) const { return keys_[Index(k)].held; }
@@ -119,6 +126,7 @@ class Input {
     Vector2 screen_{1080, 1920};
     Vector2 pointer_{}, delta_{}, drag_{};
     bool held_ = false, down_ = false, up_ = false;
+    float axis_ = 0;
     std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
 };
 

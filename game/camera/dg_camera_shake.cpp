@@ -1,5 +1,6 @@
 #include "game/camera/dg_camera_shake.hpp"
 
+#include "engine/app/application.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
 
@@ -17,11 +18,15 @@ void dg_cameraShake::FixedUpdate() {
 }
 
 void dg_cameraShake::Shake(float magnitude) {
+    // The player asked for a still camera.
+    if (world().app().reducedMotion) return;
     initialRotation = node().rotation();
     shakeMagnitude = magnitude;
 }
 
 void dg_cameraShake::ApplyShake() {
+    // A shake running when the player asks for a still camera stops at once.
+    if (world().app().reducedMotion) shakeMagnitude = 0;
     if (!(shakeMagnitude > 0.01f)) return;
     auto& rng = world().random();
     float ax = shake_x ? rng.Range(-shakeMagnitude, shakeMagnitude) : 0.f;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/app/application.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/particle_effect.hpp"
@@ -231,7 +232,9 @@ void SnakeController::CompleteLevel() {
     StartRoutine(cakeEnding ? Level_Complete_Init2() : Level_Complete_Init());
 }
 
+// A flash of a tenth of a second; none while the player has asked for reduced motion.
 engine::Routine SnakeController::FadeShot(NodeRef objFade) {
+    if (world().app().reducedMotion) co_return;
     co_await engine::WaitSeconds{0.05f};
     if (objFade) objFade->SetActive(true);
     co_await engine::WaitSeconds{0.05f};

@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#include "engine/input/input.hpp"
+#include "game/flow/game_manager.hpp"
+#include "game/flow/player_options.hpp"
+#include "game/flow/settings.hpp"
 #include "game/services/game_services.hpp"
 #include "game/services/max_ads_manager.hpp"
 #include "game/services/remote_config_reader.hpp"
@@ -61,6 +65,7 @@ void Data::DeclareOperations(engine::Operations& ops) {
 void Data::Start() {
     // A duplicate has removed itself already; it starts nothing.
     if (Instance() != this) return;
+    PlayerOptions::Restore(world());
     servicesLoaded = false;
     if (GameServices* services = GameServices::Current()) {
         if (!link_) {
@@ -91,6 +96,14 @@ void Data::Start() {
             "No services are attached: no analytics, remote configuration or adverts");
     }
     Invoke("StartLoadingSDKS", 5.f);
+}
+
+void Data::Update() {
+    if (Instance() != this || !world().input().GetKeyDown(engine::Key::F11)) return;
+    if (GameManager* gm = GameManager::inst.get())
+        Settings(*gm).TogglePlayerOption(PlayerOption::Fullscreen);
+    else
+        PlayerOptions::Toggle(world(), PlayerOption::Fullscreen);
 }
 
 void Data::StartLoadingSDKS() {

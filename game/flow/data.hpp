@@ -29,6 +29,8 @@ class Data : public GenericSingletonClass<Data> {
     engine::NodeRef AdsManager;  // carries the ad manager
 
     void Start() override;
+    // F11 switches fullscreen wherever the game is.
+    void Update() override;
     void DeclareOperations(engine::Operations& ops) override;
     void OnApplicationPause(bool paused) override;
 

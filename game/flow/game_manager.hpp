@@ -21,6 +21,7 @@
 #include "game/flow/hud_panels.hpp"
 #include "game/flow/level_outcome.hpp"
 #include "game/flow/level_setup.hpp"
+#include "game/flow/player_options.hpp"
 #include "game/flow/settings.hpp"
 #include "game/services/advert_gate.hpp"
 #include "game/state/chain_host.hpp"
@@ -63,6 +64,9 @@ class GameManager : public engine::Behaviour<GameManager, ChainHost> {
     engine::Handle<engine::Image> hapticImage;
     engine::Handle<engine::Image> soundImage;
     engine::Handle<engine::Image> musicImage;
+    engine::Handle<engine::Image> fullscreenImage;
+    engine::Handle<engine::Image> reducedMotionImage;
+    engine::Handle<engine::Image> largeTextImage;
     bool showTutorial = false;
     bool showingSettings = false;
     bool bonusOnce = false;
@@ -200,6 +204,9 @@ class GameManager : public engine::Behaviour<GameManager, ChainHost> {
     void ToggleHaptic() { Settings(*this).ToggleHaptic(); }
     void ToggleSound() { Settings(*this).ToggleSound(); }
     void ToggleMusic() { Settings(*this).ToggleMusic(); }
+    void ToggleFullscreen() { Settings(*this).TogglePlayerOption(PlayerOption::Fullscreen); }
+    void ToggleReducedMotion() { Settings(*this).TogglePlayerOption(PlayerOption::ReducedMotion); }
+    void ToggleLargeText() { Settings(*this).TogglePlayerOption(PlayerOption::LargeText); }
     void SettingButtonClicked() { HudPanels(*this).SettingButtonClicked(); }
     void ShowSettings() { HudPanels(*this).ShowSettings(); }
     void HideSettings() { HudPanels(*this).HideSettings(); }

@@ -5,6 +5,7 @@
 #include "engine/ui/image.hpp"
 #include "game/flow/game_manager.hpp"
 #include "game/flow/hud_util.hpp"
+#include "game/flow/player_options.hpp"
 #include "game/flow/sound_manager.hpp"
 #include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
@@ -35,6 +36,22 @@ void Settings::RestoreSettings() {
         if (sm) sm->StopMusic();
     }
     ShowSettingIcons(gm.musicImage.get(), GameConstants::Music);
+
+    PlayerOptions::Restore(gm.world());
+    ShowPlayerOptionIcons();
+}
+
+void Settings::ShowPlayerOptionIcons() {
+    engine::World& w = gm.world();
+    ShowSettingIcons(gm.fullscreenImage.get(), PlayerOptions::IsOn(w, PlayerOption::Fullscreen));
+    ShowSettingIcons(gm.reducedMotionImage.get(),
+                     PlayerOptions::IsOn(w, PlayerOption::ReducedMotion));
+    ShowSettingIcons(gm.largeTextImage.get(), PlayerOptions::IsOn(w, PlayerOption::LargeText));
+}
+
+void Settings::TogglePlayerOption(PlayerOption option) {
+    PlayerOptions::Toggle(gm.world(), option);
+    ShowPlayerOptionIcons();
 }
 
 void Settings::ToggleHaptic() {

@@ -83,6 +83,11 @@ inline constexpr IntKey Sound{"Sound"};
 inline constexpr IntKey Music{"Music"};
 inline constexpr StringKey PlayerName{"PlayerName"};
 inline constexpr IntKey RemoveAds{"RemoveAds"};
+// Player options, each 0 (off, the default) or 1 (on): the window fills the screen (also switched
+// by F11); no camera shake and no flashes; on-screen text drawn larger (kLargeTextScale).
+inline constexpr IntKey Fullscreen{"Fullscreen", 0, 1, OutOfRange::Default};
+inline constexpr IntKey ReducedMotion{"ReducedMotion", 0, 1, OutOfRange::Default};
+inline constexpr IntKey LargeText{"LargeText", 0, 1, OutOfRange::Default};
 // Daily prize
 inline constexpr IntKey RewardDay{"RewardDay", 0, 8};
 inline constexpr IntKey LastReward{"LastReward", 0, 8};
@@ -143,6 +148,9 @@ inline constexpr std::array kAllKeys{
     AnyKey{Keys::Music},
     AnyKey{Keys::PlayerName},
     AnyKey{Keys::RemoveAds},
+    AnyKey{Keys::Fullscreen},
+    AnyKey{Keys::ReducedMotion},
+    AnyKey{Keys::LargeText},
     AnyKey{Keys::RewardDay},
     AnyKey{Keys::LastReward},
     AnyKey{Keys::LastRewardTime},

@@ -29,6 +29,12 @@ TEST(ScriptBounds, WhatWouldNeverEndIsRefusedWithTheLineAndTheBound) {
         {"seed 18446744073709551616\n", "\"seed\" takes one whole number"},
         {"seed 1e3\n", "\"seed\" takes one whole number"},
         {"seed 1 2\n", "\"seed\" takes one whole number"},
+        {"1 axis 1.5\n", "s.script:1: the steering axis goes from -1 (left) to 1 (right), not 1.5"},
+        {"1 axis -2\n", "the steering axis goes from -1 (left) to 1 (right), not -2"},
+        {"1 axis nan\n", "s.script:1: the axis must be a number, not \"nan\""},
+        {"1 axis left\n", "the axis must be a number, not \"left\""},
+        {"1 axis\n", "usage: TIME axis X"},
+        {"1 key down F12\n", "no key is called \"F12\""},
     };
     for (const Case& c : cases) {
         try {
@@ -47,6 +53,15 @@ TEST(ScriptBounds, TheBoundsThemselvesAreTaken) {
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[0].a, 0.001);
     EXPECT_EQ(s.lines[1].time, 86400);
+    const sim::Script steer =
+        sim::ParseScript("1 axis -1\n+1 axis 1\n+1 axis 0\n+0 key down F11\n", "s.script");
+    ASSERT_EQ(steer.lines.size(), 4u);
+    EXPECT_EQ(steer.lines[0].verb, sim::ScriptVerb::Axis);
+    EXPECT_EQ(steer.lines[0].a, -1);
+    EXPECT_EQ(steer.lines[1].a, 1);
+    EXPECT_EQ(steer.lines[2].a, 0);
+    EXPECT_EQ(steer.lines[3].key, engine::Key::F11);
+    EXPECT_STREQ(sim::KeyName(engine::Key::F11), "F11");
     // A seed the window recorded is replayed with every bit (a double would round it).
     EXPECT_EQ(sim::ParseScript("seed 9007199254740993\n", "s.script").seed, 9007199254740993u);
 }

@@ -24,6 +24,8 @@
 //                                             its progress and leaves the store as it was
 //   sim_check SIM script FILE SCRIPT          a scripted run of the every-gate fixture: a refused
 //                                             press and a snapshot after the top-juice gate
+//   sim_check SIM keys FILE SCRIPT            steering by keys and a stick, the player options
+//                                             switched by presses and F11
 //   sim_check SIM record DIR                  the record of a fresh boot; --record changes nothing
 //   sim_check SIM record-advert CONFIG KNIFE DIR
 //                                             the record of a run revived by a rewarded advert:
@@ -722,6 +724,30 @@ int main(int argc, char** argv) {
         }
         ExpectEq(r.levels.size(), 1u, "levels played");
         if (!r.levels.empty()) ExpectEq(r.levels[0]["outcome"], "finish", "the script finishes");
+    } else if (mode == "keys" && rest.size() == 2) {
+        Run r = Sim(sim, {"--level", rest[0], "--script", rest[1]}, 0, true);
+        ExpectEq(r.snapshots.size(), 5u, "snapshots");
+        std::vector<float> x;
+        for (const json& s : r.snapshots) x.push_back(s["head"]["position"][0].get<float>());
+        if (x.size() == 5) {
+            // 12 units a second with the axis full over; the track is 10 wide.
+            ExpectEq(x[0], 5.f, "the right arrow held took the head to the right edge");
+            Expect(std::fabs(x[1] - 2.f) < 0.25f,
+                   "A held 0.25 s: 3 units left: " + std::to_string(x[1]));
+            ExpectEq(x[2], -5.f, "the stick full left took the head to the left edge");
+            Expect(std::fabs(x[3] - (-3.5f)) < 0.25f,
+                   "the stick half right 0.25 s: 1.5 units right: " + std::to_string(x[3]));
+            ExpectEq(x[4], x[3], "the stick at rest holds the head");
+            const float z0 = r.snapshots[0]["head"]["position"][2].get<float>();
+            Expect(z0 > 5, "the first key press started the run: " + std::to_string(z0));
+            const json& first = r.snapshots[0]["preferences"];
+            ExpectEq(first.value("ReducedMotion", -1), 1, "reduced motion saved by its switch");
+            ExpectEq(first.value("LargeText", -1), 1, "large text saved by its switch");
+            Expect(!first.contains("Fullscreen"), "fullscreen not yet switched");
+            ExpectEq(r.snapshots[4]["preferences"].value("Fullscreen", -1), 1,
+                     "F11 saved fullscreen");
+        }
+        Expect(r.err.find("refused") == std::string::npos, "no press refused: " + r.err);
     } else if (mode == "record" && rest.size() == 1) {
         std::filesystem::create_directories(rest[0]);
         const std::string file = (std::filesystem::path(rest[0]) / "boot.jsonl").string();

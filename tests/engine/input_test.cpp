@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -114,4 +115,63 @@ TEST(DragTranslator, FollowsTheSensitivityAndTheScreenWidth) {
         w.Frame(1.f / 60);
     }
     EXPECT_NEAR(head->position().x, 3 * 45.f / 540 * 6, 1e-5f);
+}
+
+TEST(SteerAxis, KeysAndTheAnalogAxisAddUpWithinOne) {
+    struct Case {
+        const char* name;
+        std::vector<Key> held;
+        float analog;
+        float expect;
+    } cases[] = {
+        {"nothing", {}, 0, 0},
+        {"left arrow", {Key::LeftArrow}, 0, -1},
+        {"A", {Key::A}, 0, -1},
+        {"right arrow", {Key::RightArrow}, 0, 1},
+        {"D", {Key::D}, 0, 1},
+        {"left and A count once", {Key::LeftArrow, Key::A}, 0, -1},
+        {"left and right cancel", {Key::LeftArrow, Key::D}, 0, 0},
+        {"stick half right", {}, 0.5f, 0.5f},
+        {"stick past the end", {}, 3.f, 1.f},
+        {"stick NaN is rest", {}, std::nanf(""), 0.f},
+        {"key and stick together", {Key::RightArrow}, 0.5f, 1.f},
+        {"key against stick", {Key::A}, 0.25f, -0.75f},
+        {"other keys do not steer", {Key::W, Key::UpArrow, Key::S}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Input& in = w.input();
+        for (Key k : c.held) in.KeyDown(k);
+        in.SetAxis(c.analog);
+        EXPECT_FLOAT_EQ(in.steerAxis(), c.expect) << c.name;
+        w.Frame(1.f / 60);  // held keys and the axis last past the frame
+        EXPECT_FLOAT_EQ(in.steerAxis(), c.expect) << c.name << " next frame";
+        for (Key k : c.held) in.KeyUp(k);
+        in.SetAxis(0);
+        EXPECT_EQ(in.steerAxis(), 0.f) << c.name << " released";
+    }
+}
+
+TEST(DragTranslator, SteersByTheAxisAtItsSpeedWhileEnabled) {
+    for (bool enabled : {true, false}) {
+        World w;
+        Node* head = w.CreateNode("head");
+        head->SetPosition({1, 0, 7});
+        auto* drag = head->AddComponent<DragTranslator>();
+        drag->axisSpeed = 6;
+        drag->SetEnabled(enabled);
+        w.input().KeyDown(Key::LeftArrow);
+        for (int i = 0; i < 30; ++i) w.Frame(1.f / 60);  // half a second
+        const float afterKey = head->position().x;
+        w.input().KeyUp(Key::LeftArrow);
+        w.input().SetAxis(0.5f);
+        for (int i = 0; i < 60; ++i) w.Frame(1.f / 60);  // a second at half speed
+        if (enabled) {
+            EXPECT_NEAR(afterKey, 1 - 3, 1e-4f);
+            EXPECT_NEAR(head->position().x, 1 - 3 + 3, 1e-4f);
+        } else {
+            EXPECT_EQ(head->position().x, 1);
+        }
+        EXPECT_EQ(head->position().z, 7);
+    }
 }

@@ -20,10 +20,12 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
+#include "engine/ui/text.hpp"
 #include "front/gl.hpp"
 #include "front/input_bridge.hpp"
 #include "front/renderer.hpp"
 #include "front/sdl_audio.hpp"
+#include "front/ui_renderer.hpp"
 #include "front/window_app.hpp"
 #include "quiet_options.hpp"
 
@@ -418,6 +420,41 @@ TEST_F(WindowTest, MeshOnAScreenCanvasShowsOverItsPanel) {
     mesh->SetEnabled(false);
     Grab();
     EXPECT_TRUE(Near(Centre(), {26, 179, 51}));
+}
+
+// Large text: screen text is drawn at the application's text scale, world text is not.
+TEST_F(WindowTest, ScreenTextGrowsWithThePlayersTextSize) {
+    Node* canvasNode = world.CreateNode("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* label = world.CreateNode("Label", canvasNode);
+    auto* rect = label->AddComponent<RectPosition>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    auto* text = label->AddComponent<Text>();
+    text->text = "HH";
+    text->fontSize = 120;
+    // Rows holding a bright pixel: the height of the letters.
+    auto inked = [&] {
+        Grab();
+        int rows = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (const Rgb p = At(x, y); p.r > 200 && p.g > 200 && p.b > 200) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const int normal = inked();
+    ASSERT_GT(normal, 20) << "the letters are drawn";
+    EXPECT_EQ(app->renderer().ui().textScale(), 1.f);
+    world.app().textScale = 1.25f;
+    const int large = inked();
+    EXPECT_EQ(app->renderer().ui().textScale(), 1.25f);
+    EXPECT_NEAR(static_cast<double>(large) / normal, 1.25, 0.08) << normal << " -> " << large;
+    world.app().textScale = 1.f;
+    EXPECT_EQ(inked(), normal) << "back to normal";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/app/application.hpp"
 #include "engine/core/world.hpp"
 #include "game/camera/dg_camera_shake.hpp"
 
@@ -130,4 +131,27 @@ TEST(CameraShake, ManagedExternallyLeavesTheCameraAlone) {
     EXPECT_EQ(s.cam->rotation(), turned);
     s.shake->ApplyShake();
     EXPECT_FLOAT_EQ(s.shake->currentMagnitude(), 1.5f * 0.93f);
+}
+
+TEST(CameraShake, ReducedMotionKeepsTheCameraStill) {
+    // Every strength, started while the option is on and running when it is switched on.
+    for (void (dg_cameraShake::*start)() :
+         {&dg_cameraShake::LittleShake, &dg_cameraShake::MediumShake, &dg_cameraShake::BigShake}) {
+        ShakeScene before;
+        before.world.app().reducedMotion = true;
+        (before.shake->*start)();
+        EXPECT_EQ(before.ShakenTicks(100), 0);
+
+        ShakeScene during;
+        (during.shake->*start)();
+        during.Tick();
+        during.world.app().reducedMotion = true;
+        EXPECT_EQ(during.ShakenTicks(100), 0);
+        EXPECT_TRUE(SameRotation(during.cam->rotation(), Quaternion::Euler(30.f, 0.f, 0.f)));
+
+        // Off again, shakes come back.
+        during.world.app().reducedMotion = false;
+        (during.shake->*start)();
+        EXPECT_GT(during.ShakenTicks(100), 0);
+    }
 }

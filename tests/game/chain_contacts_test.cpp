@@ -6,6 +6,7 @@
 
 #include "chain_fixture.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/app/application.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
@@ -370,4 +371,24 @@ TEST(Trading, CompleteLevelStartsOneFinishSequence) {
     s.Seconds(1.5f);
     EXPECT_EQ(s.Sounds(), std::vector<std::string>{"crowd"}) << "one empty-chain sequence";
     EXPECT_EQ(s.world.haptics().recording()->Count(engine::HapticKind::Success), 1);
+}
+
+TEST(Trading, TheCustomersFlashShowsOnlyWithoutReducedMotion) {
+    for (bool reduced : {false, true}) {
+        ChainScene s;
+        s.world.app().reducedMotion = reduced;
+        AddEndLine(s);
+        s.Chain({2, 5});
+        auto customer = AddCustomer(s, 40);
+        Node* flash = customer.finish->GetChild(3);
+        ASSERT_EQ(flash->name, "Flash");
+        s.snake->PassDonut(0, customer.target);
+        bool shown = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            s.world.Frame(0.02f);
+            shown = shown || flash->activeSelf();
+        }
+        EXPECT_EQ(shown, !reduced) << (reduced ? "reduced motion" : "normal");
+        EXPECT_FALSE(flash->activeSelf()) << "the flash goes out again";
+    }
 }

@@ -82,7 +82,8 @@ struct FlowScene {
         gm->priceScoreText = world.CreateNode("priceScoreText")->AddComponent<engine::Text>();
         gm->priceShieldText = world.CreateNode("priceShieldText")->AddComponent<engine::Text>();
         for (engine::Handle<engine::Image>* icon :
-             {&gm->hapticImage, &gm->soundImage, &gm->musicImage}) {
+             {&gm->hapticImage, &gm->soundImage, &gm->musicImage, &gm->fullscreenImage,
+              &gm->reducedMotionImage, &gm->largeTextImage}) {
             engine::Node* n = world.CreateNode("settingIcon");
             world.CreateNode("on", n);
             world.CreateNode("off", n);

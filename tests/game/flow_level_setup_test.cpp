@@ -2,11 +2,14 @@
 
 #include <set>
 
+#include "engine/app/application.hpp"
 #include "engine/audio/haptics.hpp"
 #include "engine/core/random.hpp"
+#include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "flow_fixture.hpp"
 #include "game/chain/snake_controller.hpp"
+#include "game/flow/player_options.hpp"
 #include "game/telemetry/saved_progress.hpp"
 #include "screens_fixture.hpp"
 
@@ -449,6 +452,70 @@ TEST(LevelSetUp, SavedSettingsComeBackWithTheirIcons) {
             EXPECT_EQ(icon->node().GetChild(1)->activeSelf(), !on);
         }
     }
+}
+
+// The player options: each key comes back into the application with its icon; a press of its
+// switch (or F11 for fullscreen, also with no settings panel in sight) flips, saves and applies it.
+TEST(PlayerOptions, SavedComeBackAndEachSwitchSavesAndApplies) {
+    auto fullscreen = [](engine::World& w) { return w.app().fullscreen; };
+    auto reduced = [](engine::World& w) { return w.app().reducedMotion; };
+    auto large = [](engine::World& w) {
+        return w.app().textScale == PlayerOptions::kLargeTextScale;
+    };
+    struct Option {
+        const char* key;
+        engine::Handle<engine::Image> GameManager::*icon;
+        void (GameManager::*toggle)();
+        bool (*applied)(engine::World&);
+    };
+    const Option options[] = {
+        {"Fullscreen", &GameManager::fullscreenImage, &GameManager::ToggleFullscreen, fullscreen},
+        {"ReducedMotion", &GameManager::reducedMotionImage, &GameManager::ToggleReducedMotion,
+         reduced},
+        {"LargeText", &GameManager::largeTextImage, &GameManager::ToggleLargeText, large},
+    };
+    auto iconOn = [](engine::Image* icon) {
+        EXPECT_NE(icon->node().GetChild(0)->activeSelf(), icon->node().GetChild(1)->activeSelf());
+        return icon->node().GetChild(0)->activeSelf();
+    };
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.key);
+        for (int saved : {0, 1, 7}) {  // 7 is no value of a switch: off
+            FlowScene s;
+            s.world.prefs().SetInt(o.key, saved);
+            s.Boot();
+            GameManager& gm = *s.gm;
+            EXPECT_EQ(o.applied(s.world), saved == 1) << saved;
+            EXPECT_EQ(iconOn((gm.*o.icon).get()), saved == 1) << saved;
+            for (const Option& other : options) {
+                if (&other == &o) continue;
+                EXPECT_FALSE(other.applied(s.world)) << other.key;
+            }
+        }
+        FlowScene s;
+        s.Boot();
+        GameManager& gm = *s.gm;
+        (gm.*o.toggle)();
+        EXPECT_EQ(s.world.prefs().GetInt(o.key, -1), 1);
+        EXPECT_TRUE(o.applied(s.world));
+        EXPECT_TRUE(iconOn((gm.*o.icon).get()));
+        (gm.*o.toggle)();
+        EXPECT_EQ(s.world.prefs().GetInt(o.key, -1), 0);
+        EXPECT_FALSE(o.applied(s.world));
+        EXPECT_FALSE(iconOn((gm.*o.icon).get()));
+    }
+    // F11 is the fullscreen switch wherever the game is; it does not wait for the panel.
+    FlowScene s;
+    s.Boot();
+    s.world.input().PressKey(engine::Key::F11);
+    s.world.Frame(0.02f);
+    EXPECT_TRUE(s.world.app().fullscreen);
+    EXPECT_EQ(s.world.prefs().GetInt("Fullscreen", -1), 1);
+    EXPECT_TRUE(iconOn(s.gm->fullscreenImage.get()));
+    s.world.input().PressKey(engine::Key::F11);
+    s.world.Frame(0.02f);
+    EXPECT_FALSE(s.world.app().fullscreen);
+    EXPECT_EQ(s.world.prefs().GetInt("Fullscreen", -1), 0);
 }
 
 TEST(LevelSetUp, TheRemoteCameraSwitchReachesTheFollowCameraAtEverySetUp) {
