@@ -17,21 +17,9 @@ using engine::When;
 using engine::WhenNot;
 namespace P = engine::AnimatedProperties;
 
-namespace {
-
-std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->length = length;
-    c->loop = loop;
-    return c;
-}
-
-}  // namespace
-
 std::shared_ptr<const AnimatorController> WinPointerController(float fromX, float toX,
                                                                float period) {
-    auto clip = Clip("Swing", period, true);
+    auto clip = AnimationClip::Make("Swing", period, true);
     const float half = period * 0.5f;
     clip->Key("", P::LocalPosition, 0.f, Vector3{fromX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, half, Vector3{toX, 0, 0}, engine::AxisX)
@@ -55,7 +43,7 @@ std::shared_ptr<const AnimatorController> WinPointerController(float fromX, floa
 }
 
 std::shared_ptr<const AnimatorController> SpinController() {
-    auto spin = Clip("Spin", 6.f, true);
+    auto spin = AnimationClip::Make("Spin", 6.f, true);
     spin->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 3.f, Vector3{0, 180, 0})
         .Key("", P::LocalEulerAngles, 6.f, Vector3{0, 360, 0});
@@ -66,7 +54,7 @@ std::shared_ptr<const AnimatorController> SpinController() {
 }
 
 std::shared_ptr<const AnimatorController> PulseController() {
-    auto pulse = Clip("Pulse", 0.9f, true);
+    auto pulse = AnimationClip::Make("Pulse", 0.9f, true);
     pulse->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.45f, Vector3{1.08f, 1.08f, 1})
         .Key("", P::LocalScale, 0.9f, Vector3{1, 1, 1});
@@ -77,19 +65,19 @@ std::shared_ptr<const AnimatorController> PulseController() {
 }
 
 std::shared_ptr<const AnimatorController> PrizeBoxController() {
-    auto wobble = Clip("Wobble", 1.2f, true);
+    auto wobble = AnimationClip::Make("Wobble", 1.2f, true);
     wobble->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.3f, Vector3{0, 0, 6})
         .Key("", P::LocalEulerAngles, 0.6f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.9f, Vector3{0, 0, -6})
         .Key("", P::LocalEulerAngles, 1.2f, Vector3{0, 0, 0});
-    auto open = Clip("Open", 0.3f, false);
+    auto open = AnimationClip::Make("Open", 0.3f, false);
     open->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.3f, Vector3{1.2f, 1.2f, 1})
         .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0})
         .Key("Lid", P::LocalPosition, 0.3f, Vector3{0, 230, 0});
-    auto closed = Clip("Closed", 0.1f, false);
+    auto closed = AnimationClip::Make("Closed", 0.1f, false);
     closed->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0});
     auto c = std::make_shared<AnimatorController>();
@@ -102,13 +90,13 @@ std::shared_ptr<const AnimatorController> PrizeBoxController() {
 }
 
 std::shared_ptr<const AnimatorController> TutorialHandController() {
-    auto atCash = Clip("AtCash", 0.8f, true);
+    auto atCash = AnimationClip::Make("AtCash", 0.8f, true);
     atCash->Key("HandCash", P::Active, 0.f, 1.f)
         .Key("HandClose", P::Active, 0.f, 0.f)
         .Key("HandCash", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("HandCash", P::LocalScale, 0.4f, Vector3{0.85f, 0.85f, 1})
         .Key("HandCash", P::LocalScale, 0.8f, Vector3{1, 1, 1});
-    auto atClose = Clip("AtClose", 0.8f, true);
+    auto atClose = AnimationClip::Make("AtClose", 0.8f, true);
     atClose->Key("HandCash", P::Active, 0.f, 0.f)
         .Key("HandClose", P::Active, 0.f, 1.f)
         .Key("HandClose", P::LocalScale, 0.f, Vector3{1, 1, 1})
