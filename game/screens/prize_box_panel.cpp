@@ -39,10 +39,6 @@ void Bind(const engine::Handle<engine::Button>& b, std::function<void()> f) {
 
 void PrizeBoxPanel::DeclareOperations(engine::Operations& ops) {
     ops.Call("StartOpeningReward", [this] { StartOpeningReward(); });
-    ops.Call("ClaimPrize", [this] { ClaimPrize(); });
-    ops.Call("WatchDoubleClaim", [this] { WatchDoubleClaim(); });
-    ops.Call("WatchGetNow", [this] { WatchGetNow(); });
-    ops.Call("CloseBox", [this] { CloseBox(); });
     ops.Routine("AnimateBox", [this] { return AnimateBox(); });
     ops.Routine("AnimateCash", [this] { return AnimateCash(false); });
 }
