@@ -150,10 +150,8 @@ engine::Routine SnakeController::Revive() {
     SetSteering(true);
     Node& head = node();
     head.SetPosition(head.position() + Vector3(0, 0, 4));
-    if (head.childCount() == 0 || !Contains(head.GetChild(0)->name, "Dounut_")) {
-        snakeDonutLayer = std::make_shared<DonutLayer>();
+    if (head.childCount() == 0 || !Contains(head.GetChild(0)->name, "Dounut_"))
         if (ChainHost* gm = GM()) gm->PlaceStartingDonut();
-    }
     co_await engine::WaitSeconds{1.f};
     GameConstants::IsPlayerMoving = true;
     SetVolume(&node(), true);
