@@ -1,6 +1,7 @@
 #pragma once
 // References the scene must set. A component that finds one missing logs an error naming its
-// node path and the reference, once per call site and component, and goes on without it:
+// node path and the reference, once per call site, reference and component, and goes on
+// without it:
 //     if (!engine::Required(target, *this, "target")) return;
 // Where a null reference is a normal state (optional, destroyed mid-routine) test it plainly.
 #include <source_location>

@@ -24,6 +24,20 @@ struct Follower : Behaviour<Follower> {
     }
 };
 
+// One helper checks several references: each missing one is reported on its own.
+bool Present(const NodeRef& ref, const Component& who, const char* what) {
+    return Required(ref, who, what);
+}
+
+struct Icons : Behaviour<Icons> {
+    NodeRef magnet;
+    NodeRef shield;
+    void Update() override {
+        Present(magnet, *this, "magnet");
+        Present(shield, *this, "shield");
+    }
+};
+
 int LinesWith(const Log::Capture& log, const std::string& fragment) {
     int n = 0;
     for (const std::string& l : log.lines())
@@ -69,4 +83,14 @@ TEST(RequiredReference, EachComponentAndEachWorldReportsItsOwn) {
     EXPECT_EQ(LinesWith(log, "A ("), 2);
     EXPECT_EQ(LinesWith(log, "B ("), 2);
     EXPECT_EQ(log.lines().size(), 4u);
+}
+
+TEST(RequiredReference, OneHelperReportsEachReferenceOnce) {
+    World w;
+    w.CreateNode("Icons")->AddComponent<Icons>();
+    Log::Capture log;
+    w.RunFrames(30);
+    EXPECT_EQ(LinesWith(log, "Icons ("), 2);
+    EXPECT_EQ(LinesWith(log, "missing magnet"), 1);
+    EXPECT_EQ(LinesWith(log, "missing shield"), 1);
 }
