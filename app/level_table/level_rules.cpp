@@ -45,7 +45,14 @@ Seconds RunSecondsFor(int levelNumber, bool bonus) {
     if (bonus) return {20, 60};
     if (levelNumber <= 1) return {15, 25};
     if (levelNumber <= 3) return {20, 60};
-    return {30, 60};
+    return {25, 45};
+}
+
+double MeanMoney(const std::vector<LevelRun>& runs) {
+    if (runs.empty()) return 0;
+    double sum = 0;
+    for (const LevelRun& r : runs) sum += r.moneyAtFinish;
+    return sum / static_cast<double>(runs.size());
 }
 
 std::string Design(const LevelPlan& level) {
@@ -141,21 +148,38 @@ std::vector<std::string> CheckDesign(const content::LevelCatalog& catalog, bool 
 }
 
 std::vector<std::string> CheckRuns(int levelNumber, bool bonus, const std::vector<LevelRun>& runs,
+                                   const std::vector<LevelRun>& straight,
                                    const std::vector<unsigned long long>& seeds) {
     std::vector<std::string> broken;
     const Seconds range = RunSecondsFor(levelNumber, bonus);
+    const bool mayLose = !bonus && levelNumber >= kFirstHardLevel;
+    size_t lost = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
         const LevelRun& r = runs[i];
         const std::string seed = "seed " + std::to_string(i < seeds.size() ? seeds[i] : 0);
         if (!r.finished()) {
-            broken.push_back(seed + ": the bot does not win (" + r.outcome + " after " +
-                             Fixed(r.runSeconds) + " s)");
+            ++lost;
+            if (!mayLose)
+                broken.push_back(seed + ": the bot does not win (" + r.outcome + " after " +
+                                 Fixed(r.runSeconds) + " s)");
             continue;
         }
         if (r.bestPrice <= 0) broken.push_back(seed + ": the chain is empty at the finish");
         if (r.runSeconds < range.min || r.runSeconds > range.max)
             broken.push_back(seed + ": the run lasts " + Fixed(r.runSeconds) + " s, not " +
                              Fixed(range.min, 0) + " to " + Fixed(range.max, 0) + " s");
+    }
+    if (mayLose && lost * 3 > runs.size())
+        broken.push_back("the bot loses " + std::to_string(lost) + " of " +
+                         std::to_string(runs.size()) + " runs, more than one in three");
+
+    if (!bonus && levelNumber >= 2 && !straight.empty() && !runs.empty()) {
+        const double mine = MeanMoney(straight), bots = MeanMoney(runs);
+        if (mine >= kStraightShareMax * bots)
+            broken.push_back("never steering earns " + Fixed(mine, 0) + ", " +
+                             Fixed(bots > 0 ? 100 * mine / bots : 100, 0) + " % of the bot's " +
+                             Fixed(bots, 0) + " (it must stay under " +
+                             Fixed(100 * kStraightShareMax, 0) + " %)");
     }
     return broken;
 }

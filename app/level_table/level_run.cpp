@@ -1,6 +1,7 @@
 #include "app/level_table/level_run.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/autoplay/bot.hpp"
 #include "app/sim/watch.hpp"
@@ -25,7 +26,9 @@ bool Shown(const engine::NodeRef& n) {
 
 }  // namespace
 
-LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, double maxSeconds) {
+LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, const std::string& steering,
+                   double maxSeconds) {
+    const std::unique_ptr<sim::Steering> steer = sim::MakeSteering(steering);
     engine::World world(engine::WorldConfig{.seed = seed});
     world.MakeCurrent();
     world.AttachPreferences(engine::Preferences::InMemory());
@@ -35,7 +38,6 @@ LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, double m
     content::RegisterScenes(world, std::move(options));
     world.scenes().LoadNow(content::kBootScene);
 
-    sim::BotSteering bot;
     sim::ChainWatch watch;
     LevelRun run;
     enum class Phase { WaitStart, Running, Finishing } phase = Phase::WaitStart;
@@ -51,10 +53,10 @@ LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, double m
             Shown(gm->ui_swipe)) {
             runStart = world.time();
             watch.Reset(world, *snake);
-            bot.StartRun(world);
+            steer->StartRun(world);
             phase = Phase::Running;
         } else if (phase == Phase::Running && gameplay) {
-            bot.Steer(world, *snake, world.time() - runStart);
+            steer->Steer(world, *snake, world.time() - runStart);
         }
 
         world.Frame(kFrame);
@@ -71,7 +73,7 @@ LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, double m
                     run.bestPrice = std::max(run.bestPrice, s.price);
             }
             if (snake->finishlineCrossed) {
-                bot.EndRun(world);
+                steer->EndRun(world);
                 phase = Phase::Finishing;
                 finishStart = world.time();
             } else if (Shown(gm->ui_levelFail)) {

@@ -1,7 +1,8 @@
 #pragma once
-// Plays one level with the simulator's bot, headless, the way sugarloop-sim plays a level file:
-// the game boots, the level is set up on its own in the gameplay scene, the bot starts and steers
-// the run, and the finish is followed until the win screen shows the money.
+// Plays one level headless, the way sugarloop-sim plays a level file: the game boots, the level
+// is set up on its own in the gameplay scene, the simulator's steering ("bot", "straight" or a
+// steering file) starts and steers the run, and the finish is followed until the win screen
+// shows the money.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@ struct LevelRun {
     bool finished() const { return outcome == "finish"; }
 };
 
-LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed, double maxSeconds = 120);
+LevelRun PlayLevel(const content::LevelPlan& level, std::uint64_t seed,
+                   const std::string& steering = "bot", double maxSeconds = 120);
 
 }  // namespace sugarloop::levels

@@ -1,7 +1,8 @@
-// sugarloop-levels: plays every built-in level with the simulator's bot for several seeds and
-// prints what each run did next to the level's design figures, as a Markdown table. With
-// --check it also checks the level rules and fails when one is broken; with --readme FILE it
-// checks (or, with --update, rewrites) the rows of FILE's table for the levels it played.
+// sugarloop-levels: plays every built-in level with the simulator's bot, and without steering at
+// all, for several seeds and prints what the runs did next to the level's design figures, as a
+// Markdown table. With --check it also checks the level rules and fails when one is broken; with
+// --readme FILE it checks (or, with --update, rewrites) the header and the rows of FILE's table
+// for the levels it played.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,16 @@ std::string Range(const std::vector<levels::LevelRun>& runs, F value, int decima
     }
     const std::string a = Fixed(lo, decimals), b = Fixed(hi, decimals);
     return a == b ? a : a + "–" + b;
+}
+
+// The mean money of the runs that never steer and its share of the bot's mean money.
+std::string NeverSteers(const std::vector<levels::LevelRun>& bot,
+                        const std::vector<levels::LevelRun>& straight) {
+    if (straight.empty()) return "";
+    const double mine = levels::MeanMoney(straight), bots = levels::MeanMoney(bot);
+    std::string cell = Fixed(mine, 0);
+    if (bots > 0) cell += " (" + Fixed(100 * mine / bots, 0) + " %)";
+    return cell;
 }
 
 struct Slot {
@@ -118,7 +129,8 @@ int main(int argc, char** argv) {
             table.seedsLine += "; a range is the lowest and the highest of the runs.";
             std::cout << table.seedsLine << "\n\n";
         }
-        std::cout << levels::kTableHeader << '\n';
+        table.header = levels::kTableHeader;
+        std::cout << table.header << '\n';
         int brokenCount = 0;
         for (const Slot& s : slots) {
             const auto& plan = (s.bonus ? cat.bonus : cat.regular)[static_cast<size_t>(s.index)];
@@ -127,9 +139,12 @@ int main(int argc, char** argv) {
             for (const auto& k : levels::Introduced(cat, s.bonus, s.index))
                 fresh += (fresh.empty() ? "" : ", ") + k;
 
-            std::vector<levels::LevelRun> runs;
+            std::vector<levels::LevelRun> runs, straight;
             if (!designsOnly)
-                for (unsigned long long seed : seeds) runs.push_back(levels::PlayLevel(plan, seed));
+                for (unsigned long long seed : seeds) {
+                    runs.push_back(levels::PlayLevel(plan, seed, "bot"));
+                    straight.push_back(levels::PlayLevel(plan, seed, "straight"));
+                }
             int won = 0;
             for (const auto& r : runs) won += r.finished();
 
@@ -143,6 +158,7 @@ int main(int argc, char** argv) {
                 << Range(runs, [](const R& r) { return r.stolen; }) << " | "
                 << Range(runs, [](const R& r) { return r.sold; }) << " | "
                 << Range(runs, [](const R& r) { return r.moneyAtFinish; }) << " | "
+                << NeverSteers(runs, straight) << " | "
                 << (runs.empty() ? "" : std::to_string(won) + "/" + std::to_string(runs.size()))
                 << " | " << Fixed(f.hazardsPer100, 2) << " | " << Fixed(f.narrowestGap, 1) << " | "
                 << f.topPrice << " | " << Fixed(f.difficulty, 2) << " |";
@@ -153,7 +169,7 @@ int main(int argc, char** argv) {
                 const int number = s.index + 1;
                 std::vector<std::string> broken = levels::CheckDesign(cat, s.bonus, s.index);
                 if (!designsOnly)
-                    for (auto& b : levels::CheckRuns(number, s.bonus, runs, seeds))
+                    for (auto& b : levels::CheckRuns(number, s.bonus, runs, straight, seeds))
                         broken.push_back(std::move(b));
                 for (const auto& b : broken) std::cerr << plan.name << ": " << b << '\n';
                 brokenCount += static_cast<int>(broken.size());

@@ -42,6 +42,13 @@ int FindSeeds(const std::vector<std::string>& lines) {
     return -1;
 }
 
+// The line of the table's header ("| # | …"), or -1; its rule is the line after it.
+int FindHeader(const std::vector<std::string>& lines) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind("| # |", 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
 std::string Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error(file + ": cannot be read");
@@ -65,6 +72,17 @@ std::vector<std::string> StaleLines(const std::string& text, const std::string& 
             stale.push_back(file + ":" + std::to_string(at + 1) + ": " +
                             lines[static_cast<size_t>(at)] + "\n  this run's: " + table.seedsLine);
     }
+    if (!table.header.empty()) {
+        const int at = FindHeader(lines);
+        const std::string mine =
+            at < 0 ? ""
+                   : lines[static_cast<size_t>(at)] + "\n" + lines[static_cast<size_t>(at) + 1];
+        if (at < 0)
+            stale.push_back(file + ": no table header \"| # | …\"; this run's: " + table.header);
+        else if (mine != table.header)
+            stale.push_back(file + ":" + std::to_string(at + 1) + ": " + mine +
+                            "\n  this run's: " + table.header);
+    }
     for (const std::string& row : table.rows) {
         const int at = Find(lines, RowKey(row));
         if (at < 0)
@@ -85,6 +103,14 @@ std::string WithTable(const std::string& text, const TableText& table) {
     if (!table.seedsLine.empty()) {
         if (const int at = FindSeeds(lines); at >= 0)
             lines[static_cast<size_t>(at)] = table.seedsLine;
+    }
+    if (!table.header.empty()) {
+        if (const int at = FindHeader(lines); at >= 0) {
+            const std::vector<std::string> header = Lines(table.header);
+            lines.erase(lines.begin() + at, lines.begin() + at + 2);
+            lines.insert(lines.begin() + at, header.begin(), header.end());
+            last += static_cast<int>(header.size()) - 2;
+        }
     }
     for (const std::string& row : table.rows) {
         if (const int at = Find(lines, RowKey(row)); at >= 0) {

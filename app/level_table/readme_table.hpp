@@ -8,12 +8,14 @@
 namespace sugarloop::levels {
 
 inline constexpr const char* kTableHeader =
-    "| # | Level | New | Run s | Donuts | Cut | Stolen | Sold | Money | Won | Hazards /100 | Gap "
-    "| Top price | Difficulty |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|";
+    "| # | Level | New | Run s | Donuts | Cut | Stolen | Sold | Money | Never steers | Won "
+    "| Hazards /100 | Gap | Top price | Difficulty |\n"
+    "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|";
 
 struct TableText {
     std::string seedsLine;          // "Bot runs with seeds …"; empty without runs
     std::vector<std::string> rows;  // the rows played
+    std::string header;             // the header and its rule, two lines; empty: not compared
 };
 
 // The lines of `text` that differ from the table, as "FILE: …" messages (a row missing from the

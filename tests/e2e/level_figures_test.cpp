@@ -196,17 +196,76 @@ TEST(LevelRules, RunRulesAskForAWinInTheRightTime) {
     won.outcome = "finish";
     won.runSeconds = 40;
     won.bestPrice = 9;
-    levels::LevelRun lost = won, short_ = won, empty = won;
+    won.moneyAtFinish = 1000;
+    levels::LevelRun lost = won, short_ = won, long_ = won, empty = won;
     lost.outcome = "obstacle";
+    lost.moneyAtFinish = 0;
     short_.runSeconds = 22;
+    long_.runSeconds = 46;
     empty.bestPrice = 0;
-    const std::vector<unsigned long long> seeds = {7, 8};
-    EXPECT_TRUE(levels::CheckRuns(4, false, {won, won}, seeds).empty());
+    const std::vector<unsigned long long> seeds = {7, 8, 9};
+    EXPECT_TRUE(levels::CheckRuns(4, false, {won, won}, {}, seeds).empty());
+    EXPECT_TRUE(Mentions(levels::CheckRuns(4, false, {won, lost}, {}, seeds),
+                         "seed 8: the bot does not win"));
     EXPECT_TRUE(
-        Mentions(levels::CheckRuns(4, false, {won, lost}, seeds), "seed 8: the bot does not win"));
+        Mentions(levels::CheckRuns(4, false, {short_}, {}, seeds), "lasts 22.0 s, not 25 to 45"));
     EXPECT_TRUE(
-        Mentions(levels::CheckRuns(4, false, {short_}, seeds), "lasts 22.0 s, not 30 to 60"));
-    EXPECT_TRUE(levels::CheckRuns(3, false, {short_}, seeds).empty());
-    EXPECT_TRUE(Mentions(levels::CheckRuns(1, false, {won}, seeds), "not 15 to 25"));
-    EXPECT_TRUE(Mentions(levels::CheckRuns(9, false, {empty}, seeds), "empty at the finish"));
+        Mentions(levels::CheckRuns(12, false, {long_}, {}, seeds), "lasts 46.0 s, not 25 to 45"));
+    EXPECT_TRUE(levels::CheckRuns(3, false, {short_}, {}, seeds).empty());
+    EXPECT_TRUE(Mentions(levels::CheckRuns(1, false, {won}, {}, seeds), "not 15 to 25"));
+    EXPECT_TRUE(Mentions(levels::CheckRuns(9, false, {empty}, {}, seeds), "empty at the finish"));
+
+    // A hard level may be lost now and then, not more than once in three runs; a teaching level
+    // or a bonus level never.
+    EXPECT_TRUE(
+        levels::CheckRuns(levels::kFirstHardLevel, false, {won, lost, won}, {}, seeds).empty());
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(levels::kFirstHardLevel, false, {lost, lost, won}, {}, seeds),
+                 "the bot loses 2 of 3 runs, more than one in three"));
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(levels::kFirstHardLevel - 1, false, {won, lost, won}, {}, seeds),
+                 "seed 8: the bot does not win"));
+    EXPECT_TRUE(Mentions(levels::CheckRuns(20, true, {won, lost, won}, {}, seeds),
+                         "seed 8: the bot does not win"));
+}
+
+TEST(LevelRules, NeverSteeringMustEarnClearlyLessThanTheBot) {
+    const auto runs = [](std::vector<int> money) {
+        std::vector<levels::LevelRun> out;
+        for (int m : money) {
+            levels::LevelRun r;
+            r.outcome = m > 0 ? "finish" : "obstacle";
+            r.runSeconds = 30;
+            r.bestPrice = 6;
+            r.moneyAtFinish = m;
+            out.push_back(r);
+        }
+        return out;
+    };
+    const std::vector<unsigned long long> seeds = {1, 2};
+    EXPECT_DOUBLE_EQ(levels::MeanMoney(runs({1000, 0})), 500);
+    EXPECT_DOUBLE_EQ(levels::MeanMoney({}), 0);
+    const struct {
+        int level;
+        bool bonus;
+        std::vector<int> bot, straight;
+        bool broken;
+    } cases[] = {
+        {5, false, {1000, 1000}, {899, 899}, false},
+        {5, false, {1000, 1000}, {900, 900}, true},     // 90 % is too much
+        {5, false, {1000, 1000}, {1000, 800}, true},    // the mean counts, not the best run
+        {5, false, {1000, 1000}, {1200, 0}, false},     // one crash costs the mean half
+        {12, false, {2000, 0}, {950, 950}, true},       // a lost bot run lowers the bar
+        {1, false, {1000, 1000}, {1000, 1000}, false},  // the first level teaches: no steering
+        {5, true, {1000, 1000}, {1000, 1000}, false},   // a bonus level is a treat
+    };
+    for (const auto& c : cases) {
+        const auto broken =
+            levels::CheckRuns(c.level, c.bonus, runs(c.bot), runs(c.straight), seeds);
+        EXPECT_EQ(Mentions(broken, "never steering earns"), c.broken)
+            << c.level << " " << c.straight[0] << "/" << c.straight[1];
+    }
+    EXPECT_TRUE(
+        Mentions(levels::CheckRuns(5, false, runs({1000, 1000}), runs({950, 950}), seeds),
+                 "never steering earns 950, 95 % of the bot's 1000 (it must stay under 90 %)"));
 }
