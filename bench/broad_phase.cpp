@@ -28,26 +28,7 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that once they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -224,7 +205,7 @@ void Detection(benchmark::State& state) {
         return;
     }
 
-    const uint64_t before = g_allocations.load();
+    alloc_counter::Counting counting;
     if (method == kBox2d) {
         for (auto _ : state) {
             track.Move();
@@ -241,7 +222,7 @@ void Detection(benchmark::State& state) {
             physics.Step(kStep);
         }
     }
-    const uint64_t allocations = g_allocations.load() - before;
+    const uint64_t allocations = counting.Stop();
     const double iterations = static_cast<double>(state.iterations());
     state.counters["allocs/tick"] = static_cast<double>(allocations) / iterations;
     state.counters["pairs"] = static_cast<double>(everyPair.size());

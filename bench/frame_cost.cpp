@@ -11,26 +11,7 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that once they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -85,10 +66,10 @@ void AddGroups(World& w, int nodes, bool active) {
 
 void Measure(benchmark::State& state, World& w, int activeNodes) {
     w.RunFrames(120, kFrame);  // starts done, buffers grown
-    const uint64_t before = g_allocations.load();
+    alloc_counter::Counting counting;
     for (auto _ : state) w.Frame(kFrame);
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(counting.Stop()) / frames;
     // Seconds per active node and frame (shown with an SI prefix).
     state.counters["per active node"] = benchmark::Counter(
         activeNodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -16,26 +16,7 @@
 #include "engine/physics/box_volume.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that once they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -106,9 +87,9 @@ void PhysicsTick(benchmark::State& state) {
         return;
     }
     uint64_t touching = 0;
-    const uint64_t before = g_allocations.load();
+    alloc_counter::Counting counting;
     for (auto _ : state) track.Tick();
-    const uint64_t allocations = g_allocations.load() - before;
+    const uint64_t allocations = counting.Stop();
     track.world.physics().TouchingPairs(pairs);
     touching = pairs.size();
 

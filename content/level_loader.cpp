@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "content/templates.hpp"
+#include "engine/core/number_chars.hpp"
 
 namespace sugarloop::content {
 
@@ -92,7 +93,7 @@ std::string Num(T v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ShortestChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

@@ -35,7 +35,7 @@ struct Painter {
                    {b.x, b.y + b.h, 0}, c);
     }
     // A line of text centred on (cx, cy), `size` in design pixels.
-    void Label(const std::string& s, float cx, float cy, float size, Color c, bool bold = true) {
+    void Label(std::string_view s, float cx, float cy, float size, Color c, bool bold = true) {
         int px = std::max(6, static_cast<int>(std::lround(size * scale)));
         const TextBlock& block = text.Block(s, px, bold, 0, false);
         if (block.lines.empty() || !block.lines[0].region.valid()) return;
@@ -96,12 +96,14 @@ void AdOverlay::Draw(Batch& batch, TextCache& text, const ViewRect& view,
     if (state.banner && !state.fullScreen) {
         Box b = BannerBox(w, h);
         p.Rect(b, state.banner->background);
-        p.Label(state.banner->network.empty() ? "AD" : "AD · " + state.banner->network,
-                b.x + b.w * 0.5f, b.y + b.h * 0.5f, 22, ink);
+        line_.assign("AD");
+        if (!state.banner->network.empty()) line_.append(" · ").append(state.banner->network);
+        p.Label(line_, b.x + b.w * 0.5f, b.y + b.h * 0.5f, 22, ink);
     }
     if (const auto& f = state.fullScreen) {
         p.Rect(screen_, {0.08f, 0.06f, 0.12f, 0.97f});
-        p.Label(f->kind + " ADVERT", w * 0.5f, h * 0.78f, 34, white);
+        line_.assign(f->kind).append(" ADVERT");
+        p.Label(line_, w * 0.5f, h * 0.78f, 34, white);
         p.Label(f->network, w * 0.5f, h * 0.70f, 26, {0.8f, 0.8f, 0.9f, 1}, false);
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%d", static_cast<int>(std::ceil(f->secondsLeft)));

@@ -2,9 +2,12 @@
 // Adverts as the player sees them: a full-screen interstitial, rewarded or app-open advert over
 // the game with a countdown, a progress bar and a close button; the banner along the bottom of
 // the view; the MREC box in its centre. The front-end only draws what it is given (AdOverlayState)
-// and tells where a press landed; the application knows the ad network behind it.
+// and tells where a press landed; the application knows the ad network behind it. The state
+// refers to the network's own texts (it is made and drawn within a frame), so that a frame with
+// adverts on screen copies none.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.hpp"
 #include "front/view_rect.hpp"
@@ -16,8 +19,8 @@ class TextCache;
 
 struct AdOverlayState {
     struct FullScreen {
-        std::string kind;     // "INTERSTITIAL", "REWARDED", "APP OPEN"
-        std::string network;  // who serves it
+        std::string_view kind;     // "INTERSTITIAL", "REWARDED", "APP OPEN"
+        std::string_view network;  // who serves it
         double secondsLeft = 0;
         double progress = 0;  // 0 … 1 of its duration
         // A rewarded advert closed before its end pays nothing; the button says so.
@@ -25,7 +28,7 @@ struct AdOverlayState {
     };
     struct View {
         engine::Color background{1, 1, 1, 1};
-        std::string network;  // empty while nothing has loaded
+        std::string_view network;  // empty while nothing has loaded
     };
     std::optional<FullScreen> fullScreen;
     std::optional<View> banner, mrec;
@@ -55,6 +58,7 @@ class AdOverlay {
   private:
     bool fullScreen_ = false;
     Box close_, screen_;
+    std::string line_;  // a label made of parts, kept for its buffer
 };
 
 }  // namespace front

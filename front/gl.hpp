@@ -1,7 +1,12 @@
 #pragma once
-// The OpenGL 3.3 core functions the front-end uses, loaded through SDL once a context exists.
+// The OpenGL ES 3.0 subset the front-end uses (desktop OpenGL 3.3 core natively, WebGL 2 in the
+// browser), loaded through SDL once a context exists.
 // Called as gl::Clear(...), gl::DrawArrays(...).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2
+#else
 #include <GL/glcorearb.h>
+#endif
 
 namespace front::gl {
 

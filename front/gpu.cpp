@@ -24,7 +24,8 @@ GLuint Compile(GLenum kind, const char* src) {
     return s;
 }
 
-const char* kBatchVs = R"(#version 330 core
+const char* kBatchVs = R"(#version 300 es
+precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
@@ -40,7 +41,8 @@ void main() {
     vPage = int(aPage + 0.5);
 })";
 
-const char* kBatchFs = R"(#version 330 core
+const char* kBatchFs = R"(#version 300 es
+precision highp float;
 in vec4 vColor;
 in vec2 vUv;
 flat in int vPage;

@@ -19,7 +19,8 @@ using engine::Vector3;
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+const char* kMeshVs = R"(#version 300 es
+precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -48,7 +49,8 @@ void main() {
 // Soft light: ambient plus a wrapped diffuse term, so a lit pixel is the material colour scaled
 // by a factor from the ambient (facing away) to 1 (facing the light), which keeps colours true.
 // Patterns: 1 the track's candy bands, 2 the kerbs' and awnings' stripes, 3 a thief's jumper.
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vWorld;

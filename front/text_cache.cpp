@@ -15,6 +15,7 @@ constexpr int kAtlasSize = 2048;
 }
 
 TextCache::TextCache() {
+    spare_.reserve(kSpareBlocks);
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         engine::Log::Error("SDL_ttf: {}", TTF_GetError());
         return;
@@ -110,13 +111,36 @@ const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int 
     px = std::clamp(px, 4, 400);
     auto it = blocks_.find(KeyView{text, px, wrap, bold, outlined});
     if (it == blocks_.end()) {
-        TextBlock b;
+        // A block dropped earlier lends its entry, its key's and its lines' buffers: a text that
+        // changes every frame (a counter) allocates nothing once the cache has warmed up.
+        Blocks::node_type entry;
+        if (!spare_.empty()) {
+            entry = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            Blocks one;
+            one.emplace(Key{}, TextBlock{});
+            entry = one.extract(one.begin());
+            // Room for most labels, so that a reused entry seldom has to grow its key.
+            entry.key().text.reserve(kKeyRoom);
+        }
+        Key& key = entry.key();
+        key.text.assign(text);
+        key.px = px;
+        key.wrap = wrap;
+        key.bold = bold;
+        key.outlined = outlined;
+        TextBlock& b = entry.mapped();
+        b.lines.clear();
         b.outline = outlined ? std::max(1, px / 12) : 0;
         b.lineHeight = LineHeight(px, bold);
-        auto lines = WrapText(StripTags(text), wrap,
-                              [&](std::string_view s) { return Measure(s, px, bold); });
-        for (const std::string& l : lines) b.lines.push_back(Rasterise(l, px, bold, b.outline));
-        it = blocks_.emplace(Key{std::string(text), px, wrap, bold, outlined}, std::move(b)).first;
+        StripTagsInto(text, stripped_);
+        const size_t n = WrapTextInto(
+            stripped_, wrap, [this, px, bold](std::string_view s) { return Measure(s, px, bold); },
+            wrapped_, candidate_);
+        for (size_t i = 0; i < n; ++i)
+            b.lines.push_back(Rasterise(wrapped_[i], px, bold, b.outline));
+        it = blocks_.insert(std::move(entry)).position;
     }
     it->second.lastUsed = frame_;
     return it->second;
@@ -125,9 +149,9 @@ const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int 
 int TextCache::Measure(std::string_view text, int px, bool bold) {
     TTF_Font* f = ok_ ? Font(px, bold) : nullptr;
     if (!f || text.empty()) return 0;
-    std::string s(text);
+    measured_.assign(text);
     int w = 0, h = 0;
-    TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    TTF_SizeUTF8(f, measured_.c_str(), &w, &h);
     return w;
 }
 
@@ -142,53 +166,81 @@ void TextCache::EndFrame() {
         // Start the atlas afresh; what is still shown is rasterised again on the next frame.
         atlasFull_ = false;
         atlas_.Clear();
-        blocks_.clear();
+        while (!blocks_.empty()) Drop(blocks_.begin());
         return;
     }
     if (frame_ % 60 != 0) return;
     for (auto it = blocks_.begin(); it != blocks_.end();) {
         if (frame_ - it->second.lastUsed > 120)
-            it = blocks_.erase(it);
+            it = Drop(it);
         else
             ++it;
     }
 }
 
-std::vector<std::string> WrapText(std::string_view text, int maxWidth,
-                                  const std::function<int(std::string_view)>& measure) {
-    std::vector<std::string> out;
+TextCache::Blocks::iterator TextCache::Drop(Blocks::iterator it) {
+    auto next = std::next(it);
+    auto entry = blocks_.extract(it);
+    if (spare_.size() < kSpareBlocks) spare_.push_back(std::move(entry));
+    return next;
+}
+
+size_t WrapTextInto(std::string_view text, int maxWidth,
+                    const std::function<int(std::string_view)>& measure,
+                    std::vector<std::string>& out, std::string& candidate) {
+    size_t n = 0;
+    auto next = [&]() -> size_t {
+        if (n == out.size()) out.emplace_back();
+        out[n].clear();
+        return n++;
+    };
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
         std::string_view para =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        std::string line;
+        size_t line = next();
         size_t i = 0;
         while (i < para.size()) {
             size_t sp = para.find(' ', i);
             std::string_view word =
                 para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
-            std::string candidate =
-                line.empty() ? std::string(word) : line + " " + std::string(word);
-            if (!line.empty() && maxWidth > 0 && measure(candidate) > maxWidth) {
-                out.push_back(line);
-                line = std::string(word);
+            if (out[line].empty()) {
+                out[line].assign(word);
             } else {
-                line = std::move(candidate);
+                candidate.assign(out[line]).append(" ").append(word);
+                if (maxWidth > 0 && measure(candidate) > maxWidth) {
+                    line = next();
+                    out[line].assign(word);
+                } else {
+                    out[line].swap(candidate);
+                }
             }
             if (sp == std::string_view::npos) break;
             i = sp + 1;
         }
-        out.push_back(line);
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
+    return n;
+}
+
+std::vector<std::string> WrapText(std::string_view text, int maxWidth,
+                                  const std::function<int(std::string_view)>& measure) {
+    std::vector<std::string> out;
+    std::string candidate;
+    out.resize(WrapTextInto(text, maxWidth, measure, out, candidate));
     return out;
 }
 
 std::string StripTags(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    StripTagsInto(text, out);
+    return out;
+}
+
+void StripTagsInto(std::string_view text, std::string& out) {
+    out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '<') {
             size_t close = text.find('>', i);
@@ -204,7 +256,6 @@ std::string StripTags(std::string_view text) {
         }
         out.push_back(text[i]);
     }
-    return out;
 }
 
 }  // namespace front

@@ -73,13 +73,21 @@ class TextCache {
                    std::tie(b.px, b.wrap, b.bold, b.outlined, b.text);
         }
     };
+    using Blocks = std::map<Key, TextBlock, Less>;
+    static constexpr size_t kSpareBlocks = 256;
+    static constexpr size_t kKeyRoom = 64;
+    Blocks::iterator Drop(Blocks::iterator it);
     TTF_Font* Font(int pixelSize, bool bold, int outline = 0);
     TextLine Rasterise(const std::string& line, int px, bool bold, int outline);
 
     bool ok_ = false, atlasFull_ = false;
     uint64_t frame_ = 0, rasterised_ = 0;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
-    std::map<Key, TextBlock, Less> blocks_;
+    Blocks blocks_;
+    std::vector<Blocks::node_type> spare_;  // dropped blocks, to be filled again
+    // Buffers of the layout of a new block.
+    std::string stripped_, candidate_, measured_;
+    std::vector<std::string> wrapped_;
     TextureAtlas atlas_;
     TextBlock none_;
     std::vector<uint8_t> scratch_;
@@ -88,7 +96,13 @@ class TextCache {
 // Splits text into lines that fit `maxWidth` pixels (breaking at spaces, and at newlines).
 std::vector<std::string> WrapText(std::string_view text, int maxWidth,
                                   const std::function<int(std::string_view)>& measure);
+// The same into `out`, whose strings (and `candidate`, a buffer) keep their capacity; returns the
+// number of lines, the first ones of `out` (those after them are left as they were).
+size_t WrapTextInto(std::string_view text, int maxWidth,
+                    const std::function<int(std::string_view)>& measure,
+                    std::vector<std::string>& out, std::string& candidate);
 // Drops markup tags such as <b> or <color=#fff> and keeps the words.
 std::string StripTags(std::string_view text);
+void StripTagsInto(std::string_view text, std::string& out);
 
 }  // namespace front

@@ -13,6 +13,7 @@
 #include "engine/input/input.hpp"
 #include "engine/prefs/preferences.hpp"
 #include "front/input_bridge.hpp"
+#include "front/main_loop.hpp"
 #include "front/renderer.hpp"
 #include "front/scene_probe.hpp"
 #include "front/screenshot.hpp"
@@ -20,6 +21,12 @@
 #include "front/ui_renderer.hpp"
 
 namespace front {
+
+namespace {
+double Seconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+}  // namespace
 
 WindowApp::WindowApp(engine::World& world, RunOptions options)
     : world_(world), options_(std::move(options)) {
@@ -42,6 +49,7 @@ WindowApp::~WindowApp() {
 }
 
 void WindowApp::Render() {
+    if (!drawing_) return;
     ViewRect view = window_->view();
     renderer_->ui().SetPressed(input_->pressedButton());
     renderer_->DrawFrame(world_, view, window_->drawableWidth(), window_->drawableHeight());
@@ -87,22 +95,28 @@ bool WindowApp::Step() {
     ViewRect view = window_->view();
     world_.input().SetScreenSize({static_cast<float>(view.w), static_cast<float>(view.h)});
 
-    if (options_.reload) options_.reload(world_);
-    if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());
-    if (options_.beforeFrame) options_.beforeFrame(*this);
-    world_.Frame(static_cast<float>(options_.frameSeconds));
-    ++frames_;
-    window_->Swap();
-
-    auto done = std::chrono::steady_clock::now();
-    stats_.Add(std::chrono::duration<double, std::milli>(done - start).count());
-    if (options_.paceToWallClock) {
-        auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(options_.frameSeconds));
-        // After a stall, start afresh instead of rushing to catch up.
-        if (nextFrame_ < done - 4 * step) nextFrame_ = done;
-        nextFrame_ += step;
-        std::this_thread::sleep_until(nextFrame_);
+    // Played in real time, as many fixed frames as the real time since the last pass holds;
+    // a scripted run plays one frame a pass, as fast as they are drawn.
+    const int due = options_.paceToWallClock ? clock_.FramesDue(Seconds(start)) : 1;
+    for (int i = 0; i < due; ++i) {
+        if (options_.reload) options_.reload(world_);
+        if (options_.autoplay) options_.autoplay(world_, *input_, simulatedSeconds());
+        if (options_.beforeFrame) options_.beforeFrame(*this);
+        // Only the last frame of a pass reaches the screen.
+        drawing_ = i + 1 == due;
+        world_.Frame(static_cast<float>(options_.frameSeconds));
+        ++frames_;
+        if (world_.app().quitRequested()) break;
+    }
+    if (due > 0) {
+        window_->Swap();
+        auto done = std::chrono::steady_clock::now();
+        stats_.Add(std::chrono::duration<double, std::milli>(done - start).count());
+    }
+    // Natively nothing else holds the pace when vsync does not; the browser paces its passes.
+    if (options_.paceToWallClock && !LoopIsPacedByPlatform()) {
+        const double wait = clock_.SecondsUntilNext(Seconds(std::chrono::steady_clock::now()));
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
     if (world_.app().quitRequested()) return false;
     if (options_.quitAfter && simulatedSeconds() + 1e-9 >= *options_.quitAfter) return false;
@@ -114,8 +128,10 @@ void WindowApp::SetMuted(bool muted) {
 }
 
 int WindowApp::Run() {
-    while (Step()) {
-    }
+    return RunMainLoop([this] { return Step(); }, [this] { return Finish(); });
+}
+
+int WindowApp::Finish() {
     if (options_.printStats) {
         std::printf("%s\n", stats_.Summary().c_str());
         std::fflush(stdout);

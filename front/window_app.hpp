@@ -1,12 +1,14 @@
 #pragma once
-// The window's main loop around a world: events in, one frame of simulated time (1/60 s,
-// whatever the wall clock says), drawing, screenshots, sound, and the run's exit conditions.
+// The window's main loop around a world: events in, fixed frames of simulated time (1/60 s) as
+// real time passes (or one a pass for a scripted run), drawing, screenshots, sound, and the
+// run's exit conditions.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "front/frame_clock.hpp"
 #include "front/frame_stats.hpp"
 #include "front/framing.hpp"
 #include "front/saving_notice.hpp"
@@ -38,8 +40,9 @@ struct RunOptions {
     bool sound = true;
     double frameSeconds = 1.0 / 60.0;
     ViewFraming framing;  // how the main camera is framed (front/framing.hpp)
-    // Keeps frames at least frameSeconds of wall time apart (for play where vsync does not
-    // hold the pace); scripted runs go as fast as the machine draws.
+    // Game time follows real time: each pass runs the frames the real time since the last one
+    // holds (front/frame_clock.hpp), whatever the display's rate. Off, each pass runs one frame
+    // as fast as the machine draws (scripted runs).
     bool paceToWallClock = true;
     // The application's own layer over the game (adverts): run before every frame, sees every
     // window event first (true keeps it from the game) and draws over the finished frame.
@@ -55,6 +58,7 @@ class WindowApp {
     ~WindowApp();
 
     // Runs until the window closes, the game quits or the time is up; returns the exit status.
+    // In the browser the page's frames drive the loop and Run never returns (front/main_loop.hpp).
     int Run();
     // One pass of the loop; false once the run is over.
     bool Step();
@@ -73,6 +77,7 @@ class WindowApp {
 
   private:
     void Render();
+    int Finish();
     void Screenshot(const std::string& file, bool describe);
 
     engine::World& world_;
@@ -84,7 +89,8 @@ class WindowApp {
     FrameStats stats_;
     SavingNotice savingNotice_;
     uint64_t frames_ = 0;
-    std::chrono::steady_clock::time_point nextFrame_{};
+    FrameClock clock_{options_.frameSeconds};
+    bool drawing_ = true;  // whether the frame being run is drawn
     bool screenshotTaken_ = false, screenshotFailed_ = false, userScreenshot_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/number_chars.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/physics/box_volume.hpp"
@@ -96,7 +97,7 @@ std::unique_ptr<ScriptSteering> ScriptSteering::FromFile(const std::string& path
         auto number_at = [&](size_t from, auto& value) -> const char* {
             const char* p = line.data() + from;
             if (p != last && *p == '+' && p + 1 != last && p[1] != '-') ++p;
-            auto [after, err] = std::from_chars(p, last, value);
+            auto [after, err] = engine::ParseChars(p, last, value);
             return err == std::errc() ? after : nullptr;
         };
         double t = 0;

@@ -24,8 +24,10 @@ MemoryUse CurrentMemoryUse() {
     }
 #if SL_ASAN
     m.heapBytes = __sanitizer_get_current_allocated_bytes();
-#else
+#elif defined(__GLIBC__)
     m.heapBytes = mallinfo2().uordblks;
+#else
+    m.heapBytes = static_cast<size_t>(mallinfo().uordblks);
 #endif
     return m;
 }

@@ -113,6 +113,12 @@ class IdleSteering : public Steering {
 
 enum class Phase { WaitStart, Running, FailPanel, Reviving, Finishing, AfterWin, Retry, Done };
 
+const char* PhaseName(Phase p) {
+    constexpr const char* kNames[] = {"waiting",   "running",   "fail panel", "reviving",
+                                      "finishing", "after win", "retry",      "done"};
+    return kNames[static_cast<int>(p)];
+}
+
 std::shared_ptr<engine::ManualWallClock> StartClock(World& world, const SessionOptions& o) {
     auto clock = std::make_shared<engine::ManualWallClock>(o.clockStart);
     world.app().SetWallClock(clock);
@@ -213,8 +219,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     // With a script the session lasts until its last line, whatever the level count.
     while (phase != Phase::Done || (scriptPlayer && world.unscaledTime() < scriptEnd)) {
+        if (o.beforeFrame) o.beforeFrame(world, PhaseName(phase));
         // A full-screen advert covers the game: no press reaches a button under it.
-        const bool covered = services->adNetwork().showing().has_value();
+        const bool covered = services->adNetwork().onScreen() != nullptr;
         // The script's lines first: what it does this frame wins over the bot.
         const bool go = (!scriptPlayer || scriptPlayer->BeforeFrame(world, covered)) &&
                         !(o.quitAfter && world.unscaledTime() >= *o.quitAfter);

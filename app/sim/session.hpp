@@ -3,6 +3,7 @@
 // level cycle with a steering, answers the screens, and prints the JSON summaries.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "app/autoplay/screen_player.hpp"
 #include "engine/app/wall_clock.hpp"
+
+namespace engine {
+class World;
+}
 
 namespace sim {
 
@@ -62,6 +67,10 @@ struct SessionOptions {
     double servicesAfter = 0.5;
     // Buttons the player presses ("NAME" or "NAME@SECONDS", see taps.hpp).
     std::vector<std::string> taps;
+    // Called before every turn of the session's loop (what the player does, the frame, what the
+    // player sees after it), with the phase of the run: for the benches and tests that count
+    // what a frame costs.
+    std::function<void(engine::World&, const char* phase)> beforeFrame;
 };
 
 // Returns the process exit code.

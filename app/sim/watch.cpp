@@ -114,26 +114,36 @@ void FinishWatch::Start(const sugarloop::SnakeController& head) {
     }
 }
 
-std::vector<std::string> FinishWatch::blocks(const sugarloop::SnakeController& head) const {
-    std::vector<std::string> out;
-    if (!head.blockLayout) return out;
+namespace {
+// Calls `f` with the label of every block stacked at the finish, in order.
+template <class F>
+void ForEachBlock(const sugarloop::SnakeController& head, F f) {
+    if (!head.blockLayout) return;
     for (Node* block : head.blockLayout->children()) {
         if (block->pendingDestroy() || block->childCount() == 0) continue;
-        if (auto* t = block->GetChild(0)->GetComponent<engine::WorldText>()) out.push_back(t->text);
+        if (auto* t = block->GetChild(0)->GetComponent<engine::WorldText>()) f(t->text);
     }
+}
+}  // namespace
+
+std::vector<std::string> FinishWatch::blocks(const sugarloop::SnakeController& head) const {
+    std::vector<std::string> out;
+    ForEachBlock(head, [&](const std::string& text) { out.push_back(text); });
     return out;
 }
 
+// Every frame of the finish: reads the blocks in place, without copying their labels.
 void FinishWatch::Observe(const sugarloop::SnakeController& head) {
-    const std::vector<std::string> made = blocks(head);
-    while (scored_.size() < made.size()) {
-        const size_t k = scored_.size();
+    size_t k = 0;
+    ForEachBlock(head, [&](const std::string& text) {
+        if (k++ < scored_.size()) return;
         int price = 0;
-        if (k < order_.size())
-            if (Node* n = order_[k].get())
+        const size_t i = scored_.size();
+        if (i < order_.size())
+            if (Node* n = order_[i].get())
                 if (auto* body = n->GetComponent<sugarloop::SnakeBody>()) price = body->m_price;
-        scored_.emplace_back(price, std::atoi(made[k].c_str()));
-    }
+        scored_.emplace_back(price, std::atoi(text.c_str()));
+    });
 }
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {

@@ -37,7 +37,7 @@ front::AdOverlayState::View ViewOf(const sdk::ads::ViewState& v) {
 
 void AdPresenter::BeforeFrame(front::WindowApp& app) {
     services_.Pump();
-    const bool showing = services_.adNetwork().showing().has_value();
+    const bool showing = services_.adNetwork().onScreen() != nullptr;
     if (showing == covering_) return;
     covering_ = showing;
     engine::World& world = app.world();
@@ -93,7 +93,7 @@ bool AdPresenter::Intercept(front::WindowApp& app, const SDL_Event& e) {
 front::AdOverlayState AdPresenter::State() const {
     front::AdOverlayState state;
     sdk::ads::Network& network = services_.adNetwork();
-    if (auto s = network.showing()) {
+    if (const sdk::ads::Showing* s = network.onScreen()) {
         const double now = const_cast<sugarloop::GameServices&>(services_).world().unscaledTime();
         front::AdOverlayState::FullScreen f;
         f.kind = KindName(s->ad.format);
@@ -103,11 +103,9 @@ front::AdOverlayState AdPresenter::State() const {
         f.closingForfeitsReward = s->ad.format == AdFormat::Rewarded && f.secondsLeft > 0;
         state.fullScreen = f;
     }
-    for (const sdk::ads::ViewState& v : network.views()) {
-        if (!v.visible) continue;
-        if (v.format == AdFormat::Banner) state.banner = ViewOf(v);
-        if (v.format == AdFormat::Mrec) state.mrec = ViewOf(v);
-    }
+    if (const sdk::ads::ViewState* v = network.visibleView(AdFormat::Banner))
+        state.banner = ViewOf(*v);
+    if (const sdk::ads::ViewState* v = network.visibleView(AdFormat::Mrec)) state.mrec = ViewOf(*v);
     return state;
 }
 

@@ -27,6 +27,7 @@
 #include "front/demo_scene.hpp"
 #include "front/file_watch.hpp"
 #include "front/input_bridge.hpp"
+#include "front/storage_sync.hpp"
 #include "front/window_app.hpp"
 #include "game/services/game_services.hpp"
 
@@ -63,7 +64,8 @@ std::unique_ptr<engine::Preferences> OpenStore(const Args& args) {
         return engine::Preferences::InMemory();
     }
     return engine::Preferences::OpenDefault(
-        args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt);
+        args.saveDir ? std::optional<std::filesystem::path>(*args.saveDir) : std::nullopt,
+        front::PlatformStorageSync());
 }
 
 // The services of a play session: a real worker for the dependency check, the scripted ad

@@ -24,27 +24,7 @@
 #include "front/window_app.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/flow/game_manager.hpp"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -108,13 +88,11 @@ void BM_WindowFrameChain200(benchmark::State& state) {
     ms.reserve(static_cast<size_t>(state.max_iterations));
     uint64_t allocations = 0;
     for (auto _ : state) {
-        g_allocations = 0;
-        g_counting = true;
+        alloc_counter::Counting counting(alloc_counter::Threads::This);
         auto start = std::chrono::steady_clock::now();
         app.Step();
         auto done = std::chrono::steady_clock::now();
-        g_counting = false;
-        allocations += g_allocations;
+        allocations += counting.Stop();
         double t = std::chrono::duration<double>(done - start).count();
         state.SetIterationTime(t);
         ms.push_back(t * 1000.0);

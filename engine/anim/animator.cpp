@@ -247,11 +247,18 @@ bool Animator::FireEvents(float from, float to) {
     float length = clip.length;
 
     // Every pass over an event's time inside the interval, in time order.
-    struct Due {
-        float at;
-        size_t index;
-    };
-    std::vector<Due> due;
+    using Due = DueEvent;
+    // The buffer is borrowed for the call and given back, so that an event that advances this
+    // animator again gets an empty one of its own.
+    std::vector<Due> due = std::move(due_);
+    due.clear();
+    struct GiveBack {
+        std::vector<Due>& from;
+        std::vector<Due>& to;
+        ~GiveBack() {
+            if (from.capacity() > to.capacity()) to = std::move(from);
+        }
+    } giveBack{due, due_};
     auto within = [&](float at) { return (inclusive ? at >= from : at > from) && at <= to; };
     if (clip.loop && length > 0) {
         long first = std::max(0L, static_cast<long>(std::floor(from / length)) - 1);
@@ -270,8 +277,10 @@ bool Animator::FireEvents(float from, float to) {
         }
     }
     if (due.empty()) return true;
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Due& a, const Due& b) { return a.at < b.at; });
+    // A stable insertion sort: few events are due at once, and std::stable_sort takes a buffer
+    // from the heap.
+    for (size_t i = 1; i < due.size(); ++i)
+        for (size_t j = i; j > 0 && due[j].at < due[j - 1].at; --j) std::swap(due[j], due[j - 1]);
 
     Handle<Animator> self(this);
     uint64_t entry = entries_;

@@ -61,6 +61,10 @@ class Animator final : public Behaviour<Animator> {
         const AnimatorTransition* transition = nullptr;
         float at = 0;  // state time at which it fires
     };
+    struct DueEvent {
+        float at;
+        size_t index;
+    };
 
     void Reset();
     void Enter(int stateIndex, float time);
@@ -81,6 +85,7 @@ class Animator final : public Behaviour<Animator> {
     uint64_t entries_ = 0;
     bool resetOnEnable_ = false;
     std::vector<const void*> warned_;  // tracks already reported as unbound
+    std::vector<DueEvent> due_;        // kept for its buffer (an event may fire events again)
 };
 
 }  // namespace engine

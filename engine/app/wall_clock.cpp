@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ratio>
 
 namespace engine {
 
@@ -83,11 +84,15 @@ std::optional<WallClock::TimePoint> ParseRoundTrip(std::string_view s) {
         }
     }
     const auto utc = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + frac - offset;
-    // The clock counts nanoseconds: dates it cannot hold (before 1677-09-21, after 2262-04-11)
-    // are refused.
+    // A clock finer than the text's ticks (libstdc++ counts nanoseconds) holds fewer years: dates
+    // it cannot hold (before 1677-09-21, after 2262-04-11) are refused. A coarser one (libc++
+    // counts microseconds) holds every date the text can give.
     using Point = WallClock::TimePoint;
-    if (utc < time_point_cast<Ticks>(Point::min()) || utc > time_point_cast<Ticks>(Point::max()))
-        return std::nullopt;
+    if constexpr (std::ratio_less_v<Point::period, Ticks::period>) {
+        if (utc < time_point_cast<Ticks>(Point::min()) ||
+            utc > time_point_cast<Ticks>(Point::max()))
+            return std::nullopt;
+    }
     return time_point_cast<Point::duration>(utc);
 }
 

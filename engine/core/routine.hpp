@@ -12,11 +12,13 @@
 //                                    phase finds the condition true (checked once per frame)
 //   co_await WaitRoutine{id};        as soon as that routine finishes; if it is stopped from
 //                                    outside, with the next frame routines
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/core/coroutine.hpp"
+#include "engine/core/frame_store.hpp"
 
 namespace engine {
 
@@ -50,17 +52,20 @@ class Routine {
         WaitRequest wait;
         std::exception_ptr error;
 
+        static void* operator new(size_t size) { return frame_store::Allocate(size); }
+        static void operator delete(void* p, size_t size) noexcept { frame_store::Free(p, size); }
+
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         struct Suspend {
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_suspend(co::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
         Suspend await_transform(WaitSeconds w) {
@@ -82,7 +87,7 @@ class Routine {
     };
 
     Routine() = default;
-    explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
+    explicit Routine(co::coroutine_handle<promise_type> h) : h_(h) {}
     Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
@@ -96,14 +101,14 @@ class Routine {
     ~Routine() { reset(); }
 
     bool valid() const { return static_cast<bool>(h_); }
-    std::coroutine_handle<promise_type> release() { return std::exchange(h_, {}); }
+    co::coroutine_handle<promise_type> release() { return std::exchange(h_, {}); }
 
   private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
     }
-    std::coroutine_handle<promise_type> h_;
+    co::coroutine_handle<promise_type> h_;
 };
 
 }  // namespace engine

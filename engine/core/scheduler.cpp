@@ -20,7 +20,7 @@ struct alignas(64) Scheduler::Slot {
     bool resumingWaiters = false;
     RoutineId waiterCursor = 0;
     double until = 0;
-    std::coroutine_handle<Routine::promise_type> h;
+    co::coroutine_handle<Routine::promise_type> h;
     std::string name;
     WaitRequest wait;
     // Routines waiting for this one, in start order.

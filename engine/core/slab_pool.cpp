@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -22,7 +18,8 @@ char* ChunkOf(void* p) {
 
 // The chunks of every pool, carved out of regions of 2 MB (the size of a huge page) aligned to
 // their size. A chunk given back is handed out again before a region is cut further; regions
-// are never given back. Where the system has no such memory, each chunk is its own allocation.
+// are never given back; a new region's chunks are handed out in address order. Where the system has
+// no such memory, each chunk is its own allocation.
 class ChunkReserve {
   public:
     static ChunkReserve& Shared() {
@@ -30,18 +27,22 @@ class ChunkReserve {
         return *reserve;
     }
 
+    // Asks the system for memory with no lock held: a region's mapping, and its first touch by
+    // the caller, may take milliseconds.
     char* Take() {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!spare_.empty()) {
-            char* chunk = spare_.back();
-            spare_.pop_back();
-            return chunk;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (char* chunk = TakeLocked()) return chunk;
         }
-        if (next_ == end_ && !Reserve())
+        char* region = MapRegion();
+        if (!region)
             return static_cast<char*>(::operator new (kChunkBytes, std::align_val_t{kChunkAlign}));
-        char* chunk = next_;
-        next_ += kChunkBytes;
-        return chunk;
+        std::lock_guard<std::mutex> hold(lock_);
+        regions_.push_back(region);
+        // Another thread may have mapped one meanwhile: this one's chunks wait as spares.
+        for (char* c = region + kRegionBytes - kChunkBytes; c > region; c -= kChunkBytes)
+            spare_.push_back(c);
+        return region;
     }
 
     void Give(char* chunk) {
@@ -56,12 +57,21 @@ class ChunkReserve {
     static constexpr size_t kChunkBytes = SlabPool::kChunkBytes;
     static constexpr size_t kRegionBytes = size_t{2} << 20;
 
-    bool Reserve() {
+    char* TakeLocked() {
+        if (spare_.empty()) return nullptr;
+        char* chunk = spare_.back();
+        spare_.pop_back();
+        return chunk;
+    }
+
+    // A region of kRegionBytes aligned to its size, advised as huge pages; null where the system
+    // has none.
+    static char* MapRegion() {
 #if defined(__linux__)
         // Twice the size, so that an aligned region fits; the rest is unmapped again.
         void* got = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (got == MAP_FAILED) return false;
+        if (got == MAP_FAILED) return nullptr;
         const uintptr_t base = reinterpret_cast<uintptr_t>(got);
         const uintptr_t start = (base + kRegionBytes - 1) & ~(uintptr_t{kRegionBytes} - 1);
         if (start > base) munmap(got, start - base);
@@ -70,12 +80,9 @@ class ChunkReserve {
             munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
         char* region = reinterpret_cast<char*>(start);
         madvise(region, kRegionBytes, MADV_HUGEPAGE);  // advice only: without it, small pages
-        regions_.push_back(region);
-        next_ = region;
-        end_ = region + kRegionBytes;
-        return true;
+        return region;
 #else
-        return false;
+        return nullptr;
 #endif
     }
 
@@ -87,18 +94,8 @@ class ChunkReserve {
     std::mutex lock_;
     std::vector<char*> regions_;
     std::vector<char*> spare_;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
 };
 }  // namespace
-
-void SlabPool::SpinLock::Pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
     align = std::max(align, alignof(std::max_align_t));
@@ -113,12 +110,20 @@ SlabPool::~SlabPool() {
 }
 
 void* SlabPool::Take() {
-    std::lock_guard<SpinLock> hold(lock_);
-    size_t i = free_.Next(lowest_, capacity_);
-    if (i == capacity_) {
-        Grow();
-        i = free_.Next(lowest_, capacity_);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const size_t i = free_.Next(lowest_, capacity_);
+        if (i < capacity_) return TakeSlot(i);
     }
+    // A new chunk is fetched and touched with no lock held; the lock only files it.
+    char* chunk = ChunkReserve::Shared().Take();
+    new (chunk) Chunk{0};
+    std::lock_guard<std::mutex> hold(lock_);
+    Grow(chunk);
+    return TakeSlot(free_.Next(lowest_, capacity_));
+}
+
+void* SlabPool::TakeSlot(size_t i) {
     free_.Erase(i);
     lowest_ = i + 1;
     return chunks_[i / perChunk_] + first_ + (i % perChunk_) * slot_;
@@ -129,14 +134,13 @@ void SlabPool::Give(void* p) noexcept {
     const size_t index = reinterpret_cast<const Chunk*>(chunk)->index;
     const size_t i =
         index * perChunk_ + static_cast<size_t>(static_cast<char*>(p) - chunk - first_) / slot_;
-    std::lock_guard<SpinLock> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     free_.Insert(i);
     lowest_ = std::min(lowest_, i);
 }
 
-void SlabPool::Grow() {
-    char* chunk = ChunkReserve::Shared().Take();
-    new (chunk) Chunk{static_cast<uint32_t>(chunks_.size())};
+void SlabPool::Grow(char* chunk) {
+    reinterpret_cast<Chunk*>(chunk)->index = static_cast<uint32_t>(chunks_.size());
     chunks_.push_back(chunk);
     free_.Grow(capacity_ + perChunk_);
     for (size_t i = capacity_; i < capacity_ + perChunk_; ++i) free_.Insert(i);

@@ -9,9 +9,9 @@
 //
 // Slots live in aligned chunks, found from a slot's address; the free slots are an IndexSet.
 // Freeing never allocates; allocating allocates only when a pool grows by a chunk. Chunks are
-// kept for the next scene. Each pool has a lock: worlds may live on other threads. The lock is
-// a spin lock: it is held for a few instructions and almost never contended, where a mutex
-// costs a library call each way.
+// kept for the next scene. Each pool has a mutex, as worlds may live on other threads; it is
+// held for a few instructions only: a new chunk is fetched from the system and touched before
+// the lock is taken to file it, so a thread that waits for the lock never waits on the system.
 //
 // Every pool takes its chunks from one shared reserve of large regions that the system is asked
 // to back with huge pages, so that a scene being built touches fresh memory a region at a time
@@ -19,9 +19,9 @@
 //
 // Under AddressSanitizer the pools pass everything to operator new and delete, so that the
 // sanitizer still sees a use of a destroyed node or component.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -63,23 +63,11 @@ class SlabPool {
     };
     bool Pools(size_t size) const { return pooling_ && size == size_; }
     void* Take();
+    void* TakeSlot(size_t i);
     void Give(void* p) noexcept;
-    void Grow();
+    void Grow(char* chunk);
 
-    class SpinLock {
-      public:
-        void lock() noexcept {
-            while (held_.exchange(true, std::memory_order_acquire))
-                while (held_.load(std::memory_order_relaxed)) Pause();
-        }
-        void unlock() noexcept { held_.store(false, std::memory_order_release); }
-
-      private:
-        static void Pause() noexcept;
-        std::atomic<bool> held_{false};
-    };
-
-    SpinLock lock_;
+    std::mutex lock_;
     bool pooling_;
     size_t size_;   // the object's size
     size_t slot_;   // the size rounded up to the alignment

@@ -3,15 +3,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/observer.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/sqlite_backend.hpp"
+#include "engine/prefs/synced_backend.hpp"
 
 namespace engine {
 namespace {
@@ -87,8 +88,11 @@ std::string_view SavingStateName(SavingState state) {
 bool SameValue(const PrefValue& a, const PrefValue& b) {
     if (a.index() != b.index()) return false;
     if (const float* fa = std::get_if<float>(&a)) {
-        return std::bit_cast<std::uint32_t>(*fa) ==
-               std::bit_cast<std::uint32_t>(std::get<float>(b));
+        const float fb = std::get<float>(b);
+        std::uint32_t ba = 0, bb = 0;
+        std::memcpy(&ba, fa, sizeof ba);
+        std::memcpy(&bb, &fb, sizeof bb);
+        return ba == bb;
     }
     return a == b;
 }
@@ -97,7 +101,8 @@ std::unique_ptr<Preferences> Preferences::InMemory() {
     return std::make_unique<Preferences>(std::make_unique<MemoryBackend>());
 }
 
-std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& file) {
+std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& file,
+                                                   std::shared_ptr<StorageSync> sync) {
     std::string whyNot;
     std::unique_ptr<PreferenceBackend> backend = SqliteBackend::Open(file, whyNot);
     if (!backend) {
@@ -107,12 +112,13 @@ std::unique_ptr<Preferences> Preferences::OpenFile(const std::filesystem::path& 
             whyNot);
         return std::make_unique<Preferences>(std::make_unique<MemoryBackend>(std::move(whyNot)));
     }
+    if (sync) backend = std::make_unique<SyncedBackend>(std::move(backend), std::move(sync));
     return std::make_unique<Preferences>(std::move(backend));
 }
 
 std::unique_ptr<Preferences> Preferences::OpenDefault(
-    std::optional<std::filesystem::path> overrideDir) {
-    return OpenFile(DefaultDataDirectory(std::move(overrideDir)) / kFileName);
+    std::optional<std::filesystem::path> overrideDir, std::shared_ptr<StorageSync> sync) {
+    return OpenFile(DefaultDataDirectory(std::move(overrideDir)) / kFileName, std::move(sync));
 }
 
 Preferences::Preferences(std::unique_ptr<PreferenceBackend> backend)

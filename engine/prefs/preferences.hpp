@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class StorageSync;
+
 class Observer;
 
 struct PrefEntry {
@@ -42,11 +44,14 @@ class Preferences {
     // (or that is not a preference store) is moved aside, with a log line saying where, and the
     // store starts empty. A file that cannot be read (no permission, a failing disk, a newer
     // format) is left as it is and this session keeps its preferences in memory; one that can be
-    // read but not written is used, and saving is retried. Never throws.
-    static std::unique_ptr<Preferences> OpenFile(const std::filesystem::path& file);
-    // OpenFile(DefaultDataDirectory(overrideDir) / kFileName).
+    // read but not written is used, and saving is retried. Never throws. With `sync`, the file
+    // lives on storage that lasts only once synced (the browser's): every commit syncs it.
+    static std::unique_ptr<Preferences> OpenFile(const std::filesystem::path& file,
+                                                 std::shared_ptr<StorageSync> sync = nullptr);
+    // OpenFile(DefaultDataDirectory(overrideDir) / kFileName, sync).
     static std::unique_ptr<Preferences> OpenDefault(
-        std::optional<std::filesystem::path> overrideDir = {});
+        std::optional<std::filesystem::path> overrideDir = {},
+        std::shared_ptr<StorageSync> sync = nullptr);
 
     // About three seconds of frames.
     static constexpr int kRetryEveryCommits = 180;

@@ -83,6 +83,10 @@ bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code&
     std::filesystem::path at;
     for (const std::filesystem::path& part : dir) {
         at /= part;
+        // A folder already there is left as it is (the browser's file system refuses even to
+        // try "/" again).
+        std::error_code exists;
+        if (std::filesystem::is_directory(at, exists)) continue;
         if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
             ec = std::error_code(errno, std::generic_category());
             return false;

@@ -73,16 +73,13 @@ TweenHandle AxisTo(Node* node, Getter get, Setter set, int axis, float to, float
     });
 }
 
-// Offsets that a punch or shake adds on top of the property; offset(1) is zero.
-using OffsetCurve = std::function<Vector3(float)>;
-
-TweenHandle AddOffset(Node* node, Getter get, Setter set, float duration,
-                      std::function<OffsetCurve()> makeCurve) {
+// Offsets that a punch or shake adds on top of the property: a curve with offset(1) zero, made
+// when the tween starts by `makeCurve` (a shake draws its waypoints then).
+template <class MakeCurve>
+TweenHandle AddOffset(Node* node, Getter get, Setter set, float duration, MakeCurve makeCurve) {
     NodeRef ref(node);
     return System(node).Start(node, duration, [ref, get, set, makeCurve]() -> TweenApply {
-        OffsetCurve curve = makeCurve();
-        Vector3 last{};
-        return [ref, get, set, curve, last](float e) mutable {
+        return [ref, get, set, curve = makeCurve(), last = Vector3{}](float e) mutable {
             Node* n = ref.get();
             if (!n) return;
             Vector3 off = curve(e);
@@ -92,12 +89,11 @@ TweenHandle AddOffset(Node* node, Getter get, Setter set, float duration,
     });
 }
 
-TweenHandle AddRotationOffset(Node* node, float duration, std::function<OffsetCurve()> makeCurve) {
+template <class MakeCurve>
+TweenHandle AddRotationOffset(Node* node, float duration, MakeCurve makeCurve) {
     NodeRef ref(node);
     return System(node).Start(node, duration, [ref, makeCurve]() -> TweenApply {
-        OffsetCurve curve = makeCurve();
-        Vector3 last{};
-        return [ref, curve, last](float e) mutable {
+        return [ref, curve = makeCurve(), last = Vector3{}](float e) mutable {
             Node* n = ref.get();
             if (!n) return;
             Vector3 off = curve(e);
@@ -112,42 +108,66 @@ int Swings(int vibrato, float duration) {
     return std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
 }
 
-std::function<OffsetCurve()> PunchCurve(Vector3 amount, float duration, int vibrato,
-                                        float elasticity) {
-    float n = static_cast<float>(Swings(vibrato, duration));
-    elasticity = Mathf::Clamp01(elasticity);
-    return [=] {
-        return [=](float t) {
-            if (t <= 0.f || t >= 1.f) return Vector3{};
-            float wave = (1.f - t) * std::sin(std::numbers::pi_v<float> * n * t);
-            if (wave < 0) wave *= elasticity;
-            return amount * wave;
-        };
-    };
+struct PunchOffsets {
+    Vector3 amount;
+    float n, elasticity;
+    Vector3 operator()(float t) const {
+        if (t <= 0.f || t >= 1.f) return Vector3{};
+        float wave = (1.f - t) * std::sin(std::numbers::pi_v<float> * n * t);
+        if (wave < 0) wave *= elasticity;
+        return amount * wave;
+    }
+};
+
+auto PunchCurve(Vector3 amount, float duration, int vibrato, float elasticity) {
+    PunchOffsets curve{amount, static_cast<float>(Swings(vibrato, duration)),
+                       Mathf::Clamp01(elasticity)};
+    return [curve] { return curve; };
 }
 
-std::function<OffsetCurve()> ShakeCurve(TweenSystem& system, Vector3 strength, float duration,
-                                        int vibrato, bool fadeOut) {
-    int n = Swings(vibrato, duration);
-    return [&system, strength, n, fadeOut] {
-        // Waypoints 0 … n, still at both ends; drawn when the shake starts.
-        std::vector<Vector3> points(static_cast<size_t>(n) + 1);
-        Random& rng = system.random();
+// Waypoints 0 … n, still at both ends, drawn when the shake starts. Short shakes (all the game's)
+// keep them inline; a longer one keeps them on the heap.
+class ShakeOffsets {
+  public:
+    static constexpr int kInline = 4;  // inner waypoints kept inline
+
+    ShakeOffsets(Random& rng, Vector3 strength, int n, bool fadeOut) : n_(n) {
+        if (n - 1 > kInline) more_.resize(static_cast<size_t>(n - 1));
         for (int i = 1; i < n; ++i) {
             float fade = fadeOut ? static_cast<float>(n - i) / static_cast<float>(n) : 1.f;
-            points[static_cast<size_t>(i)] =
-                Vector3{rng.Range(-1.f, 1.f) * strength.x, rng.Range(-1.f, 1.f) * strength.y,
-                        rng.Range(-1.f, 1.f) * strength.z} *
-                fade;
+            Inner(i) = Vector3{rng.Range(-1.f, 1.f) * strength.x, rng.Range(-1.f, 1.f) * strength.y,
+                               rng.Range(-1.f, 1.f) * strength.z} *
+                       fade;
         }
-        return OffsetCurve([points, n](float t) {
-            if (t <= 0.f || t >= 1.f) return Vector3{};
-            float at = t * static_cast<float>(n);
-            int i = std::min(static_cast<int>(at), n - 1);
-            auto k = static_cast<size_t>(i);
-            return Lerp(points[k], points[k + 1], at - static_cast<float>(i));
-        });
-    };
+    }
+    Vector3 operator()(float t) const {
+        if (t <= 0.f || t >= 1.f) return Vector3{};
+        float at = t * static_cast<float>(n_);
+        int i = std::min(static_cast<int>(at), n_ - 1);
+        return Lerp(Point(i), Point(i + 1), at - static_cast<float>(i));
+    }
+
+  private:
+    Vector3& Inner(int i) {
+        auto k = static_cast<size_t>(i - 1);
+        return more_.empty() ? inline_[k] : more_[k];
+    }
+    Vector3 Point(int i) const {
+        if (i <= 0 || i >= n_) return Vector3{};
+        auto k = static_cast<size_t>(i - 1);
+        return more_.empty() ? inline_[k] : more_[k];
+    }
+
+    int n_;
+    Vector3 inline_[kInline] = {};
+    std::vector<Vector3> more_;
+};
+
+auto ShakeCurve(TweenSystem& system, Vector3 strength, float duration, int vibrato, bool fadeOut) {
+    int n = Swings(vibrato, duration);
+    TweenSystem* sys = &system;
+    return
+        [sys, strength, n, fadeOut] { return ShakeOffsets(sys->random(), strength, n, fadeOut); };
 }
 
 }  // namespace

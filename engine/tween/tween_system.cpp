@@ -20,8 +20,9 @@ struct TweenState {
     Ease ease = kDefaultEase;
     TweenBegin begin;
     TweenApply apply;
-    std::function<void()> onComplete, onUpdate;
+    TweenCallback onComplete, onUpdate;
     bool started = false, finished = false;
+    uint32_t generation = 0;  // moves each time the slot takes a new tween
 
     bool OwnerGone() const { return hasOwner && !owner; }
     bool Backwards(int c) const { return loopType == LoopType::Yoyo && c % 2 == 1; }
@@ -38,44 +39,56 @@ struct TweenState {
 
 // ---------------------------------------------------------------- handle
 
+TweenHandle::TweenHandle(const TweenSystem& system, uint32_t slot, uint32_t generation)
+    : system_(system.life_),
+      owner_(const_cast<TweenSystem*>(&system)),
+      slot_(slot),
+      generation_(generation) {}
+
+TweenState* TweenHandle::state() const {
+    if (!system_ || !system_->alive) return nullptr;
+    TweenState* s = owner_->slots_[slot_].get();
+    return s->generation == generation_ ? s : nullptr;
+}
+
 TweenHandle& TweenHandle::SetEase(Ease ease) {
-    if (auto s = state_.lock()) s->ease = ease;
+    if (TweenState* s = state()) s->ease = ease;
     return *this;
 }
 
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (auto s = state_.lock())
+    if (TweenState* s = state())
         if (!s->started) s->delay = std::max(0.f, seconds);
     return *this;
 }
 
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
-    if (auto s = state_.lock()) {
+    if (TweenState* s = state()) {
         s->loops = loops < 0 ? -1 : std::max(1, loops);
         s->loopType = type;
     }
     return *this;
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) {
-    if (auto s = state_.lock())
+TweenHandle& TweenHandle::OnComplete(TweenCallback callback) {
+    if (TweenState* s = state())
         if (!s->finished) s->onComplete = std::move(callback);
     return *this;
 }
 
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> callback) {
-    if (auto s = state_.lock())
+TweenHandle& TweenHandle::OnUpdate(TweenCallback callback) {
+    if (TweenState* s = state())
         if (!s->finished) s->onUpdate = std::move(callback);
     return *this;
 }
 
 void TweenHandle::Kill(bool complete) {
-    if (auto s = state_.lock())
+    if (TweenState* s = state())
         if (!s->finished) TweenSystem::Finish(*s, complete && !s->OwnerGone());
 }
 
 bool TweenHandle::IsActive() const {
-    auto s = state_.lock();
+    const TweenState* s = state();
     return s && !s->finished && !s->OwnerGone();
 }
 
@@ -85,6 +98,12 @@ bool TweenHandle::IsActive() const {
 // the shakes it has always had.
 TweenSystem::TweenSystem(World& world)
     : random_(0x7ee17ee1ULL ^ ((world.seed() - 1) * 0x9e3779b97f4a7c15ULL)) {
+    // Room for the tweens a busy scene runs at once, so that play rarely grows the lists.
+    constexpr size_t kSlots = 64;
+    slots_.reserve(kSlots);
+    for (size_t i = 0; i < kSlots; ++i) slots_.push_back(std::make_unique<TweenState>());
+    for (size_t i = kSlots; i-- > 0;) free_.push_back(static_cast<uint32_t>(i));
+    tweens_.reserve(kSlots);
     world.loop().Add(LoopHook::Tweens, this,
                      [](void* self, float dt) { static_cast<TweenSystem*>(self)->Update(dt); });
 }
@@ -94,18 +113,35 @@ TweenSystem& World::tweens() {
 }
 
 TweenSystem::~TweenSystem() {
-    // Nothing runs any more: a world going away completes nothing.
-    for (auto& s : tweens_) s->finished = true;
+    // Nothing runs any more: a world going away completes nothing, and handles see no tween.
+    life_->alive = false;
+    for (auto& s : slots_) s->finished = true;
+}
+
+uint32_t TweenSystem::TakeSlot() {
+    if (free_.empty()) {
+        slots_.push_back(std::make_unique<TweenState>());
+        free_.reserve(slots_.capacity());
+        tweens_.reserve(slots_.capacity());
+        return static_cast<uint32_t>(slots_.size() - 1);
+    }
+    const uint32_t slot = free_.back();
+    free_.pop_back();
+    return slot;
 }
 
 TweenHandle TweenSystem::Start(const Node* owner, float duration, TweenBegin begin) {
-    auto s = std::make_shared<TweenState>();
-    s->owner = NodeRef(owner);
-    s->hasOwner = owner != nullptr;
-    s->duration = std::max(0.f, duration);
-    s->begin = std::move(begin);
-    tweens_.push_back(s);
-    return TweenHandle(s);
+    const uint32_t slot = TakeSlot();
+    TweenState& s = *slots_[slot];
+    const uint32_t generation = s.generation + 1;
+    s = TweenState{};
+    s.generation = generation;
+    s.owner = NodeRef(owner);
+    s.hasOwner = owner != nullptr;
+    s.duration = std::max(0.f, duration);
+    s.begin = std::move(begin);
+    tweens_.push_back(slot);
+    return TweenHandle(*this, slot, generation);
 }
 
 void TweenSystem::Finish(TweenState& s, bool complete) {
@@ -117,7 +153,7 @@ void TweenSystem::Finish(TweenState& s, bool complete) {
         if (s.apply) s.apply(Evaluate(s.ease, s.Backwards(s.cycle) ? 0.f : 1.f));
     }
     s.finished = true;
-    auto onComplete = std::move(s.onComplete);
+    TweenCallback onComplete = std::move(s.onComplete);
     s.onComplete = nullptr;
     s.onUpdate = nullptr;
     if (complete && onComplete) onComplete();
@@ -147,7 +183,7 @@ void TweenSystem::Advance(TweenState& s, float dt) {
     }
     s.Write(s.elapsed / s.duration);
     if (!s.finished && s.onUpdate) {
-        auto onUpdate = s.onUpdate;  // the callback may replace itself
+        TweenCallback onUpdate = s.onUpdate;  // the callback may replace itself
         onUpdate();
     }
 }
@@ -156,15 +192,26 @@ void TweenSystem::Update(float dt) {
     // Tweens started by callbacks during this pass wait for the next frame.
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<TweenState> s = tweens_[i];
-        if (s->finished) continue;
-        if (s->OwnerGone()) {
-            Finish(*s, false);
+        TweenState& s = *slots_[tweens_[i]];
+        if (s.finished) continue;
+        if (s.OwnerGone()) {
+            Finish(s, false);
             continue;
         }
-        Advance(*s, dt);
+        Advance(s, dt);
     }
-    std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) { return s->finished; });
+    // Ended tweens give their slots back; what they hold goes now.
+    std::erase_if(tweens_, [this](uint32_t slot) {
+        TweenState& s = *slots_[slot];
+        if (!s.finished) return false;
+        s.begin = nullptr;
+        s.apply = nullptr;
+        s.onComplete = nullptr;
+        s.onUpdate = nullptr;
+        s.owner = nullptr;
+        free_.push_back(slot);
+        return true;
+    });
 }
 
 int TweenSystem::Kill(const Node* owner, bool complete) {
@@ -172,7 +219,7 @@ int TweenSystem::Kill(const Node* owner, bool complete) {
     int count = 0;
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<TweenState> s = tweens_[i];
+        TweenState* s = slots_[tweens_[i]].get();
         if (s->finished || !s->hasOwner || s->owner.get() != owner) continue;
         Finish(*s, complete);
         ++count;
@@ -184,7 +231,7 @@ int TweenSystem::KillAll(bool complete) {
     int count = 0;
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<TweenState> s = tweens_[i];
+        TweenState* s = slots_[tweens_[i]].get();
         if (s->finished) continue;
         Finish(*s, complete && !s->OwnerGone());
         ++count;
@@ -193,16 +240,17 @@ int TweenSystem::KillAll(bool complete) {
 }
 
 bool TweenSystem::IsTweening(const Node* owner) const {
-    return owner &&
-           std::any_of(tweens_.begin(), tweens_.end(), [&](const std::shared_ptr<TweenState>& s) {
-               return !s->finished && s->hasOwner && s->owner.get() == owner;
+    return owner && std::any_of(tweens_.begin(), tweens_.end(), [&](uint32_t slot) {
+               const TweenState& s = *slots_[slot];
+               return !s.finished && s.hasOwner && s.owner.get() == owner;
            });
 }
 
 size_t TweenSystem::ActiveCount() const {
-    return static_cast<size_t>(std::count_if(
-        tweens_.begin(), tweens_.end(),
-        [](const std::shared_ptr<TweenState>& s) { return !s->finished && !s->OwnerGone(); }));
+    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [this](uint32_t slot) {
+        const TweenState& s = *slots_[slot];
+        return !s.finished && !s.OwnerGone();
+    }));
 }
 
 }  // namespace engine

@@ -7,12 +7,17 @@
 // A tween may belong to a node: it ends quietly (no completion) once that node is destroyed,
 // and Kill(node) stops every tween of the node. Callbacks run inside Update and may start or
 // kill any tween, this one included.
+//
+// Nothing here allocates once the system has grown to the most tweens that run at once: a
+// tween's state is a slot of the system, reused after the tween ends, and its functions keep
+// their captures inside the slot (InlineFunction; a capture too large does not compile).
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/handle.hpp"
+#include "engine/core/inline_function.hpp"
 #include "engine/core/random.hpp"
 #include "engine/tween/ease.hpp"
 
@@ -28,12 +33,15 @@ enum class LoopType {
 
 // Writes the tweened value for an eased progress: 0 at the start, 1 at the end (overshooting
 // eases go beyond both).
-using TweenApply = std::function<void(float eased)>;
+using TweenApply = InlineFunction<void(float eased), 160>;
 // Runs once when the tween starts (after its delay): reads the start values and returns the
 // apply function.
-using TweenBegin = std::function<TweenApply()>;
+using TweenBegin = InlineFunction<TweenApply(), 96>;
+// Completion and update callbacks.
+using TweenCallback = InlineFunction<void(), 64>;
 
 struct TweenState;
+class TweenSystem;
 
 // Refers to a running tween; safe to keep after the tween ended (it then does nothing).
 class TweenHandle {
@@ -45,9 +53,9 @@ class TweenHandle {
     // loops: how many cycles to run in all; -1 runs forever.
     TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);
     // Runs once, when the last cycle ends or when the tween is killed with complete = true.
-    TweenHandle& OnComplete(std::function<void()> callback);
+    TweenHandle& OnComplete(TweenCallback callback);
     // Runs after every advance of the tween.
-    TweenHandle& OnUpdate(std::function<void()> callback);
+    TweenHandle& OnUpdate(TweenCallback callback);
 
     // Stops the tween where it is; with complete, jumps to the end value and runs the completion.
     void Kill(bool complete = false);
@@ -57,8 +65,13 @@ class TweenHandle {
 
   private:
     friend class TweenSystem;
-    explicit TweenHandle(std::weak_ptr<TweenState> state) : state_(std::move(state)) {}
-    std::weak_ptr<TweenState> state_;
+    TweenHandle(const TweenSystem& system, uint32_t slot, uint32_t generation);
+    // The tween's state while its slot still holds it, else null.
+    TweenState* state() const;
+
+    std::shared_ptr<Lifetime> system_;  // the system's, cleared as it goes
+    TweenSystem* owner_ = nullptr;
+    uint32_t slot_ = 0, generation_ = 0;
 };
 
 class TweenSystem {
@@ -88,8 +101,13 @@ class TweenSystem {
     static void Finish(TweenState& s, bool complete);
     static void Advance(TweenState& s, float dt);
 
+    uint32_t TakeSlot();
+
     Random random_;
-    std::vector<std::shared_ptr<TweenState>> tweens_;
+    std::shared_ptr<Lifetime> life_ = std::make_shared<Lifetime>();
+    std::vector<std::unique_ptr<TweenState>> slots_;  // never shrinks: states keep their place
+    std::vector<uint32_t> free_;                      // slots of ended tweens, to reuse
+    std::vector<uint32_t> tweens_;                    // running tweens' slots, in start order
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/chain/snake_controller.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -90,8 +91,12 @@ void SnakeController::Start() {
 
 void SnakeController::Update() {
     deltaTime += (world().frameDuration() - deltaTime) * 0.1f;
-    if (fpsMeter && deltaTime > 0.f)
-        fpsMeter->text = std::to_string(std::lround(1.f / deltaTime)) + " fps";
+    if (fpsMeter && deltaTime > 0.f) {
+        // Into the text's own buffer: behind an advert the frames stop and the figure grows long.
+        char fps[32];
+        std::snprintf(fps, sizeof fps, "%ld fps", std::lround(1.f / deltaTime));
+        fpsMeter->text.assign(fps);
+    }
 }
 
 void SnakeController::FixedUpdate() {

@@ -127,8 +127,12 @@ void PrizeBoxPanel::CheckTimeDifference() {
             // The texts change once a second; writing them only then keeps the tick quiet.
             std::string left = PrizeCalendar::FormatRemaining(remaining);
             if (left != shownTime_) {
-                screens::SetText(textTimeDue, "Come back in " + left + " for your next reward");
-                screens::SetText(timeText, left);
+                // Written into the texts' own buffers: nothing is allocated once a second.
+                if (textTimeDue)
+                    textTimeDue->text.assign("Come back in ")
+                        .append(left)
+                        .append(" for your next reward");
+                if (timeText) timeText->text.assign(left);
                 shownTime_ = std::move(left);
             }
             Show(rewardAvailable, false);

@@ -56,7 +56,7 @@ class TracedAdNetwork {
     }
     sdk::ads::ShowResult Show(sdk::ads::AdFormat format, const std::string& adUnitId);
     // A full-screen advert covers the game (the game is back in front once it has gone).
-    bool FullscreenOnScreen() const { return network_.showing().has_value(); }
+    bool FullscreenOnScreen() const { return network_.onScreen() != nullptr; }
 
     void CreateView(sdk::ads::AdFormat format, const std::string& adUnitId,
                     sdk::ads::ViewLayout layout);

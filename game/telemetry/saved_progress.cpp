@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "engine/core/log.hpp"
+#include "engine/core/number_chars.hpp"
 #include "engine/core/world.hpp"
 #include "engine/prefs/preferences.hpp"
 
@@ -101,7 +102,7 @@ std::optional<double> NumberIn(std::string_view text) {
         ec == std::errc() && end == text.data() + text.size())
         return static_cast<double>(whole);
     double d = 0;
-    if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (auto [end, ec] = engine::ParseChars(text.data(), text.data() + text.size(), d);
         (ec == std::errc() || ec == std::errc::result_out_of_range) &&
         end == text.data() + text.size())
         return d;
@@ -111,7 +112,7 @@ std::optional<double> NumberIn(std::string_view text) {
 // The shortest text that reads back as the same float.
 std::string FloatText(float f) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    auto [end, ec] = engine::ShortestChars(buf, buf + sizeof buf, f);
     return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 

@@ -474,6 +474,9 @@ std::optional<Showing> Network::showing() const {
     if (!impl_->screen) return std::nullopt;
     return impl_->screen->info;
 }
+const Showing* Network::onScreen() const {
+    return impl_->screen ? &impl_->screen->info : nullptr;
+}
 void Network::CloseShowing() {
     impl_->CloseShowing();
 }
@@ -507,6 +510,13 @@ std::vector<ViewState> Network::views() const {
     std::vector<ViewState> out;
     for (auto& [unit, v] : impl_->viewList) out.push_back(v.state);
     return out;
+}
+
+const ViewState* Network::visibleView(AdFormat format) const {
+    const ViewState* found = nullptr;
+    for (auto& [unit, v] : impl_->viewList)
+        if (v.state.visible && v.state.format == format) found = &v.state;
+    return found;
 }
 
 FormatEvents& Network::events(AdFormat format) {

@@ -90,6 +90,8 @@ class Network {
     bool IsReady(AdFormat format, const std::string& adUnitId) const;
     ShowResult Show(AdFormat format, const std::string& adUnitId);
     std::optional<Showing> showing() const;
+    // The same, read in place (null while none is on screen): for what looks every frame.
+    const Showing* onScreen() const;
     // The player closes the advert on screen now (no reward unless it had ended) or clicks it.
     void CloseShowing();
     void ClickShowing();
@@ -103,6 +105,8 @@ class Network {
     void StopAutoRefresh(const std::string& adUnitId);
     std::optional<ViewState> view(const std::string& adUnitId) const;
     std::vector<ViewState> views() const;
+    // The visible view of a format, the last in unit order if several are; null if none is.
+    const ViewState* visibleView(AdFormat format) const;
 
     // Handlers by format, and every event of every format (raised before the format's own).
     FormatEvents& events(AdFormat format);

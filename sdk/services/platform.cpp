@@ -41,8 +41,7 @@ Platform::~Platform() {
             if (!c->released) c->cancelled = true;
     }
     wake_.notify_all();
-    for (auto& c : checks_)
-        if (c->worker.joinable()) c->worker.join();
+    for (auto& c : checks_) c->worker.Join();
 }
 
 void Platform::CheckDependencies(Continuation continuation) {
@@ -51,8 +50,8 @@ void Platform::CheckDependencies(Continuation continuation) {
     check->released = options_.release == Release::Immediately;
     Check* raw = check.get();
     checks_.push_back(std::move(check));
-    raw->worker =
-        std::thread([this, raw, c = std::move(continuation)]() mutable { Run(raw, std::move(c)); });
+    raw->worker.Start(
+        [this, raw, c = std::move(continuation)]() mutable { Run(raw, std::move(c)); });
 }
 
 void Platform::Run(Check* check, Continuation continuation) {
@@ -84,7 +83,7 @@ int Platform::ReleaseAndWait() {
     }
     wake_.notify_all();
     // Joining is what makes the continuation's writes visible to the caller.
-    for (auto& c : finishing) c->worker.join();
+    for (auto& c : finishing) c->worker.Join();
     return released;
 }
 

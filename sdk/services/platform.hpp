@@ -1,6 +1,7 @@
 #pragma once
 // The service platform: its dependency check, which reports whether the services can be used.
-// The check is asynchronous and its continuation runs on a worker thread of its own. With
+// The check is asynchronous and its continuation runs on a worker thread of its own (a main-thread
+// task of its own in a build without threads, sdk/common/worker.hpp). With
 // Release::WhenReleased the worker waits until the owner releases it, so a simulator can finish
 // the check at a chosen simulated time: ReleaseAndWait returns only after the continuation ran.
 #include <condition_variable>
@@ -9,8 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "sdk/common/worker.hpp"
 
 namespace sdk::services {
 
@@ -64,7 +66,7 @@ class Platform {
 
   private:
     struct Check {
-        std::thread worker;
+        Worker worker;
         bool released = false;
         bool cancelled = false;
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "display.hpp"
@@ -22,6 +23,8 @@
 #include "front/sdl_audio.hpp"
 #include "front/window_app.hpp"
 #include "quiet_options.hpp"
+#define ALLOC_COUNTER_ELSEWHERE  // steady_frame_test.cpp defines operator new
+#include "tests/support/alloc_counter.hpp"
 
 using namespace engine;
 
@@ -176,6 +179,34 @@ TEST_F(AdOverlayWindow, DrawsTheBannerMrecAndAFullScreenAdvertWithItsCloseButton
     EXPECT_GT(bar[0], 200) << "the progress bar's filled part";
     EXPECT_EQ(overlay.HitTest({c.x + c.w / 2, c.y + c.h / 2}), front::AdOverlay::Hit::Close);
     EXPECT_EQ(overlay.HitTest({w / 2, h / 2}), front::AdOverlay::Hit::Advert);
+}
+
+TEST_F(AdOverlayWindow, ACountdownOverTheGameDrawsWithoutHeapAllocations) {
+    // The state refers to the network's own texts, as the window's presenter makes it.
+    const std::string kind = "REWARDED", network = "Orchard Bidding", banner = "AdMob Sandbox";
+    auto draw = [&](int frame) {
+        front::AdOverlayState state;
+        state.banner = front::AdOverlayState::View{{1, 1, 1, 1}, banner};
+        if (frame % 200 < 150)
+            state.fullScreen = front::AdOverlayState::FullScreen{
+                kind, network, 5.0 - frame % 200 / 30.0, frame % 200 / 150.0, frame % 2 == 0};
+        app->renderer().DrawFrame(world, app->window().view(), app->window().drawableWidth(),
+                                  app->window().drawableHeight());
+        overlay.Draw(app->renderer().batch(), app->renderer().text(), app->window().view(), state);
+        app->renderer().text().EndFrame();
+    };
+    ASSERT_TRUE(alloc_counter::hooked);
+    alloc_counter::ownCodeOnly = true;  // the GL driver's mallocs are its own
+    alloc_counter::Prepare();
+    for (int i = 0; i < 200; ++i) draw(i);  // every label once: the texts are cached
+    uint64_t allocations = 0;
+    for (int i = 200; i < 400; ++i) {
+        alloc_counter::Counting counting(alloc_counter::Threads::This);
+        draw(i);
+        allocations += counting.Stop();
+    }
+    alloc_counter::ownCodeOnly = false;
+    EXPECT_EQ(allocations, 0u) << "heap allocations while the advert counts down over 200 frames";
 }
 
 TEST_F(AdOverlayWindow, AnEventTheApplicationTakesNeverReachesTheGame) {

@@ -23,68 +23,7 @@
 #include "front/renderer.hpp"
 #include "front/window_app.hpp"
 #include "quiet_options.hpp"
-
-namespace {
-thread_local bool g_counting = false;
-std::atomic<uint64_t> g_allocations{0};
-void CountAllocation() {
-    if (g_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-#if SL_ASAN
-#include <dlfcn.h>
-#include <execinfo.h>
-
-#include <exception>
-
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-namespace {
-const void* Base(const void* address) {
-    Dl_info info{};
-    return dladdr(address, &info) ? info.dli_fbase : nullptr;
-}
-thread_local bool g_inHook = false;
-void OnMalloc(const volatile void*, size_t) {
-    if (!g_counting || g_inHook) return;
-    g_inHook = true;
-    static const void* self = Base(reinterpret_cast<const void*>(&CountAllocation));
-    static const void* sanitizer =
-        Base(reinterpret_cast<const void*>(&__sanitizer_install_malloc_and_free_hooks));
-    static const void* runtime = Base(reinterpret_cast<const void*>(&std::terminate));
-    void* frames[24];
-    int n = backtrace(frames, 24);
-    // This hook, then the sanitizer's allocator, then who asked for the memory.
-    int i = 0;
-    while (i < n && Base(frames[i]) != self) ++i;
-    ++i;
-    while (i < n && (Base(frames[i]) == sanitizer || Base(frames[i]) == runtime)) ++i;
-    if (i < n && Base(frames[i]) == self) CountAllocation();
-    g_inHook = false;
-}
-void OnFree(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-}  // namespace
-#else
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    CountAllocation();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
-namespace {
-const bool g_hooked = true;
-}  // namespace
-#endif
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -118,12 +57,12 @@ class SteadyFrameTest : public ::testing::Test {
         // What the renderer draws is counted, not the engine's frame around it.
         auto draw = world.onRender;
         world.onRender = [this, draw] {
-            g_counting = counting;
+            alloc_counter::countingHere = counting;
             draw();
-            g_counting = false;
+            alloc_counter::countingHere = false;
         };
     }
-    void TearDown() override { g_counting = false; }
+    void TearDown() override { alloc_counter::countingHere = false; }
 
     World world;
     std::unique_ptr<front::WindowApp> app;
@@ -132,21 +71,20 @@ class SteadyFrameTest : public ::testing::Test {
 
 TEST_F(SteadyFrameTest, MovingSceneDrawsWithoutHeapAllocations) {
     // Long enough for every buffer to reach its size and the particles to loop.
-    ASSERT_TRUE(g_hooked);
-#if SL_ASAN
-    void* warm[4];
-    backtrace(warm, 4);  // loads the unwinder before anything is counted
-#endif
+    ASSERT_TRUE(alloc_counter::hooked);
+    alloc_counter::ownCodeOnly = true;  // the GL driver's mallocs are its own
+    alloc_counter::Prepare();
     for (int i = 0; i < 240; ++i) app->Step();
     const auto& stats = app->renderer().stats();
     ASSERT_GT(stats.meshes, 5) << "the demo's meshes are drawn";
     ASSERT_GT(stats.trails, 0) << "the trail is drawn";
     ASSERT_GT(stats.texts, 0) << "the world text is drawn";
+    alloc_counter::allocations = 0;
     counting = true;
-    g_allocations = 0;
     for (int i = 0; i < 120; ++i) app->Step();
     counting = false;
-    EXPECT_EQ(g_allocations.load(), 0u) << "heap allocations while drawing 120 steady frames";
+    EXPECT_EQ(alloc_counter::allocations.load(), 0u)
+        << "heap allocations while drawing 120 steady frames";
 }
 
 TEST_F(SteadyFrameTest, TextsAreRasterisedOncePerStringAndSize) {
