@@ -11,18 +11,6 @@ using engine::When;
 using engine::WhenNot;
 namespace P = engine::AnimatedProperties;
 
-namespace {
-
-std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->length = length;
-    c->loop = loop;
-    return c;
-}
-
-}  // namespace
-
 ControllerPtr SweepController(float fromX, float toX, float period) {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Sweep";
@@ -30,7 +18,7 @@ ControllerPtr SweepController(float fromX, float toX, float period) {
         c->State("Idle");
         return c;
     }
-    auto clip = Clip("Sweep", period, true);
+    auto clip = AnimationClip::Make("Sweep", period, true);
     clip->Key("", P::LocalPosition, 0.f, Vector3{fromX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, period * 0.5f, Vector3{toX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, period, Vector3{fromX, 0, 0}, engine::AxisX);
@@ -41,7 +29,7 @@ ControllerPtr SweepController(float fromX, float toX, float period) {
 ControllerPtr ThiefController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Thief";
-    auto eat = Clip("Eat", 0.6f, false);
+    auto eat = AnimationClip::Make("Eat", 0.6f, false);
     eat->Key("ThiefHand", P::LocalPosition, 0.f, Vector3{0.9f, 1.4f, 0.f})
         .Key("ThiefHand", P::LocalPosition, 0.3f, Vector3{0.4f, 2.2f, 0.f})
         .Key("ThiefHand", P::LocalPosition, 0.6f, Vector3{0.9f, 1.4f, 0.f});
@@ -54,10 +42,10 @@ ControllerPtr ThiefController() {
 ControllerPtr CustomerController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Customer";
-    auto take = Clip("GetDonut", 0.5f, false);
+    auto take = AnimationClip::Make("GetDonut", 0.5f, false);
     take->Key("Arm", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("Arm", P::LocalEulerAngles, 0.5f, Vector3{-70, 0, 0});
-    auto sad = Clip("NoDonut", 0.6f, false);
+    auto sad = AnimationClip::Make("NoDonut", 0.6f, false);
     sad->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.6f, Vector3{1.1f, 0.85f, 1.1f});
     c->Trigger("GetDonut").Bool("NoDonut").State("Idle").State("Take", take).State("Sad", sad);
@@ -69,7 +57,7 @@ ControllerPtr CustomerController() {
 ControllerPtr FaceController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Face";
-    auto end = Clip("End", 0.5f, false);
+    auto end = AnimationClip::Make("End", 0.5f, false);
     end->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.5f, Vector3{15, 0, 0});
     c->Bool("End").State("Idle").State("End", end);
@@ -80,7 +68,7 @@ ControllerPtr FaceController() {
 ControllerPtr CakeBlocksController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "CakeBlocks";
-    auto bounce = Clip("GetDonut", 0.4f, false);
+    auto bounce = AnimationClip::Make("GetDonut", 0.4f, false);
     bounce->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.2f, Vector3{1.2f, 1.2f, 1.2f})
         .Key("", P::LocalScale, 0.4f, Vector3{1, 1, 1});
@@ -93,7 +81,7 @@ ControllerPtr CakeBlocksController() {
 ControllerPtr PlateController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Plates";
-    auto drop = Clip("Plate", 0.3f, false);
+    auto drop = AnimationClip::Make("Plate", 0.3f, false);
     drop->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.15f, Vector3{0, 0, 12})
         .Key("", P::LocalEulerAngles, 0.3f, Vector3{0, 0, 0});
@@ -106,7 +94,7 @@ ControllerPtr PlateController() {
 ControllerPtr UnicornController() {
     auto c = std::make_shared<AnimatorController>();
     c->name = "Unicorn";
-    auto hit = Clip("Hit", kUnicornClipLength, false);
+    auto hit = AnimationClip::Make("Hit", kUnicornClipLength, false);
     hit->Key("UnicornRod", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("UnicornRod", P::LocalEulerAngles, kUnicornHitTime, Vector3{0, 0, -80})
         .Key("UnicornRod", P::LocalEulerAngles, kUnicornDoneTime, Vector3{0, 0, -20});

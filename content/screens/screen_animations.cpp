@@ -17,21 +17,9 @@ using engine::When;
 using engine::WhenNot;
 namespace P = engine::AnimatedProperties;
 
-namespace {
-
-std::shared_ptr<AnimationClip> Clip(const char* name, float length, bool loop) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->length = length;
-    c->loop = loop;
-    return c;
-}
-
-}  // namespace
-
 std::shared_ptr<const AnimatorController> WinPointerController(float fromX, float toX,
                                                                float period) {
-    auto clip = Clip("Swing", period, true);
+    auto clip = AnimationClip::Make("Swing", period, true);
     const float half = period * 0.5f;
     clip->Key("", P::LocalPosition, 0.f, Vector3{fromX, 0, 0}, engine::AxisX)
         .Key("", P::LocalPosition, half, Vector3{toX, 0, 0}, engine::AxisX)
@@ -55,7 +43,7 @@ std::shared_ptr<const AnimatorController> WinPointerController(float fromX, floa
 }
 
 std::shared_ptr<const AnimatorController> SpinController() {
-    auto spin = Clip("Spin", 6.f, true);
+    auto spin = AnimationClip::Make("Spin", 6.f, true);
     spin->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 3.f, Vector3{0, 180, 0})
         .Key("", P::LocalEulerAngles, 6.f, Vector3{0, 360, 0});
@@ -66,7 +54,7 @@ std::shared_ptr<const AnimatorController> SpinController() {
 }
 
 std::shared_ptr<const AnimatorController> PulseController() {
-    auto pulse = Clip("Pulse", 0.9f, true);
+    auto pulse = AnimationClip::Make("Pulse", 0.9f, true);
     pulse->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.45f, Vector3{1.08f, 1.08f, 1})
         .Key("", P::LocalScale, 0.9f, Vector3{1, 1, 1});
@@ -77,19 +65,19 @@ std::shared_ptr<const AnimatorController> PulseController() {
 }
 
 std::shared_ptr<const AnimatorController> PrizeBoxController() {
-    auto wobble = Clip("Wobble", 1.2f, true);
+    auto wobble = AnimationClip::Make("Wobble", 1.2f, true);
     wobble->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.3f, Vector3{0, 0, 6})
         .Key("", P::LocalEulerAngles, 0.6f, Vector3{0, 0, 0})
         .Key("", P::LocalEulerAngles, 0.9f, Vector3{0, 0, -6})
         .Key("", P::LocalEulerAngles, 1.2f, Vector3{0, 0, 0});
-    auto open = Clip("Open", 0.3f, false);
+    auto open = AnimationClip::Make("Open", 0.3f, false);
     open->Key("", P::LocalEulerAngles, 0.f, Vector3{0, 0, 0})
         .Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("", P::LocalScale, 0.3f, Vector3{1.2f, 1.2f, 1})
         .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0})
         .Key("Lid", P::LocalPosition, 0.3f, Vector3{0, 230, 0});
-    auto closed = Clip("Closed", 0.1f, false);
+    auto closed = AnimationClip::Make("Closed", 0.1f, false);
     closed->Key("", P::LocalScale, 0.f, Vector3{1, 1, 1})
         .Key("Lid", P::LocalPosition, 0.f, Vector3{0, 110, 0});
     auto c = std::make_shared<AnimatorController>();
@@ -127,9 +115,9 @@ void Tap(AnimationClip& clip, const std::string& holder, const char* other) {
 }  // namespace
 
 std::shared_ptr<const AnimatorController> TutorialHandController() {
-    auto atCash = Clip("AtCash", 1.f, true);
+    auto atCash = AnimationClip::Make("AtCash", 1.f, true);
     Tap(*atCash, "HandCash", "HandClose");
-    auto atClose = Clip("AtClose", 1.f, true);
+    auto atClose = AnimationClip::Make("AtClose", 1.f, true);
     Tap(*atClose, "HandClose", "HandCash");
     auto c = std::make_shared<AnimatorController>();
     c->name = "TutorialHand";
@@ -141,7 +129,7 @@ std::shared_ptr<const AnimatorController> TutorialHandController() {
 
 std::shared_ptr<const AnimatorController> HintHandController() {
     // The finger on the start hint drags from side to side, as the player steers.
-    auto sway = Clip("Sway", 2.4f, true);
+    auto sway = AnimationClip::Make("Sway", 2.4f, true);
     sway->Key("Finger", P::LocalPosition, 0.f, Vector3{0, 0, 0})
         .Key("Finger", P::LocalPosition, 0.6f, Vector3{-150, 0, 0})
         .Key("Finger", P::LocalPosition, 1.8f, Vector3{150, 0, 0})

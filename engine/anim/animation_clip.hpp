@@ -4,8 +4,10 @@
 // by every animator that plays them.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -67,6 +69,15 @@ struct AnimationClip {
     bool loop = false;
     std::vector<AnimationTrack> tracks;
     std::vector<AnimationEvent> events;
+
+    // A new, empty clip, shared as controllers hold their clips.
+    static std::shared_ptr<AnimationClip> Make(std::string name, float length, bool loop) {
+        auto c = std::make_shared<AnimationClip>();
+        c->name = std::move(name);
+        c->length = length;
+        c->loop = loop;
+        return c;
+    }
 
     // Builders for content code. Key adds to the track of (path, property, axes), keeping time
     // order.

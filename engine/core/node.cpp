@@ -187,4 +187,10 @@ bool Node::SendOperation(std::string_view opName) {
     return any;
 }
 
+std::string NodePath(const Node& node) {
+    std::string path = node.name;
+    for (const Node* p = node.parent(); p; p = p->parent()) path = p->name + "/" + path;
+    return path;
+}
+
 }  // namespace engine

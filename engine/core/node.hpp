@@ -177,6 +177,9 @@ class Node final : public Object {
 
 using NodeRef = Handle<Node>;
 
+// "Canvas/Panel/Button": the node's name after its ancestors'.
+std::string NodePath(const Node& node);
+
 }  // namespace engine
 
 #include "engine/core/component.hpp"

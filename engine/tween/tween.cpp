@@ -192,30 +192,6 @@ TweenHandle MoveZ(Node* node, float to, float duration) {
     if (!Check(node, "move")) return {};
     return AxisTo(node, &Node::position, &Node::SetPosition, 2, to, duration);
 }
-TweenHandle LocalMove(Node* node, Vector3 to, float duration) {
-    if (!Check(node, "move")) return {};
-    return PropertyTo(node, &Node::localPosition, &Node::SetLocalPosition, to, duration);
-}
-TweenHandle LocalMoveX(Node* node, float to, float duration) {
-    if (!Check(node, "move")) return {};
-    return AxisTo(node, &Node::localPosition, &Node::SetLocalPosition, 0, to, duration);
-}
-TweenHandle LocalMoveY(Node* node, float to, float duration) {
-    if (!Check(node, "move")) return {};
-    return AxisTo(node, &Node::localPosition, &Node::SetLocalPosition, 1, to, duration);
-}
-TweenHandle LocalMoveZ(Node* node, float to, float duration) {
-    if (!Check(node, "move")) return {};
-    return AxisTo(node, &Node::localPosition, &Node::SetLocalPosition, 2, to, duration);
-}
-
-TweenHandle ScaleTo(Node* node, Vector3 to, float duration) {
-    if (!Check(node, "scale")) return {};
-    return PropertyTo(node, &Node::localScale, &Node::SetLocalScale, to, duration);
-}
-TweenHandle ScaleTo(Node* node, float to, float duration) {
-    return ScaleTo(node, Vector3{to, to, to}, duration);
-}
 
 TweenHandle ScaleFrom(Node* node, Vector3 from, float duration) {
     if (!Check(node, "scale")) return {};
@@ -241,18 +217,6 @@ TweenHandle RotateTo(Node* node, Vector3 euler, float duration) {
     });
 }
 
-TweenHandle LocalRotateTo(Node* node, Vector3 euler, float duration) {
-    if (!Check(node, "rotate")) return {};
-    NodeRef ref(node);
-    Quaternion to = Quaternion::Euler(euler);
-    return System(node).Start(node, duration, [ref, to]() -> TweenApply {
-        Quaternion from = ref->localRotation();
-        return [ref, from, to](float e) {
-            if (Node* n = ref.get()) n->SetLocalRotation(SlerpUnclamped(from, to, e));
-        };
-    });
-}
-
 TweenHandle RotateBy(Node* node, Vector3 euler, float duration) {
     if (!Check(node, "rotate")) return {};
     NodeRef ref(node);
@@ -268,12 +232,6 @@ TweenHandle RotateTurns(Node* node, Vector3 turns, float duration) {
     return RotateBy(node, turns * 360.f, duration);
 }
 
-TweenHandle PunchPosition(Node* node, Vector3 amount, float duration, int vibrato,
-                          float elasticity) {
-    if (!Check(node, "punch")) return {};
-    return AddOffset(node, &Node::localPosition, &Node::SetLocalPosition, duration,
-                     PunchCurve(amount, duration, vibrato, elasticity));
-}
 TweenHandle PunchScale(Node* node, Vector3 amount, float duration, int vibrato, float elasticity) {
     if (!Check(node, "punch")) return {};
     return AddOffset(node, &Node::localScale, &Node::SetLocalScale, duration,
@@ -294,11 +252,6 @@ TweenHandle ShakeScale(Node* node, Vector3 strength, float duration, int vibrato
     if (!Check(node, "shake")) return {};
     return AddOffset(node, &Node::localScale, &Node::SetLocalScale, duration,
                      ShakeCurve(System(node), strength, duration, vibrato, fadeOut));
-}
-TweenHandle ShakeRotation(Node* node, Vector3 strength, float duration, int vibrato, bool fadeOut) {
-    if (!Check(node, "shake")) return {};
-    return AddRotationOffset(node, duration,
-                             ShakeCurve(System(node), strength, duration, vibrato, fadeOut));
 }
 
 TweenHandle Value(float from, float to, float duration, std::function<void(float)> setter,

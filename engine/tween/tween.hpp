@@ -22,25 +22,17 @@ class Node;
 
 namespace Tween {
 
-// Position, in world space or local to the parent.
+// Position in world space.
 TweenHandle Move(Node* node, Vector3 to, float duration);
 TweenHandle MoveX(Node* node, float to, float duration);
 TweenHandle MoveY(Node* node, float to, float duration);
 TweenHandle MoveZ(Node* node, float to, float duration);
-TweenHandle LocalMove(Node* node, Vector3 to, float duration);
-TweenHandle LocalMoveX(Node* node, float to, float duration);
-TweenHandle LocalMoveY(Node* node, float to, float duration);
-TweenHandle LocalMoveZ(Node* node, float to, float duration);
 
-// Local scale.
-TweenHandle ScaleTo(Node* node, Vector3 to, float duration);
-TweenHandle ScaleTo(Node* node, float to, float duration);
-// Jumps to `from` now and grows (or shrinks) back to the scale the node has now.
+// Local scale: jumps to `from` now and grows (or shrinks) back to the scale the node has now.
 TweenHandle ScaleFrom(Node* node, Vector3 from, float duration);
 
-// Rotation to Euler angles (degrees) the shortest way, in world space or local to the parent.
+// Rotation to Euler angles (degrees) the shortest way, in world space.
 TweenHandle RotateTo(Node* node, Vector3 euler, float duration);
-TweenHandle LocalRotateTo(Node* node, Vector3 euler, float duration);
 // Turns by Euler angles (degrees) about the node's own axes; goes beyond 360 degrees.
 TweenHandle RotateBy(Node* node, Vector3 euler, float duration);
 // Whole turns about the node's own axes: (0, 1, 0) is one full turn about its vertical axis.
@@ -48,33 +40,23 @@ TweenHandle RotateTurns(Node* node, Vector3 turns, float duration);
 
 // Punch: a swing towards `amount` and back, `vibrato` half-swings a second, decaying to nothing.
 // elasticity 0 … 1: how far the swings go past the start on the way back.
-TweenHandle PunchPosition(Node* node, Vector3 amount, float duration, int vibrato = 10,
-                          float elasticity = 1.f);
 TweenHandle PunchScale(Node* node, Vector3 amount, float duration, int vibrato = 10,
                        float elasticity = 1.f);
 TweenHandle PunchRotation(Node* node, Vector3 euler, float duration, int vibrato = 10,
                           float elasticity = 1.f);
 
 // Shake: random offsets up to `strength` per axis, `vibrato` a second, fading out unless told not
-// to. Position and rotation are local.
+// to. Position is local.
 TweenHandle ShakePosition(Node* node, Vector3 strength, float duration, int vibrato = 10,
                           bool fadeOut = true);
 TweenHandle ShakeScale(Node* node, Vector3 strength, float duration, int vibrato = 10,
                        bool fadeOut = true);
-TweenHandle ShakeRotation(Node* node, Vector3 strength, float duration, int vibrato = 10,
-                          bool fadeOut = true);
 
 // Value tweens hand each new value to a setter; an owner node ties the tween to that node.
 TweenHandle Value(float from, float to, float duration, std::function<void(float)> setter,
                   const Node* owner = nullptr);
 TweenHandle Value(Vector3 from, Vector3 to, float duration, std::function<void(Vector3)> setter,
                   const Node* owner = nullptr);
-
-// Any property with a getter and a setter (float, Vector2, Vector3 or Color); the start value is
-// read through the getter when the tween starts. UI code uses it for anchored positions.
-template <class T>
-TweenHandle To(std::function<T()> getter, std::function<void(T)> setter, T to, float duration,
-               const Node* owner = nullptr);
 
 // Stops every tween of the node; with complete, each jumps to its end and runs its completion.
 int Kill(const Node* node, bool complete = false);
@@ -96,17 +78,6 @@ inline Color Lerp(Color a, Color b, float t) {
 
 // The tween system of the owner's world, or of the current world.
 TweenSystem& System(const Node* owner = nullptr);
-
-template <class T>
-TweenHandle To(std::function<T()> getter, std::function<void(T)> setter, T to, float duration,
-               const Node* owner) {
-    return System(owner).Start(
-        owner, duration,
-        [getter = std::move(getter), setter = std::move(setter), to]() -> TweenApply {
-            T from = getter();
-            return [setter, from, to](float e) { setter(Lerp(from, to, e)); };
-        });
-}
 
 }  // namespace Tween
 }  // namespace engine

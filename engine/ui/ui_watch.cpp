@@ -15,12 +15,6 @@
 
 namespace engine {
 
-std::string NodePath(const Node& node) {
-    std::string path = node.name;
-    for (const Node* p = node.parent(); p; p = p->parent()) path = p->name + "/" + path;
-    return path;
-}
-
 std::string ColorHex(Color c) {
     auto byte = [](float v) {
         return static_cast<unsigned>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.f + 0.5f);

@@ -20,8 +20,6 @@ class Observer;
 class World;
 class Node;
 
-// "Canvas/Panel/Button": the node's name after its ancestors'.
-std::string NodePath(const Node& node);
 // "#rrggbbaa"
 std::string ColorHex(Color c);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/core/required.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/box_volume.hpp"
 #include "engine/render/camera.hpp"
@@ -68,14 +69,14 @@ void dg_advancedCamFollow::Start() {
 
 void dg_advancedCamFollow::UpdateAspectRatio() {
     engine::Camera* cam = camera();
-    if (!cam) return;
+    if (!engine::Required(cam, *this, "its camera")) return;
     aspectRatio = static_cast<float>(cam->pixelWidth()) / static_cast<float>(cam->pixelHeight());
     tanFieldOfView = std::tan(cam->fieldOfView * 0.017453292f * 0.5f);
 }
 
 void dg_advancedCamFollow::calculateScreenLimits() {
     engine::Camera* cam = camera();
-    if (!cam) return;
+    if (!engine::Required(cam, *this, "its camera")) return;
     float d = -cam->node().position().z;
     engine::Vector3 a = cam->ScreenToWorldPoint({0.f, 0.f, d});
     engine::Vector3 b = cam->ScreenToWorldPoint(

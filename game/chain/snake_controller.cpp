@@ -7,6 +7,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/haptics.hpp"
+#include "engine/core/required.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/drag_translator.hpp"
 #include "engine/physics/box_volume.hpp"
@@ -249,14 +250,16 @@ void SnakeController::StartMovement() {
 // ---------------------------------------------------------------- run money display
 
 void SnakeController::UpdateScore(int a) {
-    if (!m_cashText) return;
+    if (!engine::Required(m_cashText, *this, "m_cashText")) return;
     m_cashText->text = a < 0 ? std::string("$0") : "$" + std::to_string(a);
     engine::Tween::PunchScale(&m_cashText->node(), Vector3::one(), 0.5f);
 }
 
 void SnakeController::ItemPricePopup(int a) {
     ObjectPool* pool = ObjectPool::SharedInstance.get();
-    if (!pool || !canvasObj) return;
+    if (!engine::Required(pool, *this, "the popup pool") ||
+        !engine::Required(canvasObj, *this, "canvasObj"))
+        return;
     Node* popup = pool->GetPooledObject().get();
     if (!popup) return;
     popup->SetParent(canvasObj.get(), true);
@@ -278,7 +281,9 @@ void SnakeController::ItemPricePopup(int a) {
 
 engine::Routine SnakeController::FadePopUp(int a) {
     ObjectPool* pool = ObjectPool::SharedInstance.get();
-    if (!pool || !canvasObj) co_return;
+    if (!engine::Required(pool, *this, "the popup pool") ||
+        !engine::Required(canvasObj, *this, "canvasObj"))
+        co_return;
     NodeRef popup = pool->GetPooledObject();
     if (!popup) co_return;
     popup->SetParent(canvasObj.get(), true);

@@ -29,7 +29,6 @@ class BoxVolume;
 
 namespace sugarloop {
 
-struct DonutLayer;
 class PlayerMovement;
 
 class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
@@ -84,8 +83,6 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     bool tweenCompleted = true;
     bool cakeEnding = true;
     bool reachEnd = false;
-    // Decoration record kept by a revive without a donut on the head; nothing reads it.
-    std::shared_ptr<DonutLayer> snakeDonutLayer;
 
     // Engine hooks
     void Start() override;

@@ -2,6 +2,7 @@
 // the filled donuts into a cake. Both walk the chain from its front back to the head.
 #include <string>
 
+#include "engine/core/required.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/skinned_mesh.hpp"
 #include "engine/tween/tween.hpp"
@@ -19,7 +20,9 @@ using engine::NodeRef;
 using engine::Vector3;
 
 void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
-    if (!multiplyPref || !blockLayout) return;
+    if (!engine::Required(multiplyPref, *this, "multiplyPref") ||
+        !engine::Required(blockLayout, *this, "blockLayout"))
+        return;
     Node* block = world().Instantiate(*multiplyPref, blockLayout.get());
     block->SetLocalRotation(engine::Quaternion::identity());
     block->SetLocalScale(scale);
@@ -66,7 +69,7 @@ engine::Routine SnakeController::NoDonutCustomers() {
 }
 
 void SnakeController::ShowLevelBanner() {
-    if (!m_Face || m_Face->childCount() == 0) return;
+    if (!engine::Required(m_Face, *this, "m_Face") || m_Face->childCount() == 0) return;
     Node* banner = m_Face->GetChild(0);
     if (auto* text = banner->GetComponent<engine::WorldText>()) {
         const int level = GM() ? GM()->LevelNumber() : 1;

@@ -1,6 +1,7 @@
 // The magnet and the shield: timed power-ups with a draining icon each.
 #include <algorithm>
 
+#include "engine/core/required.hpp"
 #include "engine/render/particle_effect.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_position.hpp"
@@ -17,14 +18,15 @@ using engine::Vector3;
 
 namespace {
 
-void PlaceIcon(const NodeRef& icon, float x) {
-    if (!icon) return;
+// The magnet and shield icons are scene references the head must have.
+void PlaceIcon(const SnakeController& head, const NodeRef& icon, const char* what, float x) {
+    if (!engine::Required(icon, head, what)) return;
     if (auto* rect = icon->GetComponent<engine::RectPosition>())
         rect->SetAnchoredPosition({x, 2.5f});
 }
 
-void SetFill(const NodeRef& icon, float fill) {
-    if (!icon || icon->childCount() == 0) return;
+void SetFill(const SnakeController& head, const NodeRef& icon, const char* what, float fill) {
+    if (!engine::Required(icon, head, what) || icon->childCount() == 0) return;
     if (auto* image = icon->GetChild(0)->GetComponent<engine::Image>()) image->SetFillAmount(fill);
 }
 
@@ -32,11 +34,11 @@ void SetFill(const NodeRef& icon, float fill) {
 
 void SnakeController::LayoutIcons(bool both) {
     if (both) {
-        PlaceIcon(MagnetImg, -1.3f);
-        PlaceIcon(ShieldImg, -0.4f);
+        PlaceIcon(*this, MagnetImg, "MagnetImg", -1.3f);
+        PlaceIcon(*this, ShieldImg, "ShieldImg", -0.4f);
     } else {
-        PlaceIcon(MagnetImg, -0.9f);
-        PlaceIcon(ShieldImg, -0.9f);
+        PlaceIcon(*this, MagnetImg, "MagnetImg", -0.9f);
+        PlaceIcon(*this, ShieldImg, "ShieldImg", -0.9f);
     }
 }
 
@@ -76,11 +78,11 @@ engine::Routine SnakeController::ActivateMagnet() {
     float fill = 1.f;
     SetMagnetVolume(true);
     SetActive(MagnetImg, true);
-    SetFill(MagnetImg, 1.f);
+    SetFill(*this, MagnetImg, "MagnetImg", 1.f);
     while (time > 0) {
         fill -= 1.f / steps;
         co_await engine::WaitSeconds{0.5f};
-        SetFill(MagnetImg, fill);
+        SetFill(*this, MagnetImg, "MagnetImg", fill);
         time -= 0.5f;
     }
     SetActive(MagnetImg, false);
@@ -102,12 +104,12 @@ engine::Routine SnakeController::ActivateShield() {
     const float steps = 2.f * GameConstants::shieldTime;
     float fill = 1.f;
     SetActive(ShieldImg, true);
-    SetFill(ShieldImg, 1.f);
+    SetFill(*this, ShieldImg, "ShieldImg", 1.f);
     shieldTimeLeft = time;
     while (time > 0) {
         fill -= 1.f / steps;
         co_await engine::WaitSeconds{0.5f};
-        SetFill(ShieldImg, fill);
+        SetFill(*this, ShieldImg, "ShieldImg", fill);
         time -= 0.5f;
         shieldTimeLeft = std::max(time, 0.f);
     }

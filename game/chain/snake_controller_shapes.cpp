@@ -1,6 +1,7 @@
 // The chosen donut shape and hand, shape-change gates, and the way back into a run after a revive.
 #include <memory>
 
+#include "engine/core/required.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/trail_renderer.hpp"
 #include "engine/tween/tween.hpp"
@@ -92,7 +93,7 @@ void SnakeController::ReplaceObject(int a, int index) {
         if (!Contains(old->name, "Dough")) return;
     }
     const NodeRef* prefab = At(changePrefab, shape);
-    if (!prefab || !*prefab) return;
+    if (!engine::Required(prefab && *prefab, *this, "changePrefab entry")) return;
 
     SnakeBody* oldBody = BodyOf(old.get());
     const bool baked = oldBody && oldBody->is_baked;
@@ -131,7 +132,7 @@ void SnakeController::ReplaceObject(int a, int index) {
 
 void SnakeController::RemoveSameGate(int index) {
     const NodeRef* prefab = At(changePrefab, index);
-    if (!prefab || !*prefab) return;
+    if (!engine::Required(prefab && *prefab, *this, "changePrefab entry")) return;
     const std::string& name = (*prefab)->name;
     const char* tag = nullptr;
     if (Contains(name, "Octa"))
@@ -149,10 +150,8 @@ engine::Routine SnakeController::Revive() {
     SetSteering(true);
     Node& head = node();
     head.SetPosition(head.position() + Vector3(0, 0, 4));
-    if (head.childCount() == 0 || !Contains(head.GetChild(0)->name, "Dounut_")) {
-        snakeDonutLayer = std::make_shared<DonutLayer>();
+    if (head.childCount() == 0 || !Contains(head.GetChild(0)->name, "Dounut_"))
         if (ChainHost* gm = GM()) gm->PlaceStartingDonut();
-    }
     co_await engine::WaitSeconds{1.f};
     GameConstants::IsPlayerMoving = true;
     SetVolume(&node(), true);

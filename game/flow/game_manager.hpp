@@ -34,7 +34,6 @@ class Image;
 class Button;
 class Material;
 class ParticleEffect;
-class Random;
 }  // namespace engine
 
 namespace sugarloop {
@@ -154,14 +153,6 @@ class GameManager : public engine::Behaviour<GameManager, ChainHost> {
     void OnLevelLoaded() { LevelSetup(*this).OnLevelLoaded(); }
     void PlaceStartingDonut() override { LevelSetup(*this).PlaceStartingDonut(); }
     void SetPlayerSpeed(float m_Speed) override { LevelSetup(*this).SetPlayerSpeed(m_Speed); }
-    // The level index for level number L among n regular levels (the replay rule beyond n).
-    static int ChooseLevelIndex(int L, int n, int playedBonusLvlCount, int restartIndex,
-                                engine::Random& rng) {
-        return LevelSetup::ChooseLevelIndex(L, n, playedBonusLvlCount, restartIndex, rng);
-    }
-    static engine::Color BackgroundColor(int levelIndex) {
-        return LevelSetup::BackgroundColor(levelIndex);
-    }
 
     // Internet check
     void CheckedForInternet() { HudPanels(*this).CheckedForInternet(); }

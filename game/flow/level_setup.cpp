@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/required.hpp"
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "game/camera/dg_advanced_cam_follow.hpp"
@@ -205,7 +206,9 @@ void LevelSetup::OnLevelLoaded() {
 }
 
 void LevelSetup::PlaceStartingDonut() {
-    if (!gm.PlayerController || !gm.Snake) return;
+    if (!engine::Required(gm.PlayerController, gm, "PlayerController") ||
+        !engine::Required(gm.Snake, gm, "Snake"))
+        return;
     const int i = Saved::Get(Keys::Shape, 5);
     const auto& prefabs = gm.PlayerController->changePrefab;
     if (i < 0 || i >= static_cast<int>(prefabs.size()) || !prefabs[static_cast<size_t>(i)]) {
@@ -219,7 +222,7 @@ void LevelSetup::PlaceStartingDonut() {
 }
 
 void LevelSetup::SetPlayerSpeed(float m_Speed) {
-    if (!gm.PlayerMovement) return;
+    if (!engine::Required(gm.PlayerMovement, gm, "PlayerMovement")) return;
     gm.PlayerMovement->playerSpeed = m_Speed;
     gm.PlayerMovement->bodySpeed = m_Speed;
 }

@@ -7,7 +7,6 @@ namespace sugarloop {
 
 void BonusLevel::DeclareOperations(engine::Operations& ops) {
     ops.Call("WatchAd", [this] { WatchAd(); });
-    ops.Call("StartBonusLevel", [this] { StartBonusLevel(); });
     ops.Call("SkipBonusLevel", [this] { SkipBonusLevel(); });
 }
 

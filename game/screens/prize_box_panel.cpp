@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/audio/haptics.hpp"
+#include "engine/core/required.hpp"
 #include "engine/core/world.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/button.hpp"
@@ -38,10 +39,6 @@ void Bind(const engine::Handle<engine::Button>& b, std::function<void()> f) {
 
 void PrizeBoxPanel::DeclareOperations(engine::Operations& ops) {
     ops.Call("StartOpeningReward", [this] { StartOpeningReward(); });
-    ops.Call("ClaimPrize", [this] { ClaimPrize(); });
-    ops.Call("WatchDoubleClaim", [this] { WatchDoubleClaim(); });
-    ops.Call("WatchGetNow", [this] { WatchGetNow(); });
-    ops.Call("CloseBox", [this] { CloseBox(); });
     ops.Routine("AnimateBox", [this] { return AnimateBox(); });
     ops.Routine("AnimateCash", [this] { return AnimateCash(false); });
 }
@@ -100,7 +97,7 @@ void PrizeBoxPanel::StartOpeningReward() {
 }
 
 void PrizeBoxPanel::SetBoxOpen(bool open) {
-    if (!rewardContainer) return;
+    if (!engine::Required(rewardContainer, *this, "rewardContainer")) return;
     if (auto* a = rewardContainer->GetComponent<engine::Animator>())
         if (a->HasParameter("BoxOpen")) a->SetBool("BoxOpen", open);
 }
@@ -123,7 +120,7 @@ void PrizeBoxPanel::ResetBox() {
 
 void PrizeBoxPanel::CheckTimeDifference() {
     PrizeCalendar* c = calendar.get();
-    if (!c) return;
+    if (!engine::Required(c, *this, "calendar")) return;
     const auto remaining = c->Remaining();
     if (!readyToClaim) {
         if (remaining > std::chrono::seconds::zero()) {

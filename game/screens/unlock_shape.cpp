@@ -79,7 +79,6 @@ void UnlockShape::DeclareOperations(engine::Operations& ops) {
     ops.Call("ClaimReward", [this] { ClaimReward(); });
     ops.Call("StartNextLevel", [this] { StartNextLevel(); });
     ops.Call("NextLevel", [this] { NextLevel(false); });
-    ops.Call("NextLevelNewTarget", [this] { NextLevel(true); });
     ops.Routine("UnlockDounut", [this] { return UnlockDounut(); });
     ops.Routine("BonusUnlock", [this] { return BonusUnlock(); });
     ops.Routine("ShakeButton", [this] { return ShakeButton(); });

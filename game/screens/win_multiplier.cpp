@@ -33,14 +33,12 @@ engine::Animator* PointerAnimator(const engine::Handle<engine::Image>& pointer) 
 }  // namespace
 
 void WinMultiplier::DeclareOperations(engine::Operations& ops) {
-    ops.Call("Refresh", [this] { Refresh(); });
     ops.Call("UpdateCoins", [this] { UpdateCoins(); });
     ops.Call("StopPointer", [this] { StopPointer(); });
     ops.Call("GetCoins", [this] { GetCoins(); });
     ops.Call("WatchVideo", [this] { WatchVideo(true); });
     ops.Call("WatchVideoUnlock", [this] { WatchVideo(false); });
     ops.Call("ShowUnlockPanel", [this] { ShowUnlockPanel(); });
-    ops.Call("ShowInterAd", [this] { ShowInterAd(); });
 }
 
 void WinMultiplier::Start() {

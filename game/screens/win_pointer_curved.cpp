@@ -1,6 +1,7 @@
 #include "game/screens/win_pointer_curved.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/required.hpp"
 #include "game/screens/win_multiplier.hpp"
 
 namespace sugarloop {
@@ -22,7 +23,7 @@ engine::Color WinPointerCurved::ZoneColor(int a) {
 
 void WinPointerCurved::Muptiplier(int a) {
     WinMultiplier* panel = _Pannel.get();
-    if (!panel) return;
+    if (!engine::Required(panel, *this, "_Pannel")) return;
     panel->multiplyVal = a;
     panel->textColor = ZoneColor(a);
 }

@@ -44,7 +44,7 @@ struct Juggler : Behaviour<Juggler> {
     }
     Routine PutAway() {
         co_await WaitSeconds{0.3f};
-        Tween::ScaleTo(&node(), 1.f, 0.1f);
+        Tween::MoveY(&node(), 0.f, 0.1f);
         ++routinesDone;
     }
 };

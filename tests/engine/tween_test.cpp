@@ -145,24 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                               [](Node* n) {
                                   ExpectNear(n->position(), {11, -1, 3});
                               }},
-                      EndCase{"LocalMove",
-                              [](Node* n) {
-                                  return Tween::LocalMove(n, {0, 0, 9}, 1.f);
-                              },
-                              [](Node* n) {
-                                  ExpectNear(n->position(), {10, 0, 9});
-                              }},
-                      EndCase{"LocalMoveZ", [](Node* n) { return Tween::LocalMoveZ(n, 0.f, 1.f); },
-                              [](Node* n) {
-                                  ExpectNear(n->localPosition(), {1, 2, 0});
-                              }},
-                      EndCase{"ScaleTo",
-                              [](Node* n) {
-                                  return Tween::ScaleTo(n, {0.5f, 1, 3}, 1.f);
-                              },
-                              [](Node* n) {
-                                  ExpectNear(n->localScale(), {0.5f, 1, 3});
-                              }},
                       EndCase{"ScaleFrom",
                               [](Node* n) {
                                   return Tween::ScaleFrom(n, {0.3f, 0.3f, 0}, 1.f);
@@ -261,7 +243,7 @@ TEST_P(KillNode, StopsEveryTweenOfThatNodeOnly) {
     Node* other = world.CreateNode("other");
     int done = 0, otherDone = 0;
     Tween::Move(node, {4, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
-    Tween::ScaleTo(node, {3, 3, 3}, 1.f).SetDelay(2.f).OnComplete([&] { ++done; });
+    Tween::ScaleFrom(node, {3, 3, 3}, 1.f).SetDelay(2.f).OnComplete([&] { ++done; });
     Tween::Move(other, {4, 0, 0}, 1.f).OnComplete([&] { ++otherDone; });
     Run(1);
     EXPECT_TRUE(Tween::IsTweening(node));
@@ -269,7 +251,7 @@ TEST_P(KillNode, StopsEveryTweenOfThatNodeOnly) {
     EXPECT_FALSE(Tween::IsTweening(node));
     EXPECT_EQ(done, complete ? 2 : 0);
     ExpectNear(node->position(), complete ? Vector3{4, 0, 0} : Vector3{1, 0, 0});
-    ExpectNear(node->localScale(), complete ? Vector3{3, 3, 3} : Vector3{1, 1, 1});
+    ExpectNear(node->localScale(), complete ? Vector3{1, 1, 1} : Vector3{3, 3, 3});
     Run(12);
     EXPECT_EQ(done, complete ? 2 : 0);
     ExpectNear(node->position(), complete ? Vector3{4, 0, 0} : Vector3{1, 0, 0});
@@ -340,10 +322,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](Node* n) {
                                      return Tween::PunchScale(n, {0.6f, 0.6f, 0.6f}, 0.5f, 10, 0.f);
                                  }},
-                      WobbleCase{"PunchPosition",
-                                 [](Node* n) {
-                                     return Tween::PunchPosition(n, {0, 1, 0}, 0.5f);
-                                 }},
                       WobbleCase{"PunchRotation",
                                  [](Node* n) {
                                      return Tween::PunchRotation(n, {0, 0, 60}, 0.5f);
@@ -355,10 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WobbleCase{"ShakeScale",
                                  [](Node* n) {
                                      return Tween::ShakeScale(n, {0.4f, 0.4f, 0.4f}, 0.5f);
-                                 }},
-                      WobbleCase{"ShakeRotation",
-                                 [](Node* n) {
-                                     return Tween::ShakeRotation(n, {30, 30, 30}, 0.5f);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -491,27 +465,11 @@ TEST_F(TweenTest, CompletionDestroyingTheNodeIsSafe) {
     Tween::PunchScale(node, {1, 1, 1}, 0.25f).OnComplete([&] {
         ++completions;
         world.Destroy(node);
-        Tween::ScaleTo(node, {5, 5, 5}, 1.f);
+        Tween::MoveY(node, 5.f, 1.f);
     });
     Run(4);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(world.tweens().ActiveCount(), 0u);
-}
-
-// ---------------------------------------------------------------- any property
-
-TEST_F(TweenTest, ToTweensAnyProperty) {
-    struct Rect {
-        Vector2 anchoredPosition{100, 0};
-    } rect;
-    Tween::To<Vector2>([&] { return rect.anchoredPosition; },
-                       [&](Vector2 v) { rect.anchoredPosition = v; }, Vector2{-100, 50}, 1.f, node)
-        .SetEase(Ease::Linear);
-    Run(2);
-    EXPECT_NEAR(rect.anchoredPosition.x, 0.f, kEps);
-    EXPECT_NEAR(rect.anchoredPosition.y, 25.f, kEps);
-    Run(2);
-    EXPECT_EQ(rect.anchoredPosition, (Vector2{-100, 50}));
 }
 
 TEST_F(TweenTest, NoNodeGivesADeadHandle) {

@@ -30,7 +30,7 @@ TEST(LevelChoice, FixedIndicesAndStoredReplay) {
     };
     engine::Random rng(7);
     for (const Case& c : cases)
-        EXPECT_EQ(GameManager::ChooseLevelIndex(c.level, c.count, c.bonusPlayed, c.restart, rng),
+        EXPECT_EQ(LevelSetup::ChooseLevelIndex(c.level, c.count, c.bonusPlayed, c.restart, rng),
                   c.expected)
             << "level " << c.level << " of " << c.count;
 }
@@ -43,7 +43,7 @@ TEST(LevelChoice, BeyondTheCountDrawsFromTheThirdLevelOn) {
     for (const Case& c : cases) {
         std::set<int> seen;
         for (int i = 0; i < 3000; ++i)
-            seen.insert(GameManager::ChooseLevelIndex(c.level, c.count, 0, -1, rng));
+            seen.insert(LevelSetup::ChooseLevelIndex(c.level, c.count, 0, -1, rng));
         EXPECT_EQ(*seen.begin(), 2) << c.count;
         EXPECT_EQ(*seen.rbegin(), c.count - 1) << c.count;
         EXPECT_EQ(static_cast<int>(seen.size()), c.count - 2) << c.count;
@@ -66,7 +66,7 @@ TEST(LevelChoice, BackgroundColourByIndex) {
                  {17, brown}, {18, blue}, {19, pink},  {20, pink}, {21, brown}, {22, blue},
                  {23, pink},  {29, pink}, {1000, pink}};
     for (const Case& c : cases)
-        EXPECT_EQ(GameManager::BackgroundColor(c.index), c.colour) << c.index;
+        EXPECT_EQ(LevelSetup::BackgroundColor(c.index), c.colour) << c.index;
 }
 
 TEST(LevelSetUp, FreshInstallShowsTheFirstLevelStartScreen) {
