@@ -9,6 +9,7 @@ set(SUGARLOOP_BUILT_ALONE
     sl_game game/screens/prize_box_panel.cpp
     sl_content content/screens/unlock_screen.cpp
     sl_autoplay app/autoplay/screen_player.cpp
+    sl_front front/icons.cpp
     front_tests tests/front/smoke_test.cpp)
 list(LENGTH SUGARLOOP_BUILT_ALONE count)
 math(EXPR last "${count} - 1")
