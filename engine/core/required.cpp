@@ -19,15 +19,13 @@ namespace {
 class MissingReferences {
   public:
     explicit MissingReferences(World&) {}
-    bool FirstReport(const Component& who, std::string_view what,
-                     const std::source_location& site) {
-        Key key{site.file_name(), site.line(), site.column(), std::string(what), who.lifetime()};
+    bool FirstReport(const Component& who, std::string_view what, const CallSite& site) {
+        Key key{site.file, site.line, std::string(what), who.lifetime()};
         return reported_.insert(std::move(key)).second;
     }
 
   private:
-    using Key = std::tuple<std::string_view, uint_least32_t, uint_least32_t, std::string,
-                           std::shared_ptr<Lifetime>>;
+    using Key = std::tuple<std::string_view, int, std::string, std::shared_ptr<Lifetime>>;
     std::set<Key> reported_;
 };
 
@@ -35,7 +33,7 @@ class MissingReferences {
 
 namespace detail {
 
-void ReportMissing(const Component& who, std::string_view what, const std::source_location& site) {
+void ReportMissing(const Component& who, std::string_view what, const CallSite& site) {
     if (!who.world().Subsystem<MissingReferences>().FirstReport(who, what, site)) return;
     Log::Error("{} ({}): missing {}", NodePath(who.node()), who.typeName(), what);
 }
