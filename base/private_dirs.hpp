@@ -1,11 +1,11 @@
 #pragma once
 // Folders that hold a player's own files (the preference store, the analytics journal): each
 // folder made here is readable by its owner only (0700), whatever the umask.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#include <sys/stat.h>
 
 namespace base {
 

@@ -942,6 +942,13 @@ int main(int argc, char** argv) {
         Expect(quiet.err.find("level 2 \"") == std::string::npos &&
                    quiet.err.find("level played") == std::string::npos,
                "--quiet prints no summary");
+        // --summary-keep bounds these lines too (a soak plays thousands of levels).
+        const Run kept = Sim(sim, {"--levels", "3", "--seed", "1", "--summary-keep", "1"}, 0, true);
+        Expect(kept.err.find("(2 earlier levels not shown: --summary-keep)") != std::string::npos &&
+                   kept.err.find("level 1 \"") == std::string::npos &&
+                   kept.err.find("level 3 \"") != std::string::npos &&
+                   kept.err.find("3 levels played in ") != std::string::npos,
+               "--summary-keep 1 shows the last level's line and counts the others:\n" + kept.err);
 
         std::string cmd = Quote(sim);
         for (const auto& a : prettyArgs) cmd += " " + Quote(a);
