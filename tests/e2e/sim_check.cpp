@@ -1804,6 +1804,15 @@ int main(int argc, char** argv) {
             ExpectEq(r.snapshots[0]["preferences"].value("Reward_Low", ""),
                      "<rewarded_low network unit>", "in a snapshot");
         ExpectEq(prefs.value("Note_title", ""), "Sugarloop", "other texts show as they are");
+        // A level with adverts: the analytics events and advert records of the summary carry
+        // the ad-unit ids, shown by what they are as in the record.
+        const Run played = Sim(sim, {"--level-number", "4", "--seed", "1", "--screens", "player"});
+        for (const auto& [id, instead] : Secrets(rest[0]))
+            Expect(played.text.find(id) == std::string::npos, id + " is not in the summary");
+        const json& analytics = played.final.at("analytics");
+        Expect(analytics.dump().find("\"<rewarded ad unit>\"") != std::string::npos &&
+                   played.final.at("adverts").size() > 0,
+               "the summary shows the rewarded adverts' unit as what it is");
         std::filesystem::remove_all(dir);
     } else if (mode == "bonus-count" && rest.size() == 1) {
         // More bonus levels stored than levels played: the levels that follow in place each
