@@ -156,10 +156,9 @@ void BuildGameplayScene(World& w, ContentState& s) {
     camNode->AddComponent<dg_cameraShake>();
     camNode->AddComponent<FinishShowcase>();
 
+    // The levels are built when GameManager sets one up, so that a scene holds only what it plays.
     Node* levels = Root(w, "Levels");
-    for (const LevelPlan& plan : s.regular) BuildLevel(w, t, p, plan, levels);
     Node* bonus = Root(w, "BonusLevels");
-    for (const LevelPlan& plan : s.bonus) BuildLevel(w, t, p, plan, bonus);
 
     Node* gmNode = Root(w, "GameManager");
     auto* gm = gmNode->AddComponent<GameManager>();
@@ -205,8 +204,14 @@ void BuildGameplayScene(World& w, ContentState& s) {
     // The finger drags the head from the start screen's hint, never through another screen.
     drag->dragSurface = gm->ui_swipe;
     gm->Snake = spawn;
-    gm->Levels = levels;
-    gm->BonusLevels = bonus;
+    auto listOf = [&w, &t, &p](Node* parent, const std::vector<LevelPlan>& plans) {
+        return LevelList(parent, static_cast<int>(plans.size()),
+                         [&w, &t, &p, &plans](int index, Node& under) {
+                             return BuildLevel(w, t, p, plans[static_cast<size_t>(index)], &under);
+                         });
+    };
+    gm->Levels = listOf(levels, s.regular);
+    gm->BonusLevels = listOf(bonus, s.bonus);
     gm->donutMaterials = p.donutMaterials;
     gm->juiceColors = {p.donutMaterials[0], p.donutMaterials[2], p.donutMaterials[3],
                        p.donutMaterials[4]};
