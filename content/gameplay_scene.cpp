@@ -70,7 +70,8 @@ Node* PowerIcon(World& w, Node* canvas, const char* name, Color color,
 
 }  // namespace
 
-void BuildGameplayScene(World& w, ContentState& s) {
+void BuildGameplayScene(World& w, const std::shared_ptr<ContentState>& state) {
+    ContentState& s = *state;
     EnsurePersistentObjects(w);
     const Palette& p = s.palette;
     TemplateLibrary& t = s.Templates(w);
@@ -204,14 +205,18 @@ void BuildGameplayScene(World& w, ContentState& s) {
     // The finger drags the head from the start screen's hint, never through another screen.
     drag->dragSurface = gm->ui_swipe;
     gm->Snake = spawn;
-    auto listOf = [&w, &t, &p](Node* parent, const std::vector<LevelPlan>& plans) {
+    // The lists keep the content state for the levels they build later, even after the scenes
+    // were registered anew (a reloaded level file).
+    auto listOf = [&w, &state](Node* parent, bool isBonus) {
+        const std::vector<LevelPlan>& plans = isBonus ? state->bonus : state->regular;
         return LevelList(parent, static_cast<int>(plans.size()),
-                         [&w, &t, &p, &plans](int index, Node& under) {
-                             return BuildLevel(w, t, p, plans[static_cast<size_t>(index)], &under);
+                         [&w, state, &plans](int index, Node& under) {
+                             return BuildLevel(w, state->Templates(w), state->palette,
+                                               plans[static_cast<size_t>(index)], &under);
                          });
     };
-    gm->Levels = listOf(levels, s.regular);
-    gm->BonusLevels = listOf(bonus, s.bonus);
+    gm->Levels = listOf(levels, false);
+    gm->BonusLevels = listOf(bonus, true);
     gm->donutMaterials = p.donutMaterials;
     gm->juiceColors = {p.donutMaterials[0], p.donutMaterials[2], p.donutMaterials[3],
                        p.donutMaterials[4]};

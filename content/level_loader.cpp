@@ -697,7 +697,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
         for (const json& f : doc.at(key)) {
             const std::string where =
                 catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
-            // The gameplay scene builds every level of the catalog at once.
+            // One gameplay scene may build every regular level in turn.
             auto count = [&](const LevelPlan& plan) {
                 items += plan.items.size();
                 if (items > kMaxCatalogItems)
