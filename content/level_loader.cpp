@@ -639,6 +639,15 @@ std::filesystem::path CatalogEntryFile(const std::filesystem::path& dir, const s
     if (name.empty() || entry.has_root_path() || climbs)
         throw LevelError("\"" + shown + "\" is not a file name within the catalog's folder");
     std::error_code ec;
+    // With no link among the entry's own parts the file is where its name says, inside the
+    // folder; only a link needs the paths resolved.
+    fs::path part = dir.empty() ? fs::path(".") : dir;
+    bool linked = false;
+    for (const fs::path& p : entry) {
+        part /= p;
+        linked = linked || fs::is_symlink(fs::symlink_status(part, ec));
+    }
+    if (!linked) return dir / entry;
     const fs::path base = fs::canonical(dir.empty() ? fs::path(".") : dir, ec);
     if (ec) return dir / entry;
     const fs::path resolved = fs::weakly_canonical(base / entry, ec);
