@@ -83,10 +83,9 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.levelFile) {
         sugarloop::content::LevelPlan plan =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
-        // The file is played whatever the level number: every regular slot holds it. The scene
-        // builds every slot at each load, so there are as many as the levels this run reaches,
-        // and at most as many as the built-in catalog has; beyond them the game's replay rule
-        // picks a slot, which holds the same file.
+        // The file is played whatever the level number: every regular slot holds it. There are
+        // as many slots as the levels this run reaches, and at most as many as the built-in
+        // catalog has; beyond them the game's replay rule picks a slot, which holds the same file.
         const int64_t reached = std::clamp<int64_t>(start + o.levels, 1, kMostFileSlots);
         content.regular.assign(static_cast<size_t>(reached), plan);
         content.bonus = {plan};
