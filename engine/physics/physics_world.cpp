@@ -165,13 +165,23 @@ void PhysicsWorld::Register(Rigidbody& b) {
     Node& n = b.node();
     b.registeredNode_ = &n;
     if (bodiesByNode_.Find(&n) == NodeTable::kNone) bodiesByNode_.Set(&n, b.slot_);
+    b.integrated_ = false;
+    if (!b.isKinematic || b.force_ != Vector3::zero()) Integrates(b);
     MarkSubtree(n);
+}
+
+void PhysicsWorld::Integrates(Rigidbody& b) {
+    if (b.physics_ != this || b.integrated_) return;
+    b.integrated_ = true;
+    if (!integrated_.empty() && integrated_.back() > b.slot_) integratedSorted_ = false;
+    integrated_.push_back(b.slot_);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b, bool nodeAlive) {
     if (b.physics_ != this) return;
     Node* n = b.registeredNode_;  // the node may be gone already (nodeAlive false)
     b.registeredNode_ = nullptr;
+    b.integrated_ = false;  // its entry in integrated_ goes at the next step or compaction
     bodies_[b.slot_] = nullptr;
     if (bodiesByNode_.Find(n) == b.slot_) {
         bodiesByNode_.Erase(n);
@@ -312,8 +322,11 @@ void PhysicsWorld::Compact() {
     if (bodyHoles_) {
         std::erase(bodies_, nullptr);
         bodiesByNode_.Clear();
+        integrated_.clear();
+        integratedSorted_ = true;
         for (size_t i = 0; i < bodies_.size(); ++i) {
             bodies_[i]->slot_ = static_cast<uint32_t>(i);
+            if (bodies_[i]->integrated_) integrated_.push_back(static_cast<uint32_t>(i));
             const Node* n = &bodies_[i]->node();
             if (bodiesByNode_.Find(n) == NodeTable::kNone)
                 bodiesByNode_.Set(n, static_cast<uint32_t>(i));
@@ -347,14 +360,32 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::Integrate(float dt) {
-    for (Rigidbody* b : bodies_) {
-        // A kinematic body without a force to clear has nothing to do: skip it before its node is
-        // read (scored donuts pile up at the finish).
-        if (!b || (b->isKinematic && b->force_ == Vector3::zero()) || !b->IsAlive()) continue;
-        const Node& n = b->node();
-        if (n.isTemplate() || !n.activeInHierarchy()) continue;
+    // In registration order, as if every body were visited.
+    if (!integratedSorted_) {
+        std::sort(integrated_.begin(), integrated_.end());
+        integratedSorted_ = true;
+    }
+    const size_t n = integrated_.size();
+    size_t kept = 0;
+    for (size_t r = 0; r < n; ++r) {
+        const uint32_t i = integrated_[r];
+        Rigidbody* b = bodies_[i];
+        if (!b) continue;
+        // A kinematic body without a force to clear has nothing to do, now or later, until it
+        // stops being kinematic.
+        if (b->isKinematic && b->force_ == Vector3::zero()) {
+            b->integrated_ = false;
+            continue;
+        }
+        integrated_[kept++] = i;
+        if (!b->IsAlive()) continue;
+        const Node& node = b->node();
+        if (node.isTemplate() || !node.activeInHierarchy()) continue;
         b->Integrate(gravity, dt);
     }
+    // Bodies that joined while integrating (none do today) keep their places after the rest.
+    integrated_.erase(integrated_.begin() + static_cast<std::ptrdiff_t>(kept),
+                      integrated_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // Brings the records, the moving list and the still lists up to date.

@@ -144,6 +144,8 @@ class PhysicsWorld final : private Node::TransformWatch {
     void Withdraw(BoxVolume& v);
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b, bool nodeAlive);
+    // The body joins the bodies to integrate (it is not kinematic, or carries a force).
+    void Integrates(Rigidbody& b);
 
     // The volume's world box as last read, when it is known to be current: the volume is listed,
     // its record is valid and nothing has marked it to be read again since.
@@ -183,9 +185,13 @@ class PhysicsWorld final : private Node::TransformWatch {
 
     std::vector<Slot> slots_;         // registration order
     std::vector<Rigidbody*> bodies_;  // registration order, null once unregistered
-    NodeTable volumesByNode_;         // node -> its latest volume; the rest follow nextOnNode
-    NodeTable bodiesByNode_;          // node -> its first registered body (index in bodies_)
-    std::vector<uint32_t> dirty_;     // slots to read again
+    // The bodies that may need integrating, as indices in bodies_: every body that is not
+    // kinematic, and kinematic ones until their force is cleared; the rest are never read.
+    std::vector<uint32_t> integrated_;
+    bool integratedSorted_ = true;
+    NodeTable volumesByNode_;      // node -> its latest volume; the rest follow nextOnNode
+    NodeTable bodiesByNode_;       // node -> its first registered body (index in bodies_)
+    std::vector<uint32_t> dirty_;  // slots to read again
     std::vector<Node*> walk_;
     // The volumes below a node (not on it), in the order of MarkSubtree's walk: good while the
     // node's subtree keeps its shape (Node::subtreeVersion) and no volume comes, goes or is

@@ -8,7 +8,7 @@ namespace engine {
 
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Behaviour<Rigidbody>(o),
-      isKinematic(o.isKinematic),
+      isKinematic(*this, o.isKinematic),
       useGravity(o.useGravity),
       velocity(o.velocity),
       mass(o.mass),
@@ -37,6 +37,10 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
             break;
     }
     sleeping_ = false;
+}
+
+void Rigidbody::Moves() {
+    if (physics_ && !integrated_) physics_->Integrates(*this);
 }
 
 void Rigidbody::Sleep() {

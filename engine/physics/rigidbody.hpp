@@ -20,7 +20,27 @@ enum class ForceMode {
 
 class Rigidbody final : public Behaviour<Rigidbody> {
   public:
-    bool isKinematic = false;
+    // Reads and assigns as a bool. The physics world integrates only the bodies that are not
+    // kinematic (and those that still carry a force to clear), so an assignment tells it.
+    class Kinematic {
+      public:
+        Kinematic(Rigidbody& body, bool on) : body_(body), on_(on) {}
+        Kinematic(const Kinematic&) = delete;
+        Kinematic& operator=(bool on) {
+            if (on != on_) {
+                on_ = on;
+                if (!on) body_.Moves();
+            }
+            return *this;
+        }
+        Kinematic& operator=(const Kinematic& o) { return *this = o.on_; }
+        operator bool() const { return on_; }
+
+      private:
+        Rigidbody& body_;
+        bool on_;
+    };
+    Kinematic isKinematic{*this, false};
     bool useGravity = true;
     Vector3 velocity{};
     float mass = 1.f;
@@ -46,11 +66,14 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   private:
     friend class PhysicsWorld;
     void Integrate(Vector3 gravity, float dt);
+    // The body may need integrating from now on: not kinematic, or a force to clear.
+    void Moves();
 
     Vector3 force_{};  // accumulated acceleration for the next step (already divided by mass)
     bool sleeping_ = false;
     PhysicsWorld* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
+    bool integrated_ = false;         // in the physics world's list of bodies to integrate
     Node* registeredNode_ = nullptr;  // its node while registered, a key only once the node is gone
 };
 

@@ -531,6 +531,52 @@ TEST(PhysicsBodies, Integration) {
     }
 }
 
+// The world integrates only bodies that are not kinematic: switching either way is taken up at the
+// next step, and a force left on a body made kinematic is cleared, not kept for later.
+TEST(PhysicsBodies, SwitchingKinematicTakesEffectAtTheNextStep) {
+    constexpr float g = 9.81f, dt = 0.02f;
+    World w;
+    Node* n = w.CreateNode("body");
+    auto* rb = n->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    w.Frame(dt);
+    w.Frame(dt);
+    EXPECT_EQ(n->position().y, 0.f);
+
+    rb->isKinematic = false;
+    w.Frame(dt);
+    EXPECT_NEAR(n->position().y, -g * dt * dt, 1e-6f);
+    EXPECT_NEAR(rb->velocity.y, -g * dt, 1e-6f);
+
+    rb->isKinematic = true;
+    const Vector3 held = n->position();
+    w.Frame(dt);
+    EXPECT_EQ(n->position(), held);
+
+    rb->isKinematic = false;
+    rb->velocity = {};
+    rb->useGravity = false;
+    rb->AddForce({0, 0, 100}, ForceMode::Acceleration);
+    rb->isKinematic = true;
+    w.Frame(dt);
+    rb->isKinematic = false;
+    w.Frame(dt);
+    EXPECT_EQ(n->position(), held);
+    EXPECT_EQ(rb->velocity, Vector3::zero());
+
+    Node* other = w.CreateNode("other");
+    auto* second = other->AddComponent<Rigidbody>();
+    second->useGravity = false;
+    second->velocity = {1, 0, 0};
+    w.Frame(dt);
+    EXPECT_NEAR(other->position().x, dt, 1e-6f);
+    w.Destroy(second);  // a gone body leaves the list; the first still moves
+    rb->velocity = {0, 0, 2};
+    w.Frame(dt);
+    w.Frame(dt);
+    EXPECT_NEAR(n->position().z, held.z + 2 * 2 * dt, 1e-5f);
+}
+
 namespace {
 // A portable random source, so that both worlds below see the same scene.
 struct Lcg {
