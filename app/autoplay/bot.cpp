@@ -335,25 +335,38 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
         }
     }
 
-    float best = cur, bestCost = std::numeric_limits<float>::max();
-    for (int i = 0; i <= 40; ++i) {
+    // Every lane's cost adds up over near in the same order; the lanes go side by side, thing by
+    // thing, so that the compiler can take several lanes at once.
+    constexpr int kLanes = 41;
+    float lanes[kLanes], costs[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
         const float lane = -kHalfTrack + 0.25f * static_cast<float>(i);
-        float cost = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) +
-                     0.02f * std::fabs(lane);
-        for (const Near& n : near) {
-            const Thing& t = *n.thing;
-            if (n.hazard) {
-                const float lo = std::min(lane, n.lo), hi = std::max(lane, n.hi);
-                if (hi + reach > t.minX && lo - reach < t.maxX) cost -= t.value;
-            } else {
-                const float d = std::max({0.f, t.minX - lane, lane - t.maxX});
+        lanes[i] = lane;
+        costs[i] = 0.3f * std::fabs(lane - target_) + 0.2f * std::fabs(lane - cur) +
+                   0.02f * std::fabs(lane);
+    }
+    for (const Near& n : near) {
+        const float minX = n.thing->minX, maxX = n.thing->maxX, value = n.thing->value;
+        if (n.hazard) {
+            const float nlo = n.lo, nhi = n.hi;
+            for (int i = 0; i < kLanes; ++i) {
+                const float lo = std::min(lanes[i], nlo), hi = std::max(lanes[i], nhi);
+                if (hi + reach > minX && lo - reach < maxX) costs[i] -= value;
+            }
+        } else {
+            const float nearness = n.nearness;
+            for (int i = 0; i < kLanes; ++i) {
+                const float d = std::max(std::max(0.f, minX - lanes[i]), lanes[i] - maxX);
                 const float hit = d < 0.6f ? 1.f : std::max(0.f, 1.f - (d - 0.6f) / 2.5f) * 0.3f;
-                cost -= t.value * hit * n.nearness;
+                costs[i] -= value * hit * nearness;
             }
         }
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = lane;
+    }
+    float best = cur, bestCost = std::numeric_limits<float>::max();
+    for (int i = 0; i < kLanes; ++i) {
+        if (costs[i] < bestCost) {
+            bestCost = costs[i];
+            best = lanes[i];
         }
     }
     target_ = best;
