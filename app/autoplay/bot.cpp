@@ -351,13 +351,16 @@ void BotSteering::Steer(engine::World& w, SnakeController& head, double) {
             const float nlo = n.lo, nhi = n.hi;
             for (int i = 0; i < kLanes; ++i) {
                 const float lo = std::min(lanes[i], nlo), hi = std::max(lanes[i], nhi);
-                if (hi + reach > minX && lo - reach < maxX) costs[i] -= value;
+                // Taking away nothing leaves a cost as it was, to the bit.
+                const bool hit = (hi + reach > minX) & (lo - reach < maxX);
+                costs[i] -= hit ? value : 0.f;
             }
         } else {
             const float nearness = n.nearness;
             for (int i = 0; i < kLanes; ++i) {
                 const float d = std::max(std::max(0.f, minX - lanes[i]), lanes[i] - maxX);
-                const float hit = d < 0.6f ? 1.f : std::max(0.f, 1.f - (d - 0.6f) / 2.5f) * 0.3f;
+                const float grazed = std::max(0.f, 1.f - (d - 0.6f) / 2.5f) * 0.3f;
+                const float hit = d < 0.6f ? 1.f : grazed;
                 costs[i] -= value * hit * nearness;
             }
         }
