@@ -35,10 +35,17 @@ std::map<std::string, AnimatedProperty, std::less<>>& Registry() {
     return registry;
 }
 
+uint64_t g_registered = 0;  // Register calls so far
+
 }  // namespace
 
 void AnimatedProperties::Register(std::string name, AnimatedProperty property) {
     Registry()[std::move(name)] = std::move(property);
+    ++g_registered;
+}
+
+uint64_t AnimatedProperties::Version() {
+    return g_registered;
 }
 
 const AnimatedProperty* AnimatedProperties::Find(std::string_view name) {

@@ -36,6 +36,8 @@ inline constexpr std::string_view Active = "active";                      // the
 // Other layers add their own properties (the UI adds anchored positions, for example).
 void Register(std::string name, AnimatedProperty property);
 const AnimatedProperty* Find(std::string_view name);
+// Moves with every Register: what was found before may have changed since.
+uint64_t Version();
 }  // namespace AnimatedProperties
 
 struct Keyframe {

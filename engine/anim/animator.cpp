@@ -38,6 +38,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller)
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     warned_.clear();
+    boundClip_ = nullptr;
     Reset();
 }
 
@@ -302,9 +303,21 @@ void Animator::Sample() {
     const AnimationClip& clip = *s->clip;
     float length = std::max(clip.length, 0.f);
     float t = length <= 0 ? 0.f : clip.loop ? std::fmod(time_, length) : std::min(time_, length);
-    for (const AnimationTrack& track : clip.tracks) {
+    if (boundClip_ != &clip || boundVersion_ != AnimatedProperties::Version() ||
+        bound_.size() != clip.tracks.size()) {
+        boundClip_ = &clip;
+        boundVersion_ = AnimatedProperties::Version();
+        bound_.clear();
+        for (const AnimationTrack& track : clip.tracks)
+            bound_.push_back(AnimatedProperties::Find(track.property));
+    }
+    for (size_t k = 0; k < clip.tracks.size(); ++k) {
+        const AnimationTrack& track = clip.tracks[k];
         if (track.keys.empty()) continue;
-        const AnimatedProperty* property = AnimatedProperties::Find(track.property);
+        // A property set below may have given this animator another controller.
+        const AnimatedProperty* property = boundClip_ == &clip && k < bound_.size()
+                                               ? bound_[k]
+                                               : AnimatedProperties::Find(track.property);
         Node* target = FindPath(node(), track.path);
         if (!property || !target) {
             if (std::find(warned_.begin(), warned_.end(), &track) == warned_.end()) {

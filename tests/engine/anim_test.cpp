@@ -329,6 +329,37 @@ TEST_F(AnimatorTest, MissingChildIsReportedOnceAndSkipped) {
     EXPECT_FLOAT_EQ(node->localScale().x, 3.f);
 }
 
+// Each track's property is looked up once, and again after a property is registered or the
+// controller changes.
+TEST_F(AnimatorTest, TracksFollowPropertiesRegisteredLaterAndNewControllers) {
+    auto clip = Clip(1.f, true);
+    clip->Key("", "test.depthLater", 0.f, Vector3{5, 0, 0});
+    auto c = std::make_shared<AnimatorController>();
+    c->State("S", clip);
+    Log::Capture capture;
+    Add(c);
+    Run(2);
+    EXPECT_EQ(node->localPosition().z, 0.f);
+    AnimatedProperties::Register(
+        "test.depthLater", {[](const Node& n) {
+                                return Vector3{n.localPosition().z, 0, 0};
+                            },
+                            [](Node& n, Vector3 v) {
+                                n.SetLocalPosition({n.localPosition().x, n.localPosition().y, v.x});
+                            }});
+    Run(1);
+    EXPECT_EQ(node->localPosition().z, 5.f);
+
+    auto other = Clip(1.f, true);
+    other->Key("", AnimatedProperties::LocalScale, 0.f, Vector3{2, 2, 2});
+    auto d = std::make_shared<AnimatorController>();
+    d->State("T", other);
+    animator->SetController(d);
+    Run(1);
+    EXPECT_EQ(node->localScale(), (Vector3{2, 2, 2}));
+    EXPECT_EQ(node->localPosition().z, 5.f);
+}
+
 // ---------------------------------------------------------------- events
 
 TEST_F(AnimatorTest, EventsFireOncePerPassInTimeOrder) {
