@@ -109,6 +109,7 @@ class Renderer {
         uint32_t instance;
     };
     struct Run {
+        uint32_t key;
         MeshId mesh;
         bool mirrored;
         uint32_t first, count;
@@ -148,8 +149,10 @@ class Renderer {
     void DrawSky(engine::Color background);
     void Walk(engine::Node* node, const engine::Matrix4& parent);
     engine::Camera* ChooseCamera() const;
+    // `ground`: the track and its kerbs, drawn after what stands on them.
     void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth,
-                 int pattern = 0);
+                 int pattern = 0, bool ground = false);
+    static constexpr uint32_t kGroundKey = 1u << 16;
     MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
     void BuildRuns();
     void DrawRuns(size_t from, size_t to, GLuint buffer);
@@ -159,7 +162,8 @@ class Renderer {
     bool Visible(const engine::Matrix4& model) const;
     void SetLight(const engine::Matrix4& viewProj, engine::Vector3 toLight, const float color[3]);
 
-    ShaderProgram mesh_;
+    ShaderProgram mesh_, sky_;
+    GLuint skyVao_ = 0;
     GpuMesh meshes_[static_cast<int>(MeshId::Count)];
     Batch batch_;
     StreamBuffers instanceBuffers_;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -48,13 +49,21 @@ struct Setup {
 };
 
 struct Result {
-    double median = 0, p95 = 0, draw = 0;
+    double median = 0, p95 = 0, draw = 0, cpu = 0;
     size_t chain = 0;
     bool done = false;
 };
 
 Setup g_setup;
 Result g_result;
+
+// CPU seconds of the whole process: the game's thread and the GL driver's rasteriser threads.
+// Under load this is the steadier figure: the wall time also holds the waits for a core.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 size_t ChainLength() {
     auto* gm = sugarloop::GameManager::inst.get();
@@ -123,6 +132,7 @@ void BM_WindowFrameChain(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(state.max_iterations));
     uint64_t allocations = 0;
+    const double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         alloc_counter::Counting counting(alloc_counter::Threads::This);
         auto start = std::chrono::steady_clock::now();
@@ -133,6 +143,7 @@ void BM_WindowFrameChain(benchmark::State& state) {
         state.SetIterationTime(t);
         ms.push_back(t * 1000.0);
     }
+    const double cpuMs = (ProcessSeconds() - cpuStart) * 1000.0 / static_cast<double>(ms.size());
     // The chain unrolls ahead of the head; the frames count only while all of it is on the
     // track, its front short of the end line (past it the finish begins).
     float endLine = 0;
@@ -159,14 +170,15 @@ void BM_WindowFrameChain(benchmark::State& state) {
         size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size())));
         return ms[std::min(ms.size() - 1, i > 0 ? i - 1 : 0)];
     };
-    g_result = {pct(0.5), pct(0.95), renderSeconds * 1000.0 / static_cast<double>(ms.size()),
-                ChainLength(), true};
+    g_result = {pct(0.5), pct(0.95),     renderSeconds * 1000.0 / static_cast<double>(ms.size()),
+                cpuMs,    ChainLength(), true};
     state.counters["chain"] = static_cast<double>(ChainLength());
     state.counters["median_ms"] = g_result.median;
     state.counters["p95_ms"] = g_result.p95;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(ms.size());
     state.counters["draw_ms"] = g_result.draw;
+    state.counters["cpu_ms"] = g_result.cpu;
     state.counters["meshes"] = app.renderer().stats().meshes;
     state.counters["draw_calls"] = app.renderer().stats().drawCalls;
 }
@@ -230,9 +242,10 @@ int main(int argc, char** argv) {
         const bool met = g_result.median <= kGoalMedianMs && g_result.p95 <= kGoalP95Ms;
         std::printf(
             "%d x %d, %zu-donut chain: median %.2f ms (goal %.1f), p95 %.2f ms (goal %.1f), "
-            "drawing %.2f ms: %s\n",
+            "drawing %.2f ms, CPU of all threads %.2f ms a frame: %s\n",
             g_setup.width, g_setup.height, g_result.chain, g_result.median, kGoalMedianMs,
-            g_result.p95, kGoalP95Ms, g_result.draw, met ? "goal met" : "goal not met");
+            g_result.p95, kGoalP95Ms, g_result.draw, g_result.cpu,
+            met ? "goal met" : "goal not met");
     }
     return 0;
 }
