@@ -49,7 +49,7 @@ struct Setup {
 };
 
 struct Result {
-    double median = 0, p95 = 0, draw = 0, cpu = 0;
+    double median = 0, p95 = 0, draw = 0, cpu = 0, mainCpu = 0;
     size_t chain = 0;
     bool done = false;
 };
@@ -57,11 +57,12 @@ struct Result {
 Setup g_setup;
 Result g_result;
 
-// CPU seconds of the whole process: the game's thread and the GL driver's rasteriser threads.
-// Under load this is the steadier figure: the wall time also holds the waits for a core.
-double ProcessSeconds() {
+// CPU seconds of the whole process (the game's thread and the GL driver's rasteriser threads)
+// or of the calling thread. Under load these are the steadier figures: the wall time also holds
+// the waits for a core.
+double CpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
@@ -132,7 +133,8 @@ void BM_WindowFrameChain(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(state.max_iterations));
     uint64_t allocations = 0;
-    const double cpuStart = ProcessSeconds();
+    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+                 mainStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         alloc_counter::Counting counting(alloc_counter::Threads::This);
         auto start = std::chrono::steady_clock::now();
@@ -143,7 +145,9 @@ void BM_WindowFrameChain(benchmark::State& state) {
         state.SetIterationTime(t);
         ms.push_back(t * 1000.0);
     }
-    const double cpuMs = (ProcessSeconds() - cpuStart) * 1000.0 / static_cast<double>(ms.size());
+    const double perFrame = 1000.0 / static_cast<double>(ms.size());
+    const double cpuMs = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * perFrame,
+                 mainMs = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart) * perFrame;
     // The chain unrolls ahead of the head; the frames count only while all of it is on the
     // track, its front short of the end line (past it the finish begins).
     float endLine = 0;
@@ -170,8 +174,13 @@ void BM_WindowFrameChain(benchmark::State& state) {
         size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(ms.size())));
         return ms[std::min(ms.size() - 1, i > 0 ? i - 1 : 0)];
     };
-    g_result = {pct(0.5), pct(0.95),     renderSeconds * 1000.0 / static_cast<double>(ms.size()),
-                cpuMs,    ChainLength(), true};
+    g_result = {.median = pct(0.5),
+                .p95 = pct(0.95),
+                .draw = renderSeconds * perFrame,
+                .cpu = cpuMs,
+                .mainCpu = mainMs,
+                .chain = ChainLength(),
+                .done = true};
     state.counters["chain"] = static_cast<double>(ChainLength());
     state.counters["median_ms"] = g_result.median;
     state.counters["p95_ms"] = g_result.p95;
@@ -179,6 +188,7 @@ void BM_WindowFrameChain(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(ms.size());
     state.counters["draw_ms"] = g_result.draw;
     state.counters["cpu_ms"] = g_result.cpu;
+    state.counters["main_cpu_ms"] = g_result.mainCpu;
     state.counters["meshes"] = app.renderer().stats().meshes;
     state.counters["draw_calls"] = app.renderer().stats().drawCalls;
 }
@@ -242,9 +252,9 @@ int main(int argc, char** argv) {
         const bool met = g_result.median <= kGoalMedianMs && g_result.p95 <= kGoalP95Ms;
         std::printf(
             "%d x %d, %zu-donut chain: median %.2f ms (goal %.1f), p95 %.2f ms (goal %.1f), "
-            "drawing %.2f ms, CPU of all threads %.2f ms a frame: %s\n",
+            "drawing %.2f ms, CPU a frame %.2f ms (main thread %.2f): %s\n",
             g_setup.width, g_setup.height, g_result.chain, g_result.median, kGoalMedianMs,
-            g_result.p95, kGoalP95Ms, g_result.draw, g_result.cpu,
+            g_result.p95, kGoalP95Ms, g_result.draw, g_result.cpu, g_result.mainCpu,
             met ? "goal met" : "goal not met");
     }
     return 0;
