@@ -274,13 +274,20 @@ MeshData Primitive(PrimitiveType type);
 MeshData PrimitiveLow(PrimitiveType type, int level) {
     switch (type) {
         case PrimitiveType::Sphere:
-            return level >= 3 ? Sphere(3, 5) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
+            return level >= 4   ? Sphere(2, 4)
+                   : level == 3 ? Sphere(3, 5)
+                   : level == 2 ? Sphere(5, 8)
+                                : Sphere(8, 12);
         case PrimitiveType::Cylinder:
-            return Cylinder(level >= 3 ? 6 : level == 2 ? 8 : 12);
+            return Cylinder(level >= 4 ? 4 : level == 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Cone:
-            return Cone(level >= 3 ? 6 : level == 2 ? 8 : 12);
+            return Cone(level >= 4 ? 4 : level == 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Torus:
-            return level >= 3 ? Torus(6, 3) : level == 2 ? Torus(10, 6) : Torus(16, 10);
+            // The tube needs fewer sides than the ring: it is a few pixels thick at most.
+            return level >= 4   ? Torus(4, 3)
+                   : level == 3 ? Torus(6, 3)
+                   : level == 2 ? Torus(10, 4)
+                                : Torus(16, 10);
         default:
             return Primitive(type);
     }

@@ -188,7 +188,7 @@ Renderer::Renderer() {
     const engine::PrimitiveType detailed[4] = {
         engine::PrimitiveType::Sphere, engine::PrimitiveType::Cylinder, engine::PrimitiveType::Cone,
         engine::PrimitiveType::Torus};
-    for (int level = 1; level <= 3; ++level)
+    for (int level = 1; level <= 4; ++level)
         for (int i = 0; i < 4; ++i)
             meshes_[static_cast<int>(MeshId::SphereLow) + (level - 1) * 4 + i].Upload(
                 BuildPrimitiveLow(detailed[i], level));
@@ -750,7 +750,8 @@ MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
     if (px >= 64.f) return full;
     MeshId coarse = px >= 14.f  ? MeshId::SphereLow
                     : px >= 4.f ? MeshId::SphereTiny
-                                : MeshId::SphereSpeck;
+                    : px >= 2.f ? MeshId::SphereSpeck
+                                : MeshId::SphereDot;
     return static_cast<MeshId>(static_cast<int>(coarse) + offset);
 }
 
