@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -202,12 +203,21 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     std::optional<MemoryLog> memoryLog;
     if (o.memoryLog) memoryLog.emplace(*o.memoryLog);
-    std::vector<std::string> humanLines;
+    // The human summary's lines, one a level; --summary-keep keeps the latest N, as it does the
+    // other lists, so a long soak's memory stays flat.
+    std::deque<std::string> humanLines;
+    int humanLinesDropped = 0;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report), o.pretty) << '\n';
-        humanLines.push_back(HumanLine(report));
+        if (o.humanSummary) {
+            humanLines.push_back(HumanLine(report));
+            if (o.summaryKeep && humanLines.size() > *o.summaryKeep) {
+                humanLines.pop_front();
+                ++humanLinesDropped;
+            }
+        }
         ++played;
         if (memoryLog) memoryLog->Level(played, world.unscaledTime(), restarts);
     };
@@ -451,6 +461,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     out.flush();
     if (o.humanSummary) {
         // After the log, where a person looks: what each level did, in one line each.
+        if (humanLinesDropped > 0)
+            std::fprintf(stderr, "(%d earlier level%s not shown: --summary-keep)\n",
+                         humanLinesDropped, humanLinesDropped == 1 ? "" : "s");
         for (const std::string& line : humanLines) std::fprintf(stderr, "%s\n", line.c_str());
         std::fprintf(stderr,
                      "%d level%s played in %.1f s of simulated time, seed %llu; the JSON "
