@@ -755,8 +755,46 @@ MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
     return static_cast<MeshId>(static_cast<int>(coarse) + offset);
 }
 
+bool Renderer::HiddenDot(MeshId mesh, const Matrix4& model, float depth) {
+    // Dots a couple of pixels across that fall in the same cell of the screen (far down a long
+    // chain they pile up) show only the nearest: the rest are behind it.
+    if (mesh < MeshId::SphereDot || mesh > MeshId::TorusDot) return false;
+    const auto clip = viewProj_.Multiply4(Column(model, 3));
+    if (clip[3] <= 0.1f) return false;
+    const int cx = static_cast<int>(std::floor((clip[0] / clip[3] + 1.f) * viewW_ * 0.25f));
+    const int cy = static_cast<int>(std::floor((clip[1] / clip[3] + 1.f) * viewH_ * 0.25f));
+    const uint32_t key = (static_cast<uint32_t>(cx) & 0x3fffu) |
+                         ((static_cast<uint32_t>(cy) & 0x3fffu) << 14) |
+                         (static_cast<uint32_t>(static_cast<int>(mesh) & 0xf) << 28);
+    uint32_t slot = (key * 2654435761u) >> (32 - kDotCellBits);
+    for (int probe = 0; probe < 8; ++probe, slot = (slot + 1) & (kDotCells - 1)) {
+        DotCell& cell = dotCells_[slot];
+        if (cell.frame != frame_) {
+            // A free cell: the dot that comes next takes it.
+            cell = {frame_, key, static_cast<uint32_t>(opaque_.size())};
+            return false;
+        }
+        if (cell.key != key) continue;
+        Item& shown = opaque_[cell.item];
+        if (depth >= shown.depth) return true;
+        // Nearer than the dot there: it takes the dot's place.
+        shown.key = static_cast<uint32_t>(mesh) * 2u + (Determinant3(model) < 0 ? 1u : 0u);
+        shown.depth = depth;
+        dotReplacing_ = shown.instance;
+        return true;
+    }
+    return false;
+}
+
 void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth, int pattern,
                        bool ground) {
+    if (color.a >= 0.999f && !ground && HiddenDot(mesh, model, depth)) {
+        if (dotReplacing_ != kNoInstance) {
+            instances_[dotReplacing_] = MakeInstance(model, color, pattern);
+            dotReplacing_ = kNoInstance;
+        }
+        return;
+    }
     bool mirrored = Determinant3(model) < 0;
     uint32_t key =
         (ground ? kGroundKey : 0u) + static_cast<uint32_t>(mesh) * 2u + (mirrored ? 1u : 0u);
@@ -802,6 +840,8 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     proj_ = framed.proj;
     viewProj_ = proj_ * view_;
     pixelsPerUnit_ = proj_.at(1, 1) * static_cast<float>(view.h) * 0.5f;
+    viewW_ = static_cast<float>(view.w);
+    viewH_ = static_cast<float>(view.h);
     cameraPos_ = framed.position;
     engine::Quaternion q = framed.rotation;
     cameraRight_ = q * Vector3::right();

@@ -157,6 +157,9 @@ class Renderer {
     void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth,
                  int pattern = 0, bool ground = false);
     static constexpr uint32_t kGroundKey = 1u << 16;
+    // True when a dot-sized mesh is hidden by a nearer one in its cell of the screen (or takes
+    // the place of a farther one: then dotReplacing_ names the instance to overwrite).
+    bool HiddenDot(MeshId mesh, const engine::Matrix4& model, float depth);
     MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
     void BuildRuns();
     void DrawRuns(size_t from, size_t to, GLuint buffer);
@@ -183,6 +186,16 @@ class Renderer {
     engine::Vector3 cameraPos_, cameraRight_, cameraUp_, cameraForward_;
     float planes_[6][4] = {};
     float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1
+    float viewW_ = 1, viewH_ = 1;
+    // Cells of two by two pixels, each holding the nearest dot-sized mesh of a kind this frame.
+    struct DotCell {
+        uint64_t frame = 0;
+        uint32_t key = 0, item = 0;
+    };
+    static constexpr int kDotCellBits = 12, kDotCells = 1 << kDotCellBits;
+    static constexpr uint32_t kNoInstance = ~0u;
+    DotCell dotCells_[kDotCells];
+    uint32_t dotReplacing_ = kNoInstance;
     double now_ = 0;
     std::unordered_map<const std::type_info*, Kind> kinds_;
     std::unordered_map<const engine::MeshRenderer*, Look> looks_;
