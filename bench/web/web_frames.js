@@ -8,6 +8,7 @@
 // pass hands its drawing to the GPU process, so the page also times the interval between its
 // animation frames (what the player sees; 16.7 ms at most 60 a second).
 // Usage: node bench/web/web_frames.js  (after cmake --build --preset web and --preset release)
+//        CASES=1080 node bench/web/web_frames.js  (only the cases whose names match)
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -75,7 +76,9 @@ function nativeRun(c) {
   for (const l of levels) fs.copyFileSync(path.join(h.root, 'bench/window', l), path.join(dir, l));
   const server = await h.serve(dir);
   try {
-    for (const c of cases) {
+    // CASES=regexp runs only the cases whose names match.
+    const only = process.env.CASES ? new RegExp(process.env.CASES) : null;
+    for (const c of cases.filter((k) => !only || only.test(k.name))) {
       const b = await browserRun(server, c);
       console.log(`${c.name}, browser: ${b.stats}; between frames median ${b.gapMedian.toFixed(1)} ms, ` +
                   `p95 ${b.gapP95.toFixed(1)} ms; first frame ${b.firstFrameMs} ms after the request`);
