@@ -45,6 +45,7 @@ void SceneTree::Clear() {
         for (auto& c : n->components_) {
             c->life_->alive = false;
             c->nodeAlive_ = false;
+            if (c->routineCount_ > 0) scheduler_.OwnerDied();
         }
     }
     passes_.Clear();

@@ -55,6 +55,7 @@ void SceneTree::Retire(const std::vector<Component*>& comps) {
 
 void SceneTree::Kill(Component& c) {
     c.life_->alive = false;
+    if (c.routineCount_ > 0) scheduler_.OwnerDied();
     passes_.Remove(c);
 }
 

@@ -12,6 +12,7 @@ namespace engine {
 // that is not due sits there. Slots come from a pool in start order (slab_pool.hpp).
 struct alignas(64) Scheduler::Slot {
     RoutineId id = 0;
+    uint32_t index = 0;  // in routines_ and phases_
     Handle<Component> owner;
     uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
     WaitKind kind = WaitKind::None;  // wait.kind
@@ -34,7 +35,28 @@ struct alignas(64) Scheduler::Slot {
     }
 };
 
+namespace {
+// The phases a wait can end in, as bits of a routine's byte in phases_; a finished routine has
+// none.
+constexpr uint8_t kPhysicsPhase = 1, kFramePhase = 2, kEndPhase = 4;
+
+uint8_t PhaseBit(WaitKind phase) {
+    switch (phase) {
+        case WaitKind::PhysicsStep:
+            return kPhysicsPhase;
+        case WaitKind::EndOfFrame:
+            return kEndPhase;
+        default:
+            return kFramePhase;
+    }
+}
+}  // namespace
+
 Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
+
+void Scheduler::SetPhases(const Slot& s) {
+    phases_[s.index] = s.done ? 0 : PhaseBit(s.kind);
+}
 
 Scheduler::~Scheduler() {
     Clear();
@@ -43,6 +65,7 @@ Scheduler::~Scheduler() {
 void Scheduler::Clear() {
     for (size_t i = 0; i < routines_.size(); ++i) Kill(*routines_[i]);
     routines_.clear();
+    phases_.clear();
     finished_ = 0;
     delayed_.clear();
 }
@@ -75,10 +98,12 @@ RoutineId Scheduler::Start(Component& owner, Routine routine, std::string name) 
     slot->owner = Handle<Component>(&owner);
     slot->h = routine.release();
     slot->name = std::move(name);
+    slot->index = static_cast<uint32_t>(routines_.size());
     Slot& s = *slot;
     // Slots live on the heap and leave the list only at the end of the frame, so a reference to
     // one stays valid while routines start others.
     routines_.push_back(std::move(slot));
+    phases_.push_back(PhaseBit(WaitKind::None));
     ++running_;
     ++owner.routineCount_;
     ResumeSlot(s);
@@ -107,6 +132,7 @@ void Scheduler::ResumeSlot(Slot& s) {
     }
     s.wait = std::move(promise.wait);
     s.kind = s.wait.kind;
+    SetPhases(s);
     s.suspendFrame = clock_.frame;
     s.suspendStep = clock_.steps;
     s.suspendPhaseRun = phaseRun_;
@@ -119,6 +145,7 @@ void Scheduler::ResumeSlot(Slot& s) {
 void Scheduler::Kill(Slot& s) {
     if (s.done) return;
     s.done = true;
+    SetPhases(s);
     --running_;
     ++finished_;
     if (Component* owner = s.owner.get()) --owner->routineCount_;
@@ -187,11 +214,16 @@ bool Scheduler::IsRunning(RoutineId id) const {
 void Scheduler::Resume(WaitKind phaseKind) {
     ++phaseRun_;
     const uint64_t frame = clock_.frame;
+    const uint8_t phase = PhaseBit(phaseKind);
+    // Owners that died before this walk began, or die during it, are looked for on the way.
+    const bool ownerDiedBefore = std::exchange(ownerDied_, false);
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
+        const bool checkOwner = ownerDiedBefore || ownerDied_;
+        if (!(phases_[i] & phase) && !checkOwner) continue;
         Slot& s = *routines_[i];
         if (s.done || s.running) continue;
-        if (!s.owner) {
+        if (checkOwner && !s.owner) {
             Kill(s);
             continue;
         }
@@ -228,8 +260,11 @@ void Scheduler::Sweep() {
     if (finished_ == 0) return;
     finished_ = 0;
     size_t kept = 0;
-    for (auto& slot : routines_) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto& slot = routines_[i];
         if (!slot->done) {
+            slot->index = static_cast<uint32_t>(kept);
+            phases_[kept] = phases_[i];
             routines_[kept++] = std::move(slot);
             continue;
         }
@@ -243,6 +278,7 @@ void Scheduler::Sweep() {
         free_.push_back(std::move(slot));
     }
     routines_.resize(kept);
+    phases_.resize(kept);
 }
 
 // ---------------------------------------------------------------- delayed calls
