@@ -97,16 +97,20 @@ class ChunkReserve {
 };
 }  // namespace
 
-SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
-    align = std::max(align, alignof(std::max_align_t));
-    slot_ = (size + align - 1) / align * align;
-    first_ = (sizeof(Chunk) + align - 1) / align * align;
-    pooling_ = pooling && slot_ <= kLargest && align <= kLargest;
+SlabPool::SlabPool(size_t size, size_t align, bool pooling, size_t sideBytes)
+    : size_(size), sideBytes_(sideBytes), sideAlign_(Align(align)) {
+    slot_ = SlotBytes(size, align);
+    first_ = FirstSlot(align);
+    pooling_ = pooling && slot_ <= kLargest && Align(align) <= kLargest;
     perChunk_ = pooling_ ? (kChunkBytes - first_) / slot_ : 0;
 }
 
 SlabPool::~SlabPool() {
-    for (char* chunk : chunks_) ChunkReserve::Shared().Give(chunk);
+    for (char* chunk : chunks_) {
+        if (char* side = reinterpret_cast<Chunk*>(chunk)->side)
+            ::operator delete (side, std::align_val_t{sideAlign_});
+        ChunkReserve::Shared().Give(chunk);
+    }
 }
 
 void* SlabPool::Take() {
@@ -117,7 +121,10 @@ void* SlabPool::Take() {
     }
     // A new chunk is fetched and touched with no lock held; the lock only files it.
     char* chunk = ChunkReserve::Shared().Take();
-    new (chunk) Chunk{0};
+    char* side = sideBytes_ ? static_cast<char*>(::operator new (perChunk_* sideBytes_,
+                                                                 std::align_val_t{sideAlign_}))
+                            : nullptr;
+    new (chunk) Chunk{0, side};
     std::lock_guard<std::mutex> hold(lock_);
     Grow(chunk);
     return TakeSlot(free_.Next(lowest_, capacity_));
