@@ -8,22 +8,25 @@
 
 namespace engine {
 
-// Each phase reads the first cache line of every slot: what it needs to pass over a routine
-// that is not due sits there. Slots come from a pool in start order (slab_pool.hpp).
+// A phase that may resume a routine reads the first cache line of its slot: what it needs to
+// pass over a routine that is not due sits there. Slots come from a pool in start order
+// (slab_pool.hpp).
 struct alignas(64) Scheduler::Slot {
+    // The first line.
     RoutineId id = 0;
-    uint32_t index = 0;  // in routines_ and phases_
     Handle<Component> owner;
     uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
     WaitKind kind = WaitKind::None;  // wait.kind
     bool running = false, stopRequested = false, done = false;
-    // While this routine's waiters are being resumed: the one reached so far.
-    bool resumingWaiters = false;
-    RoutineId waiterCursor = 0;
-    double until = 0;
+    bool resumingWaiters = false;  // while the routines waiting for it are resumed
+    // The second line: what resuming it reads and writes.
     co::coroutine_handle<Routine::promise_type> h;
-    std::string name;
     WaitRequest wait;
+    uint32_t index = 0;  // in routines_ and phases_
+    // The rest: read only by some waits, or by stopping and finding.
+    double until = 0;
+    RoutineId waiterCursor = 0;  // while its waiters are resumed: the one reached so far
+    std::string name;
     // Routines waiting for this one, in start order.
     std::vector<Waiter> waiters;
 
