@@ -8,23 +8,22 @@
 
 namespace engine {
 
-// A phase that may resume a routine reads the first cache line of its slot: what it needs to
-// pass over a routine that is not due sits there. Slots come from a pool in start order
-// (slab_pool.hpp).
+// A phase that may resume a routine reads the first cache line of its slot. Slots come from a pool
+// in start order (slab_pool.hpp).
 struct alignas(64) Scheduler::Slot {
-    // The first line.
+    // The first line: all that a phase reads and writes to pass over the routine or resume it.
     RoutineId id = 0;
-    Handle<Component> owner;
+    co::coroutine_handle<Routine::promise_type> h;
     uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
-    WaitKind kind = WaitKind::None;  // wait.kind
+    double until = 0;
+    WaitKind kind = WaitKind::None;  // the wait it is in
     bool running = false, stopRequested = false, done = false;
     bool resumingWaiters = false;  // while the routines waiting for it are resumed
-    // The second line: what resuming it reads and writes.
-    co::coroutine_handle<Routine::promise_type> h;
-    WaitRequest wait;
-    uint32_t index = 0;  // in routines_ and phases_
-    // The rest: read only by some waits, or by stopping and finding.
-    double until = 0;
+    uint32_t index = 0;            // in routines_ and phases_
+    // The rest: read when it starts or ends, is stopped or found, or waits for a condition or
+    // another routine.
+    Handle<Component> owner;
+    WaitRequest wait;  // a wait for a condition or a routine, taken from the routine's frame
     RoutineId waiterCursor = 0;  // while its waiters are resumed: the one reached so far
     std::string name;
     // Routines waiting for this one, in start order.
@@ -133,14 +132,18 @@ void Scheduler::ResumeSlot(Slot& s) {
         ResumeWaiters(s);
         return;
     }
-    s.wait = std::move(promise.wait);
-    s.kind = s.wait.kind;
+    // Only a wait for a condition or for another routine is kept beyond its kind (and the
+    // condition of the last one goes now, as the routine waits anew).
+    auto keptWhole = [](WaitKind k) { return k == WaitKind::Until || k == WaitKind::Routine; };
+    if (keptWhole(s.kind)) s.wait = {};
+    s.kind = promise.wait.kind;
+    if (keptWhole(s.kind)) s.wait = std::move(promise.wait);
     SetPhases(s);
     s.suspendFrame = clock_.frame;
     s.suspendStep = clock_.steps;
     s.suspendPhaseRun = phaseRun_;
-    if (s.wait.kind == WaitKind::Seconds) s.until = clock_.time + s.wait.seconds;
-    if (s.wait.kind == WaitKind::Routine) ListWaiter(s);
+    if (s.kind == WaitKind::Seconds) s.until = clock_.time + promise.wait.seconds;
+    if (s.kind == WaitKind::Routine) ListWaiter(s);
 }
 
 // Destroying the frame runs the destructors of its locals, which may call back into the
@@ -176,7 +179,7 @@ void Scheduler::ResumeWaiters(Slot& ended) {
         Waiter w = ended.waiters[i];
         ended.waiterCursor = w.id;
         Slot& s = *w.slot;
-        if (s.id != w.id || s.done || s.running || s.wait.kind != WaitKind::Routine ||
+        if (s.id != w.id || s.done || s.running || s.kind != WaitKind::Routine ||
             s.wait.routine != ended.id)
             continue;
         if (s.owner)
