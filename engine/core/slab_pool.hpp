@@ -17,7 +17,7 @@
 // to back with huge pages, so that a scene being built touches fresh memory a region at a time
 // instead of faulting in every 4 KB page of every chunk on its own.
 //
-// A pool may give each slot a side part of its own, kept in a block beside each chunk in the same
+// A pool may give each slot a side part of its own, kept in a block for each chunk in the same
 // order as the chunk's slots: what a frame writes of each object (a node's transform) then lies
 // packed together, away from the rest of the object, and is found from the object's address.
 //
@@ -93,6 +93,7 @@ class SlabPool {
     void* TakeSlot(size_t i);
     void Give(void* p) noexcept;
     void Grow(char* chunk);
+    char* CutSideBlock(char*& spare);
 
     std::mutex lock_;
     bool pooling_;
@@ -102,7 +103,10 @@ class SlabPool {
     size_t perChunk_;
     size_t sideBytes_;
     size_t sideAlign_;
+    size_t sideBlock_;  // the side parts of one chunk's slots, rounded up to sideAlign_
     std::vector<char*> chunks_;
+    std::vector<char*> sideChunks_;  // what side blocks are cut from
+    size_t sideUsed_ = 0;            // bytes cut from the last of them
     IndexSet free_;
     size_t capacity_ = 0;
     size_t lowest_ = 0;  // no free slot below it

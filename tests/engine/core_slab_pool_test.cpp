@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -97,7 +98,7 @@ TEST(CoreSlabPool, EachSlotsSidePartIsItsOwnAndFollowsThePreviousOne) {
     struct Case {
         size_t size, align, side;
     };
-    for (Case k : {Case{40, 8, 32}, Case{216, 8, 32}, Case{200, 64, 8}, Case{24, 16, 48}}) {
+    for (Case k : {Case{40, 8, 32}, Case{216, 8, 32}, Case{200, 64, 8}, Case{24, 16, 16}}) {
         SCOPED_TRACE(k.size);
         SlabPool pool(k.size, k.align, true, k.side);
         ASSERT_TRUE(pool.pooling());
@@ -120,6 +121,8 @@ TEST(CoreSlabPool, EachSlotsSidePartIsItsOwnAndFollowsThePreviousOne) {
         EXPECT_EQ(SlabPool::SideOf(pool.Allocate(k.size), k.size, k.align, k.side), sides[7]);
         for (char* p : made) pool.Free(p, k.size);
     }
+    EXPECT_THROW(SlabPool(24, 16, true, 48), std::invalid_argument)
+        << "a chunk's side parts must fit in a chunk";
 }
 
 namespace {
