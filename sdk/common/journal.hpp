@@ -49,24 +49,18 @@ class Journal {
         listener_ = std::move(listener);
     }
 
-    // Numbers and stamps the event, keeps and writes it; returns it as kept.
-    T Record(T event) {
+    // Numbers and stamps the event, writes and keeps it.
+    void Record(T event) {
         std::lock_guard lock(mutex_);
         event.seq = ++accepted_;
         event.time = options_.clock ? options_.clock() : 0.0;
         if (listener_) listener_(event);
+        // Without a file there is no line to make (the simulator keeps its events in memory).
+        if (!file_.path().empty()) Write(event);
         if (options_.memoryLimit > 0) {
             if (recent_.size() >= options_.memoryLimit) recent_.pop_front();
-            recent_.push_back(event);
+            recent_.push_back(std::move(event));
         }
-        nlohmann::ordered_json line{{"seq", event.seq}};
-        if (options_.clock) line["time"] = event.time;
-        nlohmann::ordered_json fields = ToJson(event);
-        for (auto& [k, v] : fields.items()) line[k] = v;
-        // A text that is not UTF-8 (a stored ad-unit id, a level name) is written with U+FFFD in
-        // place of its bad bytes rather than throwing.
-        file_.Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-        return event;
     }
 
     std::vector<T> Events() const {
@@ -85,6 +79,16 @@ class Journal {
     const std::filesystem::path& file() const { return file_.path(); }
 
   private:
+    void Write(const T& event) {
+        nlohmann::ordered_json line{{"seq", event.seq}};
+        if (options_.clock) line["time"] = event.time;
+        nlohmann::ordered_json fields = ToJson(event);
+        for (auto& [k, v] : fields.items()) line[k] = v;
+        // A text that is not UTF-8 (a stored ad-unit id, a level name) is written with U+FFFD in
+        // place of its bad bytes rather than throwing.
+        file_.Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    }
+
     static std::filesystem::path FilePath(const std::string& name, const JournalOptions& o) {
         if (!o.writeFile) return {};
         std::filesystem::path dir = o.directory ? *o.directory : AnalyticsDirectory();
