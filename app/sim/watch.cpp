@@ -122,6 +122,16 @@ void StepWatch::FixedUpdate() {
     lastMoney_ = sugarloop::SnakeController::m_cash;
 }
 
+namespace {
+constexpr size_t kWatchRoom = 1024;
+}  // namespace
+
+FinishWatch::FinishWatch() {
+    order_.reserve(kWatchRoom);
+    scored_.reserve(kWatchRoom);
+    lastPrice_.reserve(kWatchRoom);
+}
+
 void FinishWatch::Start(const sugarloop::SnakeController& head) {
     order_.clear();
     scored_.clear();
@@ -165,6 +175,14 @@ void FinishWatch::Observe(const sugarloop::SnakeController& head) {
                 if (auto* body = n->GetComponent<sugarloop::SnakeBody>()) price = body->m_price;
         scored_.emplace_back(price, std::atoi(text.c_str()));
     });
+}
+
+ChainWatch::ChainWatch() {
+    chain_.reserve(kWatchRoom);
+    chainIds_.reserve(kWatchRoom);
+    coins_.reserve(kWatchRoom);
+    nowIds_.reserve(kWatchRoom);
+    found_.reserve(kWatchRoom);
 }
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {

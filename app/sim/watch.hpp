@@ -43,6 +43,7 @@ class StepWatch : public engine::Behaviour<StepWatch> {
 // in, front first; the donut's price is read in the frame the block appears.
 class FinishWatch {
   public:
+    FinishWatch();
     void Start(const sugarloop::SnakeController& head);
     void Observe(const sugarloop::SnakeController& head);
     const std::vector<std::pair<int, int>>& scored() const { return scored_; }
@@ -97,8 +98,11 @@ class ChainReader {
     size_t count_ = 0;
 };
 
+// Its lists start with room for a long chain and a long track, so that watching a frame
+// allocates nothing.
 class ChainWatch {
   public:
+    ChainWatch();
     void Reset(engine::World& w, const sugarloop::SnakeController& head);
     // After each frame of a run.
     void Observe(engine::World& w, const sugarloop::SnakeController& head);

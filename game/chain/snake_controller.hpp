@@ -171,6 +171,13 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     engine::ObservedList ChainForObserver() const;
     void LayoutIcons(bool both);
     void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
+    // Copies of the multiplier block made as the level loads, one for every donut the level
+    // could bring to the finish, kept under an inactive holder until the finish stacks them.
+    void PrepareMultiplierBlocks();
+    engine::Node* TakePreparedBlock();
+    engine::NodeRef preparedBlocks_;  // the holder
+    std::vector<engine::NodeRef> spareBlocks_;
+    std::vector<engine::Node*> found_;
     void ScoreDonut(int price, int& m);
     engine::Routine NoDonutCustomers();
     engine::Routine Chew();

@@ -19,11 +19,41 @@ using engine::Node;
 using engine::NodeRef;
 using engine::Vector3;
 
+void SnakeController::PrepareMultiplierBlocks() {
+    spareBlocks_.clear();
+    if (preparedBlocks_) engine::Destroy(preparedBlocks_.get());
+    preparedBlocks_ = nullptr;
+    if (!multiplyPref || !blockLayout) return;
+    // Every donut lying on the track, the starting ones and a few more.
+    world().FindAllWithTag("Coin", found_);
+    const size_t count = found_.size() + 8;
+    Node* holder = world().CreateNode("PreparedBlocks");
+    holder->SetActive(false);
+    preparedBlocks_ = holder;
+    spareBlocks_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        spareBlocks_.emplace_back(world().Instantiate(*multiplyPref, holder));
+}
+
+Node* SnakeController::TakePreparedBlock() {
+    while (!spareBlocks_.empty()) {
+        Node* block = spareBlocks_.back().get();
+        spareBlocks_.pop_back();
+        if (!block || block->pendingDestroy()) continue;
+        // Under the layout with the template's own local pose, as a fresh copy would be; it
+        // wakes as it becomes active there.
+        block->SetParent(blockLayout.get(), false);
+        return block;
+    }
+    return nullptr;
+}
+
 void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
     if (!engine::Required(multiplyPref, *this, "multiplyPref") ||
         !engine::Required(blockLayout, *this, "blockLayout"))
         return;
-    Node* block = world().Instantiate(*multiplyPref, blockLayout.get());
+    Node* block = TakePreparedBlock();
+    if (!block) block = world().Instantiate(*multiplyPref, blockLayout.get());
     block->SetLocalRotation(engine::Quaternion::identity());
     block->SetLocalScale(scale);
     // The last colour of the list is never used.
