@@ -23,10 +23,14 @@ void SnakeController::PrepareMultiplierBlocks() {
     spareBlocks_.clear();
     if (preparedBlocks_) engine::Destroy(preparedBlocks_.get());
     preparedBlocks_ = nullptr;
-    if (!multiplyPref || !blockLayout) return;
-    // Every donut lying on the track, the starting ones and a few more.
+    // Every donut lying on the track, the starting ones and a few more: the longest chain the
+    // level can make. The chain and the node that holds it have room for it.
     world().FindAllWithTag("Coin", found_);
     const size_t count = found_.size() + 8;
+    BodyParts.reserve(count);
+    if (m_BodyParts) m_BodyParts->ReserveChildren(count);
+    if (!multiplyPref || !blockLayout) return;
+    blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + count);
     Node* holder = world().CreateNode("PreparedBlocks");
     holder->SetActive(false);
     preparedBlocks_ = holder;
