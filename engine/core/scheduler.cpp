@@ -34,7 +34,12 @@ struct alignas(64) Scheduler::Slot {
     }
 };
 
-Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
+Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
+    // Room for the routines a busy scene runs at once, so that ending them allocates nothing.
+    constexpr size_t kRoutineRoom = 512;
+    routines_.reserve(kRoutineRoom);
+    free_.reserve(kRoutineRoom);
+}
 
 Scheduler::~Scheduler() {
     Clear();

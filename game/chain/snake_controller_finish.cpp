@@ -29,6 +29,7 @@ void SnakeController::PrepareMultiplierBlocks() {
     const size_t count = found_.size() + 8;
     BodyParts.reserve(count);
     if (m_BodyParts) m_BodyParts->ReserveChildren(count);
+    if (mouth) mouth->ReserveChildren(count);  // the cake's stand takes the donuts it stacks
     if (!multiplyPref || !blockLayout) return;
     blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + count);
     Node* holder = world().CreateNode("PreparedBlocks");
