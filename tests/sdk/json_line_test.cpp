@@ -1,5 +1,7 @@
 // The journal writes its lines itself, into a kept buffer: they must be the very bytes the JSON
 // library's dump gave, for every kind of event, text and number.
+#include "sdk/common/json_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "ads_harness.hpp"
-#include "sdk/common/json_line.hpp"
 #include "sdk/game_analytics/tracker.hpp"
 #include "sdk/services/event_analytics.hpp"
 
@@ -52,9 +53,10 @@ const std::vector<std::string> kTexts = {
     "a rather long name that is past the short-string size",
     "quote \" backslash \\ slash /",
     "controls \b\f\n\r\t \x01\x1f \x7f",
-    "d\xC3\xA9" "cor \xE2\x82\xAC \xF0\x9F\x8D\xA9",  // two, three and four bytes
-    "Na\xC3(\xFFme",                                 // bad bytes
-    "cut \xE2\x82",                                  // a sequence cut short at the end
+    "d\xC3\xA9"
+    "cor \xE2\x82\xAC \xF0\x9F\x8D\xA9",  // two, three and four bytes
+    "Na\xC3(\xFFme",                      // bad bytes
+    "cut \xE2\x82",                       // a sequence cut short at the end
     "overlong \xC0\xAF, surrogate \xED\xA0\x80, past the end \xF4\x90\x80\x80",
 };
 
@@ -124,7 +126,8 @@ TEST(JsonLine, EventAnalyticsLinesAreTheLibrarysBytes) {
     for (const std::string& text : kTexts) {
         AnalyticsEvent e;
         e.name = text.empty() ? "x" : text;
-        e.parameters = {{text, text}, {"Level", int64_t{3}}, {"min", std::numeric_limits<int64_t>::min()}};
+        e.parameters = {
+            {text, text}, {"Level", int64_t{3}}, {"min", std::numeric_limits<int64_t>::min()}};
         events.push_back(e);
     }
     for (double number : kNumbers) {
