@@ -15,6 +15,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/observer.hpp"
 #include "engine/core/routine.hpp"
+#include "game/chain/prepared_copies.hpp"
 #include "game/donut/donut_chain.hpp"
 #include "game/state/game_constants.hpp"
 
@@ -171,12 +172,11 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     engine::ObservedList ChainForObserver() const;
     void LayoutIcons(bool both);
     void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
-    // Copies of the multiplier block made as the level loads, one for every donut the level
-    // could bring to the finish, kept under an inactive holder until the finish stacks them.
-    void PrepareMultiplierBlocks();
-    engine::Node* TakePreparedBlock();
-    engine::NodeRef preparedBlocks_;  // the holder
-    std::vector<engine::NodeRef> spareBlocks_;
+    // As the level loads: room for the longest chain the level can make, the multiplier blocks
+    // the finish stacks, one for every donut it could bring there.
+    void PrepareForLevel();
+    size_t longestChain_ = 0;
+    PreparedCopies preparedBlocks_;
     std::vector<engine::Node*> found_;
     void ScoreDonut(int price, int& m);
     engine::Routine NoDonutCustomers();

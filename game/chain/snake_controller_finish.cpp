@@ -19,45 +19,26 @@ using engine::Node;
 using engine::NodeRef;
 using engine::Vector3;
 
-void SnakeController::PrepareMultiplierBlocks() {
-    spareBlocks_.clear();
-    if (preparedBlocks_) engine::Destroy(preparedBlocks_.get());
-    preparedBlocks_ = nullptr;
+void SnakeController::PrepareForLevel() {
     // Every donut lying on the track, the starting ones and a few more: the longest chain the
-    // level can make. The chain and the node that holds it have room for it.
+    // level can make. The chain and the nodes that take its donuts have room for it.
     world().FindAllWithTag("Coin", found_);
-    const size_t count = found_.size() + 8;
-    BodyParts.reserve(count);
-    if (m_BodyParts) m_BodyParts->ReserveChildren(count);
-    if (mouth) mouth->ReserveChildren(count);  // the cake's stand takes the donuts it stacks
+    longestChain_ = found_.size() + 8;
+    BodyParts.reserve(longestChain_);
+    if (m_BodyParts) m_BodyParts->ReserveChildren(longestChain_);
+    if (mouth)
+        mouth->ReserveChildren(longestChain_);  // the cake's stand takes the donuts it stacks
+    preparedBlocks_.Clear();
     if (!multiplyPref || !blockLayout) return;
-    blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + count);
-    Node* holder = world().CreateNode("PreparedBlocks");
-    holder->SetActive(false);
-    preparedBlocks_ = holder;
-    spareBlocks_.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        spareBlocks_.emplace_back(world().Instantiate(*multiplyPref, holder));
-}
-
-Node* SnakeController::TakePreparedBlock() {
-    while (!spareBlocks_.empty()) {
-        Node* block = spareBlocks_.back().get();
-        spareBlocks_.pop_back();
-        if (!block || block->pendingDestroy()) continue;
-        // Under the layout with the template's own local pose, as a fresh copy would be; it
-        // wakes as it becomes active there.
-        block->SetParent(blockLayout.get(), false);
-        return block;
-    }
-    return nullptr;
+    blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + longestChain_);
+    preparedBlocks_.Prepare(world(), *multiplyPref, longestChain_, "PreparedBlocks");
 }
 
 void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
     if (!engine::Required(multiplyPref, *this, "multiplyPref") ||
         !engine::Required(blockLayout, *this, "blockLayout"))
         return;
-    Node* block = TakePreparedBlock();
+    Node* block = preparedBlocks_.Take(*multiplyPref, blockLayout.get());
     if (!block) block = world().Instantiate(*multiplyPref, blockLayout.get());
     block->SetLocalRotation(engine::Quaternion::identity());
     block->SetLocalScale(scale);
