@@ -4,7 +4,8 @@
 // network's scheduled events, first writes of a preference, new text blocks) is listed in
 // bench/README.md, and each ceiling below comes down as those are mended.
 //
-// Under AddressSanitizer the routine frames come from the heap, so the figures differ: skipped.
+// The figures are those of an optimised build: under AddressSanitizer the routine frames come
+// from the heap, so the test is skipped there and in other unoptimised builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,12 @@
 #include "tests/support/play_frames.hpp"
 
 namespace {
+
+#ifdef NDEBUG
+constexpr bool kOptimised = true;
+#else
+constexpr bool kOptimised = false;
+#endif
 
 struct Case {
     int level;
@@ -32,14 +39,13 @@ std::string Name(const Case& c) {
 }  // namespace
 
 TEST(PlayAllocations, FramesOfRealPlayAllocateNoMoreThanToday) {
-    if (SL_ASAN) GTEST_SKIP() << "routine frames come from the heap under AddressSanitizer";
+    if (SL_ASAN || !kOptimised) GTEST_SKIP() << "the ceilings are an optimised build's figures";
     ASSERT_TRUE(alloc_counter::hooked);
     const Case cases[] = {
-        {1, sim::ScreenPolicy::Plain, false, 1, 46},
-        {1, sim::ScreenPolicy::Player, false, 1, 66},
-        {19, sim::ScreenPolicy::Plain, false, 1, 90},    // shape gates
-        {19, sim::ScreenPolicy::Player, false, 1, 115},  // and the screens after them
-        {5, sim::ScreenPolicy::Plain, true, 1, 53},
+        {1, sim::ScreenPolicy::Plain, false, 1, 33},   {1, sim::ScreenPolicy::Player, false, 1, 44},
+        {19, sim::ScreenPolicy::Plain, false, 1, 73},   // shape gates
+        {19, sim::ScreenPolicy::Player, false, 1, 97},  // and the screens after them
+        {5, sim::ScreenPolicy::Plain, true, 1, 31},
     };
     for (const Case& c : cases) {
         sim::SessionOptions o;
