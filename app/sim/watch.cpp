@@ -200,6 +200,10 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
             chainIds_.push_back(seg->id());
         }
     std::sort(chainIds_.begin(), chainIds_.end());
+    RememberCoins(w);
+}
+
+void ChainWatch::RememberCoins(engine::World& w) {
     // In creation order, so the ids come sorted; looked up again only when the scene changed shape.
     if (w.shapeVersion() == coinsVersion_ && coinsKnown_) return;
     coinsVersion_ = w.shapeVersion();
@@ -209,7 +213,23 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
     for (Node* n : found_) coins_.push_back(n->id());
 }
 
+bool ChainWatch::Unchanged(const sugarloop::SnakeController& head) const {
+    size_t i = 0;
+    for (const auto& seg : head.BodyParts) {
+        if (!seg) continue;
+        if (i == chain_.size() || chain_[i].id != seg->id()) return false;
+        ++i;
+    }
+    return i == chain_.size();
+}
+
 void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& head) {
+    // Most frames nothing joins or leaves the chain: no counts move, and only the donuts on the
+    // track may need looking up again.
+    if (!trace && Unchanged(head)) {
+        RememberCoins(w);
+        return;
+    }
     auto has = [](const std::vector<uint64_t>& sorted, uint64_t id) {
         return std::binary_search(sorted.begin(), sorted.end(), id);
     };

@@ -117,6 +117,9 @@ class ChainWatch {
         uint64_t id;
     };
     void Remember(engine::World& w, const sugarloop::SnakeController& head);
+    void RememberCoins(engine::World& w);
+    // The chain holds the donuts of the last frame, in their order.
+    bool Unchanged(const sugarloop::SnakeController& head) const;
 
     ChainCounts counts_;
     std::vector<Entry> chain_;

@@ -14,9 +14,6 @@ namespace sdk {
 // neither variable gives an absolute directory.
 std::filesystem::path AnalyticsDirectory();
 
-// Creates the missing folders of `dir`, each 0700. False, with `ec` set, when one cannot be made.
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec);
-
 class JsonLinesFile {
   public:
     // An empty path writes nothing.
