@@ -1,6 +1,6 @@
 #pragma once
 // base/: what the engine and the service stand-ins share, so neither includes the other. It uses
-// the C++ standard library only.
+// the C++ standard library only (and POSIX for the folders of private files).
 //
 // The one listener list of the code base: the engine's widgets and scenes, the services' events
 // and the game's own events all raise their handlers through a Signal. Handlers are called in

@@ -56,6 +56,16 @@ json StreamJson(const std::vector<Event>& events) {
     return out;
 }
 
+// Every text inside `j` as a person may read it: the ad-network unit ids that analytics events
+// and advert records carry are shown by what they are, as the record shows them.
+void RedactTexts(json& j, const sdk::ads::IdRedaction& redaction) {
+    if (j.is_string()) {
+        j = redaction(j.get<std::string>());
+    } else if (j.is_structured()) {
+        for (json& item : j) RedactTexts(item, redaction);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<GameServices> MakeServices(engine::World& world, const SessionOptions& o) {
@@ -94,6 +104,10 @@ void AddServices(json& final, GameServices& services) {
     for (const sugarloop::ServiceLogLine& l : services.log().lines())
         log.push_back({{"time", Round3(l.time)}, {"level", l.level}, {"text", l.text}});
     final["services_log"] = std::move(log);
+    if (!services.redaction().empty()) {
+        for (const char* part : {"adverts", "analytics", "services_log"})
+            RedactTexts(final[part], services.redaction());
+    }
 }
 
 }  // namespace sim

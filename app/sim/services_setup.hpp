@@ -19,7 +19,8 @@ std::unique_ptr<sugarloop::GameServices> MakeServices(engine::World& world,
 
 // "adverts": every advert request of the game at the advert gate, every call to the network and
 // every event the network delivered, with times;
-// "analytics": both streams; "services_log": the services' log lines.
+// "analytics": both streams; "services_log": the services' log lines. Ad-network unit ids in
+// any of them read as what they are ("<rewarded ad unit>"), as in the record.
 void AddServices(nlohmann::json& final, sugarloop::GameServices& services);
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -82,10 +83,9 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.levelFile) {
         sugarloop::content::LevelPlan plan =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
-        // The file is played whatever the level number: every regular slot holds it. The scene
-        // builds every slot at each load, so there are as many as the levels this run reaches,
-        // and at most as many as the built-in catalog has; beyond them the game's replay rule
-        // picks a slot, which holds the same file.
+        // The file is played whatever the level number: every regular slot holds it. There are
+        // as many slots as the levels this run reaches, and at most as many as the built-in
+        // catalog has; beyond them the game's replay rule picks a slot, which holds the same file.
         const int64_t reached = std::clamp<int64_t>(start + o.levels, 1, kMostFileSlots);
         content.regular.assign(static_cast<size_t>(reached), plan);
         content.bonus = {plan};
@@ -202,12 +202,22 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
 
     std::optional<MemoryLog> memoryLog;
     if (o.memoryLog) memoryLog.emplace(*o.memoryLog);
-    std::vector<std::string> humanLines;
+    // The human summary's lines, one a level; --summary-keep keeps the latest N, as it does the
+    // other lists, so a long soak's memory stays flat.
+    std::deque<std::string> humanLines;
+    int humanLinesDropped = 0;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
+        chainReader.CopyInto(report.chain);
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report), o.pretty) << '\n';
-        humanLines.push_back(HumanLine(report));
+        if (o.humanSummary) {
+            humanLines.push_back(HumanLine(report));
+            if (o.summaryKeep && humanLines.size() > *o.summaryKeep) {
+                humanLines.pop_front();
+                ++humanLinesDropped;
+            }
+        }
         ++played;
         if (memoryLog) memoryLog->Level(played, world.unscaledTime(), restarts);
     };
@@ -283,6 +293,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                        Shown(gm->ui_swipe) &&
                        (!botPlays || (answers && player.PrepareStart(world, *gm)))) {
                 report = {};
+                chainReader.Clear();
                 report.startActions = player.TakeActions();
                 report.levelNumber = gm->m_currentLevel;
                 report.levelIndex = gm->m_levelActive;
@@ -354,7 +365,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    chainReader.Read(*snake, report.chain);
+                    chainReader.Read(*snake);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {
@@ -451,6 +462,9 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     out.flush();
     if (o.humanSummary) {
         // After the log, where a person looks: what each level did, in one line each.
+        if (humanLinesDropped > 0)
+            std::fprintf(stderr, "(%d earlier level%s not shown: --summary-keep)\n",
+                         humanLinesDropped, humanLinesDropped == 1 ? "" : "s");
         for (const std::string& line : humanLines) std::fprintf(stderr, "%s\n", line.c_str());
         std::fprintf(stderr,
                      "%d level%s played in %.1f s of simulated time, seed %llu; the JSON "

@@ -66,6 +66,8 @@ class Node final : public Object {
     int childCount() const { return static_cast<int>(children_.size()); }
     Node* GetChild(int index) const;  // throws std::out_of_range on a bad index
     const std::vector<Node*>& children() const { return children_; }
+    // Room for `count` children, so that adding up to that many allocates nothing.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     void SetParent(Node* newParent, bool worldPositionStays = true);
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -54,7 +54,13 @@ uint8_t PhaseBit(WaitKind phase) {
 }
 }  // namespace
 
-Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
+Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
+    // Room for the routines a busy scene runs at once, so that ending them allocates nothing.
+    constexpr size_t kRoutineRoom = 512;
+    routines_.reserve(kRoutineRoom);
+    phases_.reserve(kRoutineRoom);
+    free_.reserve(kRoutineRoom);
+}
 
 void Scheduler::SetPhases(const Slot& s) {
     phases_[s.index] = s.done ? 0 : PhaseBit(s.kind);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/private_dirs.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -75,28 +76,6 @@ std::string FileUri(const std::filesystem::path& file) {
         }
     }
     return uri;
-}
-
-// Creates the missing folders of `dir`, each readable by its owner only.
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec) {
-    ec.clear();
-    std::filesystem::path at;
-    for (const std::filesystem::path& part : dir) {
-        at /= part;
-        // A folder already there is left as it is (the browser's file system refuses even to
-        // try "/" again).
-        std::error_code exists;
-        if (std::filesystem::is_directory(at, exists)) continue;
-        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-            ec = std::error_code(errno, std::generic_category());
-            return false;
-        }
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return false;
-    }
-    return true;
 }
 
 // Whether a journal beside the file holds anything (a directory in its place holds nothing).
@@ -420,7 +399,7 @@ std::unique_ptr<SqliteBackend> SqliteBackend::Open(const std::filesystem::path& 
     const std::string name = file.string();
     if (file.has_parent_path()) {
         std::error_code ec;
-        if (!CreatePrivateDirectories(file.parent_path(), ec)) {
+        if (!base::CreatePrivateDirectories(file.parent_path(), ec)) {
             whyNot =
                 "cannot create the directory " + file.parent_path().string() + ": " + ec.message();
             return nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/private_dirs.hpp"
 #include "sdk/common/log.hpp"
 
 namespace sdk {
@@ -24,27 +25,6 @@ std::filesystem::path AnalyticsDirectory() {
     return {};
 }
 
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec) {
-    ec.clear();
-    std::filesystem::path at;
-    for (const std::filesystem::path& part : dir) {
-        at /= part;
-        // A folder already there is left as it is (the browser's file system refuses even to
-        // try "/" again).
-        std::error_code exists;
-        if (std::filesystem::is_directory(at, exists)) continue;
-        if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-            ec = std::error_code(errno, std::generic_category());
-            return false;
-        }
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return false;
-    }
-    return true;
-}
-
 JsonLinesFile::JsonLinesFile(std::filesystem::path file) : path_(std::move(file)) {}
 
 JsonLinesFile::~JsonLinesFile() {
@@ -54,7 +34,7 @@ JsonLinesFile::~JsonLinesFile() {
 bool JsonLinesFile::Open() {
     if (fd_ >= 0) return true;
     std::error_code ec;
-    if (path_.has_parent_path() && !CreatePrivateDirectories(path_.parent_path(), ec)) {
+    if (path_.has_parent_path() && !base::CreatePrivateDirectories(path_.parent_path(), ec)) {
         Failed("cannot create its directory (" + ec.message() + ")");
         return false;
     }
@@ -66,10 +46,15 @@ bool JsonLinesFile::Open() {
     return true;
 }
 
-bool JsonLinesFile::Append(const std::string& line) {
+bool JsonLinesFile::Append(std::string_view line) {
+    std::string out(line);
+    out += '\n';
+    return AppendLine(out);
+}
+
+bool JsonLinesFile::AppendLine(std::string_view out) {
     if (path_.empty()) return false;
     if (!Open()) return false;
-    const std::string out = line + '\n';
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = write(fd_, out.data() + done, out.size() - done);

@@ -5,6 +5,7 @@
 // created for it (0700), whatever the umask lets others have.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sdk {
@@ -12,9 +13,6 @@ namespace sdk {
 // $XDG_STATE_HOME/sugarloop/analytics, else ~/.local/state/sugarloop/analytics; empty when
 // neither variable gives an absolute directory.
 std::filesystem::path AnalyticsDirectory();
-
-// Creates the missing folders of `dir`, each 0700. False, with `ec` set, when one cannot be made.
-bool CreatePrivateDirectories(const std::filesystem::path& dir, std::error_code& ec);
 
 class JsonLinesFile {
   public:
@@ -25,7 +23,9 @@ class JsonLinesFile {
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
     // Writes one line (a newline is added) and flushes it. False when it could not be written.
-    bool Append(const std::string& line);
+    bool Append(std::string_view line);
+    // The same for a line that ends with its newline already: one write, no copy.
+    bool AppendLine(std::string_view lineWithNewline);
     const std::filesystem::path& path() const { return path_; }
 
   private:

@@ -255,6 +255,8 @@ void ExpectFinish(const json& level, int before, const std::vector<std::pair<int
 }
 
 // The advert build configuration: the ad-unit ids the events must name.
+// The ad-unit id of each format as the summary shows it: by what it is ("<rewarded ad unit>"),
+// one text a format, so a row naming another format's unit still differs.
 json AdsConfig(const std::string& file) {
     std::ifstream in(file);
     json j = json::parse(in, nullptr, false);
@@ -262,7 +264,10 @@ json AdsConfig(const std::string& file) {
         std::cerr << "cannot read the advert configuration " << file << '\n';
         std::exit(2);
     }
-    return j["ad_units"];
+    json shown = json::object();
+    for (const auto& [format, id] : j["ad_units"].items())
+        shown[format] = "<" + format + " ad unit>";
+    return shown;
 }
 
 // An analytics stream without its numbering and times.
@@ -942,6 +947,13 @@ int main(int argc, char** argv) {
         Expect(quiet.err.find("level 2 \"") == std::string::npos &&
                    quiet.err.find("level played") == std::string::npos,
                "--quiet prints no summary");
+        // --summary-keep bounds these lines too (a soak plays thousands of levels).
+        const Run kept = Sim(sim, {"--levels", "3", "--seed", "1", "--summary-keep", "1"}, 0, true);
+        Expect(kept.err.find("(2 earlier levels not shown: --summary-keep)") != std::string::npos &&
+                   kept.err.find("level 1 \"") == std::string::npos &&
+                   kept.err.find("level 3 \"") != std::string::npos &&
+                   kept.err.find("3 levels played in ") != std::string::npos,
+               "--summary-keep 1 shows the last level's line and counts the others:\n" + kept.err);
 
         std::string cmd = Quote(sim);
         for (const auto& a : prettyArgs) cmd += " " + Quote(a);
@@ -1797,6 +1809,15 @@ int main(int argc, char** argv) {
             ExpectEq(r.snapshots[0]["preferences"].value("Reward_Low", ""),
                      "<rewarded_low network unit>", "in a snapshot");
         ExpectEq(prefs.value("Note_title", ""), "Sugarloop", "other texts show as they are");
+        // A level with adverts: the analytics events and advert records of the summary carry
+        // the ad-unit ids, shown by what they are as in the record.
+        const Run played = Sim(sim, {"--level-number", "4", "--seed", "1", "--screens", "player"});
+        for (const auto& [id, instead] : Secrets(rest[0]))
+            Expect(played.text.find(id) == std::string::npos, id + " is not in the summary");
+        const json& analytics = played.final.at("analytics");
+        Expect(analytics.dump().find("\"<rewarded ad unit>\"") != std::string::npos &&
+                   played.final.at("adverts").size() > 0,
+               "the summary shows the rewarded adverts' unit as what it is");
         std::filesystem::remove_all(dir);
     } else if (mode == "bonus-count" && rest.size() == 1) {
         // More bonus levels stored than levels played: the levels that follow in place each

@@ -179,7 +179,9 @@ TEST(UiButton, APressBeforeTheScreensFirstFrameActsAsOneAFrameLater) {
         if (c.showAgain) panel->SetActive(true);
         const int before = screen->pressed;
         w.Frame(1.f / 60);
-        if (!c.framesBefore) EXPECT_EQ(before, -1) << "not carried out before the next frame";
+        if (!c.framesBefore) {
+            EXPECT_EQ(before, -1) << "not carried out before the next frame";
+        }
         EXPECT_EQ(screen->pressed, c.pressed);
         w.Frame(1.f / 60);
         EXPECT_EQ(screen->pressed, c.pressed) << "carried out once";

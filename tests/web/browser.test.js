@@ -182,10 +182,12 @@ test('without WebGL 2 the page says so', async () => {
   await context.close();
 });
 
-// The display's rate set by replacing requestAnimationFrame with a timer; the bot plays level 1
+// The display's rate set by replacing requestAnimationFrame with a timer; the bot plays a short
+// level with every kind of gate (the e2e fixture, handed to the page as ?level= would fetch it)
 // at each rate in turn (at one device pixel a CSS pixel, which software WebGL draws in time), and
 // each must take the game time the level takes at 60, in as much real time.
-test('at 30, 60 and 120 frames a second level 1 takes the same game time, in real time', async () => {
+const gatesLevel = require('node:path').join(h.root, 'tests/e2e/fixtures/gates.json');
+test('at 30, 60 and 120 frames a second a level takes the same game time, in real time', async () => {
   const runs = [];
   for (const hz of [30, 60, 120]) runs.push(await (async () => {
     const { context, page } = await h.phonePage(browser, { deviceScaleFactor: 1 });
@@ -197,7 +199,8 @@ test('at 30, 60 and 120 frames a second level 1 takes the same game time, in rea
       };
       window.passesSeen = () => passes;
     }, hz);
-    await page.goto(server.url + '?args=--autoplay');
+    await page.route('**/gates.json', (route) => route.fulfill({ path: gatesLevel, contentType: 'application/json' }));
+    await page.goto(server.url + '?args=--autoplay&level=gates.json');
     await h.waitRunning(page);
     const p = await probe(page);
     const startWall = await p.read('performance.now()'), startGame = await p.read('Module._sugarloop_game_seconds()');
