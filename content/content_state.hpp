@@ -31,6 +31,7 @@ struct ContentState {
     std::unique_ptr<TemplateLibrary> templates_;
 };
 
-void BuildGameplayScene(engine::World& world, ContentState& state);
+// The scene's level lists keep `state` for the levels they build later.
+void BuildGameplayScene(engine::World& world, const std::shared_ptr<ContentState>& state);
 
 }  // namespace sugarloop::content

@@ -70,7 +70,8 @@ Node* PowerIcon(World& w, Node* canvas, const char* name, Color color,
 
 }  // namespace
 
-void BuildGameplayScene(World& w, ContentState& s) {
+void BuildGameplayScene(World& w, const std::shared_ptr<ContentState>& state) {
+    ContentState& s = *state;
     EnsurePersistentObjects(w);
     const Palette& p = s.palette;
     TemplateLibrary& t = s.Templates(w);
@@ -156,10 +157,9 @@ void BuildGameplayScene(World& w, ContentState& s) {
     camNode->AddComponent<dg_cameraShake>();
     camNode->AddComponent<FinishShowcase>();
 
+    // The levels are built when GameManager sets one up, so that a scene holds only what it plays.
     Node* levels = Root(w, "Levels");
-    for (const LevelPlan& plan : s.regular) BuildLevel(w, t, p, plan, levels);
     Node* bonus = Root(w, "BonusLevels");
-    for (const LevelPlan& plan : s.bonus) BuildLevel(w, t, p, plan, bonus);
 
     Node* gmNode = Root(w, "GameManager");
     auto* gm = gmNode->AddComponent<GameManager>();
@@ -205,8 +205,18 @@ void BuildGameplayScene(World& w, ContentState& s) {
     // The finger drags the head from the start screen's hint, never through another screen.
     drag->dragSurface = gm->ui_swipe;
     gm->Snake = spawn;
-    gm->Levels = levels;
-    gm->BonusLevels = bonus;
+    // The lists keep the content state for the levels they build later, even after the scenes
+    // were registered anew (a reloaded level file).
+    auto listOf = [&w, &state](Node* parent, bool isBonus) {
+        const std::vector<LevelPlan>& plans = isBonus ? state->bonus : state->regular;
+        return LevelList(parent, static_cast<int>(plans.size()),
+                         [&w, state, &plans](int index, Node& under) {
+                             return BuildLevel(w, state->Templates(w), state->palette,
+                                               plans[static_cast<size_t>(index)], &under);
+                         });
+    };
+    gm->Levels = listOf(levels, false);
+    gm->BonusLevels = listOf(bonus, true);
     gm->donutMaterials = p.donutMaterials;
     gm->juiceColors = {p.donutMaterials[0], p.donutMaterials[2], p.donutMaterials[3],
                        p.donutMaterials[4]};

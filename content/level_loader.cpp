@@ -639,6 +639,15 @@ std::filesystem::path CatalogEntryFile(const std::filesystem::path& dir, const s
     if (name.empty() || entry.has_root_path() || climbs)
         throw LevelError("\"" + shown + "\" is not a file name within the catalog's folder");
     std::error_code ec;
+    // With no link among the entry's own parts the file is where its name says, inside the
+    // folder; only a link needs the paths resolved.
+    fs::path part = dir.empty() ? fs::path(".") : dir;
+    bool linked = false;
+    for (const fs::path& p : entry) {
+        part /= p;
+        linked = linked || fs::is_symlink(fs::symlink_status(part, ec));
+    }
+    if (!linked) return dir / entry;
     const fs::path base = fs::canonical(dir.empty() ? fs::path(".") : dir, ec);
     if (ec) return dir / entry;
     const fs::path resolved = fs::weakly_canonical(base / entry, ec);
@@ -697,7 +706,7 @@ LevelCatalog LoadCatalog(const std::filesystem::path& catalogFile, const LevelRu
         for (const json& f : doc.at(key)) {
             const std::string where =
                 catalogFile.string() + ": " + key + " entry " + std::to_string(out.size());
-            // The gameplay scene builds every level of the catalog at once.
+            // One gameplay scene may build every regular level in turn.
             auto count = [&](const LevelPlan& plan) {
                 items += plan.items.size();
                 if (items > kMaxCatalogItems)

@@ -19,7 +19,7 @@ class LevelError : public std::runtime_error {
 };
 
 // Limits that keep every level buildable: the gameplay scene turns each item, and each repeated
-// copy, into scene nodes, and builds every level of the catalog at once.
+// copy, into scene nodes, and one scene may build every regular level of the catalog in turn.
 inline constexpr size_t kMaxLevelFileBytes = 256 * 1024;  // a level file or the catalog
 inline constexpr size_t kMaxLevelItems = 1000;            // items of a level, after repeats
 inline constexpr int kMaxRepeatCount = 200;

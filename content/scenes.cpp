@@ -153,7 +153,7 @@ void RegisterScenes(World& world, ContentOptions options) {
     scenes.Register(kSplashScene, "Splash",
                     [](World& w) { BuildLoaderScene<SmoothLoader>(w, "SUGARLOOP"); });
     scenes.Register(kGameplayScene, "Gameplay",
-                    [state](World& w) { BuildGameplayScene(w, *state); });
+                    [state](World& w) { BuildGameplayScene(w, state); });
     scenes.Register(kRestartScene, "Restart",
                     [](World& w) { BuildLoaderScene<SmoothRestart>(w, "SUGARLOOP"); });
 }

@@ -83,10 +83,9 @@ void Prepare(World& world, const SessionOptions& o) {
     if (o.levelFile) {
         sugarloop::content::LevelPlan plan =
             sugarloop::content::LoadLevelFile(*o.levelFile, sugarloop::content::SceneLevelRules());
-        // The file is played whatever the level number: every regular slot holds it. The scene
-        // builds every slot at each load, so there are as many as the levels this run reaches,
-        // and at most as many as the built-in catalog has; beyond them the game's replay rule
-        // picks a slot, which holds the same file.
+        // The file is played whatever the level number: every regular slot holds it. There are
+        // as many slots as the levels this run reaches, and at most as many as the built-in
+        // catalog has; beyond them the game's replay rule picks a slot, which holds the same file.
         const int64_t reached = std::clamp<int64_t>(start + o.levels, 1, kMostFileSlots);
         content.regular.assign(static_cast<size_t>(reached), plan);
         content.bonus = {plan};
@@ -209,6 +208,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int humanLinesDropped = 0;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
+        chainReader.CopyInto(report.chain);
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report), o.pretty) << '\n';
         if (o.humanSummary) {
@@ -293,6 +293,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                        Shown(gm->ui_swipe) &&
                        (!botPlays || (answers && player.PrepareStart(world, *gm)))) {
                 report = {};
+                chainReader.Clear();
                 report.startActions = player.TakeActions();
                 report.levelNumber = gm->m_currentLevel;
                 report.levelIndex = gm->m_levelActive;
@@ -364,7 +365,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    chainReader.Read(*snake, report.chain);
+                    chainReader.Read(*snake);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {

@@ -75,20 +75,41 @@ void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out) 
     out.resize(n);
 }
 
-void ChainReader::Read(const sugarloop::SnakeController& head, std::vector<Segment>& out) {
+namespace {
+constexpr size_t kDecorationKinds = 11;  // the flags DescribeInto reads
+constexpr size_t kNameRoom = 48;
+Segment PreparedSegment() {
+    Segment s;
+    s.name.reserve(kNameRoom);
+    s.decorations.reserve(kDecorationKinds);
+    return s;
+}
+}  // namespace
+
+ChainReader::ChainReader() {
+    sources_.resize(kPrepared);
+    segments_.reserve(kPrepared);
+    for (size_t i = 0; i < kPrepared; ++i) segments_.push_back(PreparedSegment());
+}
+
+void ChainReader::Read(const sugarloop::SnakeController& head) {
     size_t n = 0;
     for (const auto& seg : head.BodyParts) {
         if (!seg) continue;
-        if (n == out.size()) out.emplace_back();
+        if (n == segments_.size()) segments_.push_back(PreparedSegment());
         if (n == sources_.size()) sources_.emplace_back();
         Source& src = sources_[n];
         if (src.id != seg->id() || !src.body) {
             src.id = seg->id();
             src.body = seg->GetComponent<sugarloop::SnakeBody>();
         }
-        DescribeInto(*seg, src.body.get(), out[n++]);
+        DescribeInto(*seg, src.body.get(), segments_[n++]);
     }
-    out.resize(n);
+    count_ = n;
+}
+
+void ChainReader::CopyInto(std::vector<Segment>& out) const {
+    out.assign(segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(count_));
 }
 
 void StepWatch::FixedUpdate() {
@@ -99,6 +120,16 @@ void StepWatch::FixedUpdate() {
         return;
     }
     lastMoney_ = sugarloop::SnakeController::m_cash;
+}
+
+namespace {
+constexpr size_t kWatchRoom = 1024;
+}  // namespace
+
+FinishWatch::FinishWatch() {
+    order_.reserve(kWatchRoom);
+    scored_.reserve(kWatchRoom);
+    lastPrice_.reserve(kWatchRoom);
 }
 
 void FinishWatch::Start(const sugarloop::SnakeController& head) {
@@ -146,6 +177,14 @@ void FinishWatch::Observe(const sugarloop::SnakeController& head) {
     });
 }
 
+ChainWatch::ChainWatch() {
+    chain_.reserve(kWatchRoom);
+    chainIds_.reserve(kWatchRoom);
+    coins_.reserve(kWatchRoom);
+    nowIds_.reserve(kWatchRoom);
+    found_.reserve(kWatchRoom);
+}
+
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {
     counts_ = {};
     coinsKnown_ = false;
@@ -161,6 +200,10 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
             chainIds_.push_back(seg->id());
         }
     std::sort(chainIds_.begin(), chainIds_.end());
+    RememberCoins(w);
+}
+
+void ChainWatch::RememberCoins(engine::World& w) {
     // In creation order, so the ids come sorted; looked up again only when the scene changed shape.
     if (w.shapeVersion() == coinsVersion_ && coinsKnown_) return;
     coinsVersion_ = w.shapeVersion();
@@ -170,7 +213,23 @@ void ChainWatch::Remember(engine::World& w, const sugarloop::SnakeController& he
     for (Node* n : found_) coins_.push_back(n->id());
 }
 
+bool ChainWatch::Unchanged(const sugarloop::SnakeController& head) const {
+    size_t i = 0;
+    for (const auto& seg : head.BodyParts) {
+        if (!seg) continue;
+        if (i == chain_.size() || chain_[i].id != seg->id()) return false;
+        ++i;
+    }
+    return i == chain_.size();
+}
+
 void ChainWatch::Observe(engine::World& w, const sugarloop::SnakeController& head) {
+    // Most frames nothing joins or leaves the chain: no counts move, and only the donuts on the
+    // track may need looking up again.
+    if (!trace && Unchanged(head)) {
+        RememberCoins(w);
+        return;
+    }
     auto has = [](const std::vector<uint64_t>& sorted, uint64_t id) {
         return std::binary_search(sorted.begin(), sorted.end(), id);
     };

@@ -39,8 +39,26 @@ void dg_advancedCamFollow::OnEnable() {
 }
 
 engine::Camera* dg_advancedCamFollow::camera() const {
-    if (auto* own = node().GetComponent<engine::Camera>()) return own;
+    // A copy of this component starts with its original's handle: it must be this node's.
+    if (engine::Camera* own = ownCamera_.get(); own && &own->node() == &node()) return own;
+    if (auto* own = node().GetComponent<engine::Camera>()) {
+        ownCamera_ = own;
+        return own;
+    }
     return engine::Camera::main(world());
+}
+
+engine::BoxVolume* dg_advancedCamFollow::TargetBox(size_t index, engine::Node& target) {
+    if (targetBoxes_.size() <= index) targetBoxes_.resize(index + 1);
+    TargetBoxRef& ref = targetBoxes_[index];
+    if (ref.node == target.id())
+        if (engine::BoxVolume* box = ref.box.get()) return box;
+    // Components are only ever added after the others: while the box found lives, it stays the
+    // first one.
+    auto* box = target.GetComponent<engine::BoxVolume>();
+    ref.node = target.id();
+    ref.box = box;
+    return box;
 }
 
 void dg_advancedCamFollow::Start() {
@@ -104,10 +122,10 @@ void dg_advancedCamFollow::CalculateCenterAndDistance() {
         // A lost first target would leave nothing to seed from: the second one stands in.
         lo = hi = (first ? first : second)->position();
     }
-    for (const engine::NodeRef& t : targets) {
-        engine::Node* n = t.get();
+    for (size_t i = 0; i < targets.size(); ++i) {
+        engine::Node* n = targets[i].get();
         if (!n) continue;
-        auto* box = n->GetComponent<engine::BoxVolume>();
+        engine::BoxVolume* box = TargetBox(i, *n);
         if (!box) continue;
         engine::Bounds b = box->bounds();
         lo = Min(lo, b.min());

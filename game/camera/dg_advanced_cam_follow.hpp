@@ -4,6 +4,7 @@
 //
 // The follow camera: glides each physics tick to a point behind and above the nodes it frames,
 // optionally aims at them and then applies the camera shake itself.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -59,6 +60,8 @@ class dg_advancedCamFollow : public engine::Behaviour<dg_advancedCamFollow> {
 
   private:
     engine::Camera* camera() const;
+    // The first box volume of a target, looked up again only when the target or its box changed.
+    engine::BoxVolume* TargetBox(size_t index, engine::Node& target);
 
     engine::Vector3 offset{};
     float greatestDistance = 1.f;
@@ -73,6 +76,13 @@ class dg_advancedCamFollow : public engine::Behaviour<dg_advancedCamFollow> {
     float tanFieldOfView = 1.f;
     engine::Handle<dg_cameraShake> shakeScript;
     bool warningAlreadyShown = false;
+    // Lookups kept from step to step: the camera on this node, each target's box.
+    mutable engine::Handle<engine::Camera> ownCamera_;
+    struct TargetBoxRef {
+        uint64_t node = 0;
+        engine::Handle<engine::BoxVolume> box;
+    };
+    std::vector<TargetBoxRef> targetBoxes_;
 };
 
 }  // namespace sugarloop

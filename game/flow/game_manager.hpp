@@ -19,6 +19,7 @@
 #include "engine/core/routine.hpp"
 #include "game/flow/boosts.hpp"
 #include "game/flow/hud_panels.hpp"
+#include "game/flow/level_list.hpp"
 #include "game/flow/level_outcome.hpp"
 #include "game/flow/level_setup.hpp"
 #include "game/flow/player_options.hpp"
@@ -105,8 +106,9 @@ class GameManager : public engine::Behaviour<GameManager, ChainHost> {
     // The current controller; the gameplay scene's new one replaces it after each load.
     static inline InstanceOf<GameManager, DonutHost> inst;
     engine::NodeRef Snake;
-    engine::NodeRef Levels;
-    engine::NodeRef BonusLevels;
+    // The regular and the bonus levels; only the ones played are ever built.
+    LevelList Levels;
+    LevelList BonusLevels;
     std::vector<std::shared_ptr<engine::Material>> donutMaterials;
     int m_currentLevel = 1;
     int m_levelActive = 1;

@@ -103,22 +103,18 @@ void LevelSetup::InitializeLevel() {
         Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
     }
 
-    if (gm.Levels)
-        for (engine::Node* c : std::vector<engine::Node*>(gm.Levels->children()))
-            c->SetActive(false);
-    if (gm.BonusLevels)
-        for (engine::Node* c : std::vector<engine::Node*>(gm.BonusLevels->children()))
-            c->SetActive(false);
+    gm.Levels.HideAll();
+    gm.BonusLevels.HideAll();
 
-    const int n = gm.Levels ? gm.Levels->childCount() : 0;
+    const int n = gm.Levels.count();
     engine::Random& rng = gm.world().random();
     gm.m_levelActive = ChooseLevelIndex(gm.m_currentLevel, n, gm.playedBonusLvlCount,
                                         Saved::Get(Keys::Restart, -1), rng);
 
     if (GameConstants::bonusLevel) {
-        const int count = gm.BonusLevels ? gm.BonusLevels->childCount() : 0;
+        const int count = gm.BonusLevels.count();
         const int pick = rng.Range(0, count);
-        gm.activeLevel = count > 0 ? gm.BonusLevels->GetChild(pick) : nullptr;
+        gm.activeLevel = gm.BonusLevels.Get(pick);
         gm.playedBonusLvlCount = Saved::AddSaturated(gm.playedBonusLvlCount, 1);
         Saved::Set(Keys::BonuslvlPlayed, gm.playedBonusLvlCount);
         Analytics::BonusLevelSetUp(gm.playedBonusLvlCount);
@@ -126,9 +122,7 @@ void LevelSetup::InitializeLevel() {
         gm.isBonusLevel = true;
     } else {
         gm.isBonusLevel = false;
-        gm.activeLevel = (gm.m_levelActive >= 0 && gm.m_levelActive < n)
-                             ? gm.Levels->GetChild(gm.m_levelActive)
-                             : nullptr;
+        gm.activeLevel = gm.Levels.Get(gm.m_levelActive);
         if (!gm.activeLevel)
             engine::Log::Error("GameManager: no level at index {} of {}", gm.m_levelActive, n);
     }

@@ -249,8 +249,10 @@ TEST_F(GameplayScene, DonutTemplatesHaveTheNamesAndChildrenTheCodeTests) {
 
 TEST_F(GameplayScene, EveryLevelHasTheNodesItsFinishAndContactsNeed) {
     const int materials = static_cast<int>(gm->donutMaterials.size());
-    for (Node* parent : {gm->Levels.get(), gm->BonusLevels.get()})
-        for (Node* level : parent->children()) {
+    for (LevelList* list : {&gm->Levels, &gm->BonusLevels})
+        for (int i = 0; i < list->count(); ++i) {
+            Node* level = list->Get(i);
+            ASSERT_NE(level, nullptr) << i;
             SCOPED_TRACE(level->name);
             int floors = 0, endLines = 0, mouths = 0, faces = 0;
             Walk(level, [&](Node* n) {
@@ -339,10 +341,13 @@ TEST_F(GameplayScene, FirstFrameSetsTheFirstLevelUpAndWaitsForTheStart) {
     EXPECT_EQ(gm->m_currentLevel, 1);
     EXPECT_EQ(gm->m_levelActive, 0);
     ASSERT_TRUE(gm->activeLevel);
-    EXPECT_EQ(gm->activeLevel.get(), gm->Levels->GetChild(0));
+    EXPECT_EQ(gm->activeLevel.get(), gm->Levels.Get(0));
     EXPECT_TRUE(gm->activeLevel->activeInHierarchy());
-    for (int i = 1; i < gm->Levels->childCount(); ++i)
-        EXPECT_FALSE(gm->Levels->GetChild(i)->activeSelf());
+    // Only the level played is built; the others are counted from the catalog.
+    EXPECT_EQ(gm->Levels.count(), 24);
+    EXPECT_EQ(gm->BonusLevels.count(), 4);
+    EXPECT_EQ(gm->Levels.parent()->childCount(), 1);
+    EXPECT_EQ(gm->BonusLevels.parent()->childCount(), 0);
     EXPECT_TRUE(snake->IsWaitingForStart());
     EXPECT_TRUE(gm->ui_swipe->activeInHierarchy());
     EXPECT_GT(snake->maxFloorLength, 60.f);
@@ -367,7 +372,8 @@ TEST_F(GameplayScene, ReloadingTheSceneKeepsOnePoolAndBuildsItAgain) {
     EXPECT_FALSE(first) << "the first scene's manager is gone";
     ASSERT_TRUE(GameManager::inst);
     EXPECT_NE(GameManager::inst->node().id(), firstNode);
-    EXPECT_EQ(GameManager::inst->Levels->childCount(), 24);
+    EXPECT_EQ(GameManager::inst->Levels.count(), 24);
+    EXPECT_EQ(GameManager::inst->Levels.parent()->childCount(), 1);
 }
 
 TEST_F(GameplayScene, TheCoinDisplayKeepsClearOfTheLevelBarAndItsBadges) {

@@ -255,6 +255,8 @@ void ExpectFinish(const json& level, int before, const std::vector<std::pair<int
 }
 
 // The advert build configuration: the ad-unit ids the events must name.
+// The ad-unit id of each format as the summary shows it: by what it is ("<rewarded ad unit>"),
+// one text a format, so a row naming another format's unit still differs.
 json AdsConfig(const std::string& file) {
     std::ifstream in(file);
     json j = json::parse(in, nullptr, false);
@@ -262,7 +264,10 @@ json AdsConfig(const std::string& file) {
         std::cerr << "cannot read the advert configuration " << file << '\n';
         std::exit(2);
     }
-    return j["ad_units"];
+    json shown = json::object();
+    for (const auto& [format, id] : j["ad_units"].items())
+        shown[format] = "<" + format + " ad unit>";
+    return shown;
 }
 
 // An analytics stream without its numbering and times.

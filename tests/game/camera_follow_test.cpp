@@ -131,6 +131,34 @@ TEST(FollowCamera, FramingSeedsAtTheFirstTargetAndGrowsByColliders) {
     EXPECT_FLOAT_EQ(s.follow->framingSize(), 1.f);
 }
 
+TEST(FollowCamera, FramingFollowsTargetsAndBoxesThatChange) {
+    CamScene s;
+    auto boxAt = [&](const char* name, Vector3 pos) {
+        engine::Node* n = s.world.CreateNode(name);
+        n->SetPosition(pos);
+        n->AddComponent<engine::BoxVolume>()->SetSize({2.f, 2.f, 2.f});
+        return n;
+    };
+    engine::Node* a = boxAt("A", {4.f, 0.f, 10.f});
+    engine::Node* b = boxAt("B", {-4.f, 0.f, 20.f});
+    s.follow->targets[1] = a;
+    s.follow->CalculateCenterAndDistance();
+    ExpectNear(s.follow->framingCenter(), Vector3(2.5f, 0.f, 5.5f), "first box");
+
+    s.follow->targets[1] = b;  // another target in the same place of the list
+    s.follow->CalculateCenterAndDistance();
+    ExpectNear(s.follow->framingCenter(), Vector3(-2.5f, 0.f, 10.5f), "the new target's box");
+
+    // Its box gone, the target adds nothing to the head's place; a box added later counts again.
+    s.world.Destroy(b->GetComponent<engine::BoxVolume>());
+    s.Tick();
+    s.follow->CalculateCenterAndDistance();
+    ExpectNear(s.follow->framingCenter(), Vector3(0.f, 0.f, 0.f), "no box");
+    b->AddComponent<engine::BoxVolume>()->SetSize({4.f, 4.f, 4.f});
+    s.follow->CalculateCenterAndDistance();
+    ExpectNear(s.follow->framingCenter(), Vector3(-3.f, 0.f, 11.f), "a new box");
+}
+
 TEST(FollowCamera, NoTargetsWarnsOnceAndFramesTheOrigin) {
     engine::Log::Capture log;
     CamScene s;

@@ -44,8 +44,8 @@ struct FlowScene {
         bonus = world.CreateNode("BonusLevels");
         for (int i = 0; i < bonusCount; ++i)
             world.CreateNode("Bonus" + std::to_string(i + 1), bonus);
-        gm->Levels = levels;
-        gm->BonusLevels = bonus;
+        gm->Levels = LevelList::OfChildren(levels);
+        gm->BonusLevels = LevelList::OfChildren(bonus);
         gm->Snake = world.CreateNode("Snake");
         gm->cameraTarget = world.CreateNode("CameraTarget");
 
