@@ -15,8 +15,27 @@ namespace {
 constexpr int kAtlasSize = 2048;
 }
 
+TextCache::Blocks::node_type TextCache::NewEntry() {
+    Blocks one;
+    one.emplace(Key{}, TextBlock{});
+    Blocks::node_type entry = one.extract(one.begin());
+    // Room for most labels, so that a reused entry seldom has to grow its key or its lines.
+    entry.key().text.reserve(kKeyRoom);
+    entry.mapped().lines.reserve(kLineRoom);
+    return entry;
+}
+
 TextCache::TextCache() {
+    // The entries and the layout's buffers are made up front: the texts of the first screens
+    // allocate nothing either.
     spare_.reserve(kSpareBlocks);
+    for (size_t i = 0; i < kPreparedBlocks; ++i) spare_.push_back(NewEntry());
+    stripped_.reserve(kKeyRoom * 4);
+    candidate_.reserve(kKeyRoom * 4);
+    measured_.reserve(kKeyRoom * 4);
+    wrapped_.resize(kLineRoom);
+    for (std::string& line : wrapped_) line.reserve(kKeyRoom * 4);
+    scratch_.reserve(kScratchRoom);
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         engine::Log::Error("SDL_ttf: {}", TTF_GetError());
         return;
@@ -123,11 +142,7 @@ const TextBlock& TextCache::Block(std::string_view text, int px, bool bold, int 
             entry = std::move(spare_.back());
             spare_.pop_back();
         } else {
-            Blocks one;
-            one.emplace(Key{}, TextBlock{});
-            entry = one.extract(one.begin());
-            // Room for most labels, so that a reused entry seldom has to grow its key.
-            entry.key().text.reserve(kKeyRoom);
+            entry = NewEntry();
         }
         Key& key = entry.key();
         key.text.assign(text);

@@ -73,6 +73,10 @@ class TextCache {
     using Blocks = std::map<Key, TextBlock, Less>;
     static constexpr size_t kSpareBlocks = 256;
     static constexpr size_t kKeyRoom = 64;
+    static constexpr size_t kLineRoom = 4;
+    static constexpr size_t kPreparedBlocks = 160;
+    static constexpr size_t kScratchRoom = size_t{1} << 20;  // the pixels of a long, large line
+    static Blocks::node_type NewEntry();
     Blocks::iterator Drop(Blocks::iterator it);
     TTF_Font* Font(int pixelSize, bool bold, int outline = 0);
     TextLine Rasterise(const std::string& line, int px, bool bold, int outline);

@@ -224,6 +224,18 @@ void BotSteering::ListLevel(Node* level) {
     }
 }
 
+BotSteering::BotSteering() {
+    constexpr size_t kRoom = 1024;
+    things_.reserve(kRoom);
+    segs_.reserve(kRoom);
+    near_.reserve(kRoom);
+    stack_.reserve(kRoom);
+    loose_.reserve(kRoom);
+    listed_.reserve(kRoom);
+    seen_.reserve(kRoom);
+    known_.reserve(kRoom);
+}
+
 void BotSteering::Gather(engine::World& w, SnakeController& head, std::vector<Thing>& out) {
     out.clear();
     const bool cake = head.cakeEnding;

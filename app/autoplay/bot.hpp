@@ -69,6 +69,8 @@ class ScriptSteering : public Steering {
 
 class BotSteering : public Steering {
   public:
+    // Its lists start with room for a long level, so that steering allocates nothing.
+    BotSteering();
     void StartRun(engine::World& w) override;
     void Steer(engine::World& w, sugarloop::SnakeController& head, double seconds) override;
     // The lane the bot chose on the last frame.

@@ -208,6 +208,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
     int humanLinesDropped = 0;
     auto emit = [&] {
         report.frames = frames - levelStartFrame;
+        chainReader.CopyInto(report.chain);
         for (std::string& a : player.TakeActions()) report.afterActions.push_back(std::move(a));
         out << Dump(LevelJson(report), o.pretty) << '\n';
         if (o.humanSummary) {
@@ -292,6 +293,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                        Shown(gm->ui_swipe) &&
                        (!botPlays || (answers && player.PrepareStart(world, *gm)))) {
                 report = {};
+                chainReader.Clear();
                 report.startActions = player.TakeActions();
                 report.levelNumber = gm->m_currentLevel;
                 report.levelIndex = gm->m_levelActive;
@@ -363,7 +365,7 @@ int RunSession(const SessionOptions& o, std::ostream& out) {
                 report.counts = watch.counts();
                 if (GameConstants::IsPlayerMoving) {
                     report.moneyRunEnd = SnakeController::m_cash;
-                    chainReader.Read(*snake, report.chain);
+                    chainReader.Read(*snake);
                     report.runSeconds = world.time() - runStart;
                 }
                 if (snake->finishlineCrossed) {

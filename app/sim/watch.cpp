@@ -75,20 +75,41 @@ void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out) 
     out.resize(n);
 }
 
-void ChainReader::Read(const sugarloop::SnakeController& head, std::vector<Segment>& out) {
+namespace {
+constexpr size_t kDecorationKinds = 11;  // the flags DescribeInto reads
+constexpr size_t kNameRoom = 48;
+Segment PreparedSegment() {
+    Segment s;
+    s.name.reserve(kNameRoom);
+    s.decorations.reserve(kDecorationKinds);
+    return s;
+}
+}  // namespace
+
+ChainReader::ChainReader() {
+    sources_.resize(kPrepared);
+    segments_.reserve(kPrepared);
+    for (size_t i = 0; i < kPrepared; ++i) segments_.push_back(PreparedSegment());
+}
+
+void ChainReader::Read(const sugarloop::SnakeController& head) {
     size_t n = 0;
     for (const auto& seg : head.BodyParts) {
         if (!seg) continue;
-        if (n == out.size()) out.emplace_back();
+        if (n == segments_.size()) segments_.push_back(PreparedSegment());
         if (n == sources_.size()) sources_.emplace_back();
         Source& src = sources_[n];
         if (src.id != seg->id() || !src.body) {
             src.id = seg->id();
             src.body = seg->GetComponent<sugarloop::SnakeBody>();
         }
-        DescribeInto(*seg, src.body.get(), out[n++]);
+        DescribeInto(*seg, src.body.get(), segments_[n++]);
     }
-    out.resize(n);
+    count_ = n;
+}
+
+void ChainReader::CopyInto(std::vector<Segment>& out) const {
+    out.assign(segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(count_));
 }
 
 void StepWatch::FixedUpdate() {
@@ -99,6 +120,16 @@ void StepWatch::FixedUpdate() {
         return;
     }
     lastMoney_ = sugarloop::SnakeController::m_cash;
+}
+
+namespace {
+constexpr size_t kWatchRoom = 1024;
+}  // namespace
+
+FinishWatch::FinishWatch() {
+    order_.reserve(kWatchRoom);
+    scored_.reserve(kWatchRoom);
+    lastPrice_.reserve(kWatchRoom);
 }
 
 void FinishWatch::Start(const sugarloop::SnakeController& head) {
@@ -144,6 +175,14 @@ void FinishWatch::Observe(const sugarloop::SnakeController& head) {
                 if (auto* body = n->GetComponent<sugarloop::SnakeBody>()) price = body->m_price;
         scored_.emplace_back(price, std::atoi(text.c_str()));
     });
+}
+
+ChainWatch::ChainWatch() {
+    chain_.reserve(kWatchRoom);
+    chainIds_.reserve(kWatchRoom);
+    coins_.reserve(kWatchRoom);
+    nowIds_.reserve(kWatchRoom);
+    found_.reserve(kWatchRoom);
 }
 
 void ChainWatch::Reset(engine::World& w, const sugarloop::SnakeController& head) {

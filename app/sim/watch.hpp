@@ -43,6 +43,7 @@ class StepWatch : public engine::Behaviour<StepWatch> {
 // in, front first; the donut's price is read in the frame the block appears.
 class FinishWatch {
   public:
+    FinishWatch();
     void Start(const sugarloop::SnakeController& head);
     void Observe(const sugarloop::SnakeController& head);
     const std::vector<std::pair<int, int>>& scored() const { return scored_; }
@@ -75,9 +76,17 @@ std::vector<Segment> ChainOf(const sugarloop::SnakeController& head);
 // The same into a list kept from frame to frame, reusing its segments.
 void ChainOf(const sugarloop::SnakeController& head, std::vector<Segment>& out);
 // ChainOf every frame: remembers the body of each segment's donut as well.
+// Reads the chain every frame of a run into segments it keeps: built once, with room for their
+// names and every decoration, so that reading a chain of up to kPrepared donuts allocates nothing.
 class ChainReader {
   public:
-    void Read(const sugarloop::SnakeController& head, std::vector<Segment>& out);
+    static constexpr size_t kPrepared = 256;
+    ChainReader();
+    // A new run: no chain read yet.
+    void Clear() { count_ = 0; }
+    void Read(const sugarloop::SnakeController& head);
+    // The chain last read.
+    void CopyInto(std::vector<Segment>& out) const;
 
   private:
     struct Source {
@@ -85,10 +94,15 @@ class ChainReader {
         engine::Handle<sugarloop::SnakeBody> body;
     };
     std::vector<Source> sources_;
+    std::vector<Segment> segments_;  // never shrinks; the first count_ are the chain
+    size_t count_ = 0;
 };
 
+// Its lists start with room for a long chain and a long track, so that watching a frame
+// allocates nothing.
 class ChainWatch {
   public:
+    ChainWatch();
     void Reset(engine::World& w, const sugarloop::SnakeController& head);
     // After each frame of a run.
     void Observe(engine::World& w, const sugarloop::SnakeController& head);

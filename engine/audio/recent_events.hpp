@@ -16,7 +16,10 @@ class RecentEvents {
     static constexpr size_t kDefaultCapacity = 1024;
 
     explicit RecentEvents(size_t capacity = kDefaultCapacity)
-        : capacity_(capacity > 0 ? capacity : 1) {}
+        : capacity_(capacity > 0 ? capacity : 1) {
+        // Room for all of them at once, so that pushing never allocates.
+        slots_.reserve(capacity_);
+    }
 
     void Push(T event) {
         ++total_;

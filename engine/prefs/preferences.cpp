@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,8 @@ Preferences::Preferences(std::unique_ptr<PreferenceBackend> backend)
     : backend_(std::move(backend)), cache_(backend_->Load()) {
     // Storage that is not taking writes yet gets the whole store once it does.
     resendAll_ = backend_->Status().state == SavingState::NotSaving;
+    pending_.changes.reserve(kKeptChanges);
+    spareKeys_.reserve(kKeptChanges);
 }
 
 Preferences::~Preferences() {
@@ -184,7 +187,26 @@ void Preferences::Set(std::string_view key, PrefValue value) {
     } else {
         cache_.emplace(std::string(key), value);
     }
-    pending_.insert_or_assign(std::string(key), std::optional<PrefValue>(std::move(value)));
+    PendingFor(key) = std::move(value);
+}
+
+std::optional<PrefValue>& Preferences::PendingFor(std::string_view key) {
+    auto& changes = pending_.changes;
+    auto at = std::lower_bound(changes.begin(), changes.end(), key,
+                               [](const PrefChange& c, std::string_view k) { return c.key < k; });
+    if (at != changes.end() && at->key == key) return at->value;
+    PrefChange change;
+    if (!spareKeys_.empty()) {
+        change.key = std::move(spareKeys_.back());
+        spareKeys_.pop_back();
+    }
+    change.key.assign(key);
+    return changes.insert(at, std::move(change))->value;
+}
+
+void Preferences::ClearPending() {
+    for (PrefChange& c : pending_.changes) spareKeys_.push_back(std::move(c.key));
+    pending_.changes.clear();
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
@@ -203,15 +225,21 @@ void Preferences::DeleteKey(std::string_view key) {
     cache_.erase(it);
     if (clearPending_) {
         // The pending wipe already removes it from storage.
-        if (auto p = pending_.find(key); p != pending_.end()) pending_.erase(p);
+        auto& changes = pending_.changes;
+        auto p = std::find_if(changes.begin(), changes.end(),
+                              [&](const PrefChange& c) { return c.key == key; });
+        if (p != changes.end()) {
+            spareKeys_.push_back(std::move(p->key));
+            changes.erase(p);
+        }
     } else {
-        pending_.insert_or_assign(std::string(key), std::nullopt);
+        PendingFor(key).reset();
     }
 }
 
 void Preferences::DeleteAll() {
     cache_.clear();
-    pending_.clear();
+    ClearPending();
     clearPending_ = true;
 }
 
@@ -255,16 +283,16 @@ void Preferences::Commit() {
 void Preferences::Save(bool now) {
     if (!HasPendingChanges()) return;
     if (failing_ && !now && --retryIn_ > 0) return;
-    PrefBatch batch;
+    // After a refusal the whole store goes again; otherwise the pending changes are the batch.
+    PrefBatch everything;
     if (resendAll_) {
-        batch.clearAll = true;
-        batch.changes.reserve(cache_.size());
-        for (const auto& [key, value] : cache_) batch.changes.push_back({key, value});
+        everything.clearAll = true;
+        everything.changes.reserve(cache_.size());
+        for (const auto& [key, value] : cache_) everything.changes.push_back({key, value});
     } else {
-        batch.clearAll = clearPending_;
-        batch.changes.reserve(pending_.size());
-        for (const auto& [key, value] : pending_) batch.changes.push_back({key, value});
+        pending_.clearAll = clearPending_;
     }
+    const PrefBatch& batch = resendAll_ ? everything : pending_;
     if (!backend_->Apply(batch)) {
         const bool first = !failing_;
         failing_ = true;
@@ -282,7 +310,7 @@ void Preferences::Save(bool now) {
     failing_ = false;
     resendAll_ = false;
     if (observer) ReportBatch(*observer, batch);
-    pending_.clear();
+    ClearPending();
     clearPending_ = false;
 }
 

@@ -88,7 +88,7 @@ class Preferences {
     void Commit();
     // Hears each change as it is committed (the world sets it).
     Observer* observer = nullptr;
-    bool HasPendingChanges() const { return clearPending_ || !pending_.empty(); }
+    bool HasPendingChanges() const { return clearPending_ || !pending_.changes.empty(); }
 
     // Whether progress is being saved, for a notice on screen.
     SavingStatus savingStatus() const;
@@ -97,11 +97,18 @@ class Preferences {
     void Set(std::string_view key, PrefValue value);
     const PrefValue* Find(std::string_view key) const;
     void Save(bool now);
+    // The pending change of `key`, made if there is none (its key buffer a kept one).
+    std::optional<PrefValue>& PendingFor(std::string_view key);
+    void ClearPending();
 
     std::unique_ptr<PreferenceBackend> backend_;
     PrefMap cache_;
-    // Latest change per key since the last commit; empty optional = deleted.
-    std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
+    // Latest change per key since the last commit, in key order; empty optional = deleted. It is
+    // the batch handed to the backend; the keys of committed changes are kept for the next ones,
+    // so a frame that saves allocates nothing once the keys have been seen.
+    static constexpr size_t kKeptChanges = 64;
+    PrefBatch pending_;
+    std::vector<std::string> spareKeys_;
     bool clearPending_ = false;
     bool failing_ = false;    // the last attempt was refused
     bool resendAll_ = false;  // the next batch rewrites the whole store

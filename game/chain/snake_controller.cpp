@@ -211,6 +211,7 @@ void SnakeController::InitializeLevel() {
     destroyChildren(mouth, 0);
     destroyChildren(passedDonuts, 0);
     destroyChildren(blockLayout, cakeEnding ? 1 : 0);
+    PrepareForLevel();
 
     if (m_BodyParts) {
         m_BodyParts->SetPosition(head.position());

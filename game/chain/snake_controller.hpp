@@ -15,6 +15,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/observer.hpp"
 #include "engine/core/routine.hpp"
+#include "game/chain/prepared_copies.hpp"
 #include "game/donut/donut_chain.hpp"
 #include "game/state/game_constants.hpp"
 
@@ -171,6 +172,12 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     engine::ObservedList ChainForObserver() const;
     void LayoutIcons(bool both);
     void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
+    // As the level loads: room for the longest chain the level can make, the multiplier blocks
+    // the finish stacks, one for every donut it could bring there.
+    void PrepareForLevel();
+    size_t longestChain_ = 0;
+    PreparedCopies preparedBlocks_;
+    std::vector<engine::Node*> found_;
     void ScoreDonut(int price, int& m);
     engine::Routine NoDonutCustomers();
     engine::Routine Chew();

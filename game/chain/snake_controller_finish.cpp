@@ -19,11 +19,27 @@ using engine::Node;
 using engine::NodeRef;
 using engine::Vector3;
 
+void SnakeController::PrepareForLevel() {
+    // Every donut lying on the track, the starting ones and a few more: the longest chain the
+    // level can make. The chain and the nodes that take its donuts have room for it.
+    world().FindAllWithTag("Coin", found_);
+    longestChain_ = found_.size() + 8;
+    BodyParts.reserve(longestChain_);
+    if (m_BodyParts) m_BodyParts->ReserveChildren(longestChain_);
+    if (mouth)
+        mouth->ReserveChildren(longestChain_);  // the cake's stand takes the donuts it stacks
+    preparedBlocks_.Clear();
+    if (!multiplyPref || !blockLayout) return;
+    blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + longestChain_);
+    preparedBlocks_.Prepare(world(), *multiplyPref, longestChain_, "PreparedBlocks");
+}
+
 void SnakeController::CreateMultiplierBlock(int i, int m, Vector3 scale) {
     if (!engine::Required(multiplyPref, *this, "multiplyPref") ||
         !engine::Required(blockLayout, *this, "blockLayout"))
         return;
-    Node* block = world().Instantiate(*multiplyPref, blockLayout.get());
+    Node* block = preparedBlocks_.Take(*multiplyPref, blockLayout.get());
+    if (!block) block = world().Instantiate(*multiplyPref, blockLayout.get());
     block->SetLocalRotation(engine::Quaternion::identity());
     block->SetLocalScale(scale);
     // The last colour of the list is never used.

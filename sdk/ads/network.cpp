@@ -1,8 +1,11 @@
 #include "sdk/ads/network.hpp"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "sdk/common/log.hpp"
@@ -36,10 +39,74 @@ constexpr size_t kErrorsKept = 100;
 size_t Index(AdFormat f) {
     return static_cast<size_t>(f);
 }
+
+// What a posted task holds to find its network again: small and plain, so that posting it
+// allocates nothing (a weak pointer would not fit a function's own storage).
+struct Ticket {
+    uint32_t slot = 0, generation = 0;
+};
+// The live networks by slot; a slot's generation moves on when its network goes.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::pair<void*, uint32_t>> slots;
+    static Registry& Get() {
+        static Registry r;
+        return r;
+    }
+    Ticket Enter(void* impl) {
+        std::lock_guard lock(mutex);
+        for (uint32_t i = 0; i < slots.size(); ++i)
+            if (!slots[i].first) {
+                slots[i].first = impl;
+                return {i, slots[i].second};
+            }
+        slots.emplace_back(impl, 0);
+        return {static_cast<uint32_t>(slots.size() - 1), 0};
+    }
+    void Leave(Ticket t) {
+        std::lock_guard lock(mutex);
+        slots[t.slot] = {nullptr, t.generation + 1};
+    }
+    void* Find(Ticket t) {
+        std::lock_guard lock(mutex);
+        if (t.slot >= slots.size() || slots[t.slot].second != t.generation) return nullptr;
+        return slots[t.slot].first;
+    }
+};
 }  // namespace
 
-struct Network::Impl {
+struct Network::Impl : std::enable_shared_from_this<Network::Impl> {
     using Task = std::function<void(Impl&, double due)>;
+
+    Impl() : ticket(Registry::Get().Enter(this)) {
+        ready.reserve(kReadyRoom);
+        for (AdEvent& e : raising) e.adUnitId.reserve(kUnitRoom);
+    }
+    ~Impl() { Registry::Get().Leave(ticket); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    static constexpr size_t kReadyRoom = 64;
+    static constexpr size_t kUnitRoom = 64;
+    const Ticket ticket;
+    // Due tasks posted but not run yet, oldest first from readyNext.
+    std::vector<std::pair<double, Task>> ready;
+    size_t readyNext = 0;
+    // The events being raised, by depth (a listener may make the network raise another): their
+    // texts are kept from event to event.
+    std::array<AdEvent, 4> raising;
+    size_t raisingDepth = 0;
+
+    // Runs the oldest posted task. It may destroy the network: nothing is touched afterwards.
+    void RunReady() {
+        if (readyNext >= ready.size()) return;
+        auto [due, task] = std::move(ready[readyNext++]);
+        if (readyNext == ready.size()) {
+            ready.clear();
+            readyNext = 0;
+        }
+        task(*this, due);
+    }
 
     struct Slot {
         AdFormat format;
@@ -90,9 +157,19 @@ struct Network::Impl {
 
     void Raise(AdEventType type, const AdInfo& ad, double due, AdError error = {},
                Reward reward = {}) {
-        AdEvent e{type, ad.format, ad.adUnitId, ad, std::move(error), std::move(reward), due};
+        AdEvent scratch;
+        AdEvent& e = raisingDepth < raising.size() ? raising[raisingDepth] : scratch;
+        e.type = type;
+        e.format = ad.format;
+        e.adUnitId = ad.adUnitId;
+        e.info = ad;
+        e.error = std::move(error);
+        e.reward = std::move(reward);
+        e.time = due;
+        ++raisingDepth;
         all.Raise(e);
         formatEvents[Index(e.format)].of(type).Raise(e);
+        --raisingDepth;
     }
 
     void Error(std::string message) {
@@ -530,18 +607,22 @@ int Network::Pump() {
     Impl& s = *impl_;
     double now = s.clock();
     auto end = s.timeline.upper_bound({now, std::numeric_limits<uint64_t>::max()});
-    std::vector<std::pair<double, Impl::Task>> due;
-    for (auto it = s.timeline.begin(); it != end; ++it)
-        due.emplace_back(it->first.first, std::move(it->second));
+    int due = 0;
+    for (auto it = s.timeline.begin(); it != end; ++it, ++due)
+        s.ready.emplace_back(it->first.first, std::move(it->second));
     s.timeline.erase(s.timeline.begin(), end);
-    std::weak_ptr<Impl> weak = impl_;
-    // A task run at once may destroy the network: the loop keeps what it needs.
+    // Each posted closure runs the oldest ready task: the closures run in the order posted. A
+    // task run at once may destroy the network: the loop keeps what it needs.
     Poster poster = s.poster;
-    for (auto& [time, task] : due)
-        poster([weak, time = time, task = std::move(task)] {
-            if (auto s = weak.lock()) task(*s, time);
+    const Ticket ticket = s.ticket;
+    for (int i = 0; i < due; ++i)
+        poster([ticket] {
+            if (auto* impl = static_cast<Impl*>(Registry::Get().Find(ticket))) {
+                std::shared_ptr<Impl> keep = impl->shared_from_this();
+                keep->RunReady();
+            }
         });
-    return static_cast<int>(due.size());
+    return due;
 }
 
 std::optional<double> Network::nextDue() const {

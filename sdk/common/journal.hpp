@@ -2,9 +2,9 @@
 // Where an analytics service keeps what it accepted: numbered in order, written as JSON lines to
 // one file, and the most recent ones kept in memory (bounded, so a long run cannot grow it without
 // limit). Any thread may record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/common/json_line.hpp"
 #include "sdk/common/json_lines.hpp"
 #include "sdk/common/log.hpp"
 #include "sdk/common/main_thread.hpp"
@@ -29,7 +30,9 @@ struct JournalOptions {
     Clock clock;
 };
 
-// T has fields `seq` and `time` and a function `nlohmann::ordered_json ToJson(const T&)`.
+// T has fields `seq` and `time`, a function `void WriteFields(const T&, JsonLine&)` that writes
+// its members into the journal's line, and `nlohmann::ordered_json ToJson(const T&)` with the same
+// members (for the summaries that read the events kept in memory).
 template <class T>
 class Journal {
   public:
@@ -39,6 +42,7 @@ class Journal {
             Logger()->warn(
                 "analytics: no state directory (XDG_STATE_HOME, HOME); {} is not written",
                 fileName);
+        recent_.reserve(std::min(options_.memoryLimit, kReserved));
     }
 
     // Hears every event as kept, in order, on the thread that records it (under the journal's
@@ -49,33 +53,37 @@ class Journal {
         listener_ = std::move(listener);
     }
 
-    // Numbers and stamps the event, keeps and writes it; returns it as kept.
-    T Record(T event) {
+    // Numbers and stamps the event, writes and keeps it.
+    void Record(T event) {
         std::lock_guard lock(mutex_);
         event.seq = ++accepted_;
         event.time = options_.clock ? options_.clock() : 0.0;
         if (listener_) listener_(event);
-        if (options_.memoryLimit > 0) {
-            if (recent_.size() >= options_.memoryLimit) recent_.pop_front();
-            recent_.push_back(event);
+        // Without a file there is no line to make (the simulator keeps its events in memory).
+        if (!file_.path().empty()) Write(event);
+        if (options_.memoryLimit == 0) return;
+        if (recent_.size() < options_.memoryLimit) {
+            recent_.push_back(std::move(event));
+        } else {
+            // Full: the oldest slot takes the new event.
+            recent_[oldest_] = std::move(event);
+            oldest_ = (oldest_ + 1) % recent_.size();
         }
-        nlohmann::ordered_json line{{"seq", event.seq}};
-        if (options_.clock) line["time"] = event.time;
-        nlohmann::ordered_json fields = ToJson(event);
-        for (auto& [k, v] : fields.items()) line[k] = v;
-        // A text that is not UTF-8 (a stored ad-unit id, a level name) is written with U+FFFD in
-        // place of its bad bytes rather than throwing.
-        file_.Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-        return event;
     }
 
     std::vector<T> Events() const {
         std::lock_guard lock(mutex_);
-        return {recent_.begin(), recent_.end()};
+        std::vector<T> out;
+        out.reserve(recent_.size());
+        const auto split = recent_.begin() + static_cast<std::ptrdiff_t>(oldest_);
+        out.insert(out.end(), split, recent_.end());
+        out.insert(out.end(), recent_.begin(), split);
+        return out;
     }
     void Clear() {
         std::lock_guard lock(mutex_);
         recent_.clear();
+        oldest_ = 0;
     }
     // Every event accepted since the start, including those no longer in memory.
     uint64_t accepted() const {
@@ -85,6 +93,23 @@ class Journal {
     const std::filesystem::path& file() const { return file_.path(); }
 
   private:
+    static constexpr size_t kReserved = 1024;
+
+    // The line is written into a buffer kept from event to event: the same text as the
+    // library's dump of {"seq", "time", ToJson(event)...}.
+    void Write(const T& event) {
+        line_.Begin();
+        line_.Key("seq");
+        line_.Uint(event.seq);
+        if (options_.clock) {
+            line_.Key("time");
+            line_.Double(event.time);
+        }
+        WriteFields(event, line_);
+        line_.End();
+        file_.AppendLine(line_.text());
+    }
+
     static std::filesystem::path FilePath(const std::string& name, const JournalOptions& o) {
         if (!o.writeFile) return {};
         std::filesystem::path dir = o.directory ? *o.directory : AnalyticsDirectory();
@@ -94,7 +119,10 @@ class Journal {
     JournalOptions options_;
     mutable std::mutex mutex_;
     JsonLinesFile file_;
-    std::deque<T> recent_;
+    JsonLine line_;
+    // The latest events, a ring once full (oldest_ is its start), with room made up front.
+    std::vector<T> recent_;
+    size_t oldest_ = 0;
     uint64_t accepted_ = 0;
     Listener listener_;
 };

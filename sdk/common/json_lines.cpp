@@ -46,10 +46,15 @@ bool JsonLinesFile::Open() {
     return true;
 }
 
-bool JsonLinesFile::Append(const std::string& line) {
+bool JsonLinesFile::Append(std::string_view line) {
+    std::string out(line);
+    out += '\n';
+    return AppendLine(out);
+}
+
+bool JsonLinesFile::AppendLine(std::string_view out) {
     if (path_.empty()) return false;
     if (!Open()) return false;
-    const std::string out = line + '\n';
     size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = write(fd_, out.data() + done, out.size() - done);

@@ -5,6 +5,7 @@
 // created for it (0700), whatever the umask lets others have.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sdk {
@@ -22,7 +23,9 @@ class JsonLinesFile {
     JsonLinesFile& operator=(const JsonLinesFile&) = delete;
 
     // Writes one line (a newline is added) and flushes it. False when it could not be written.
-    bool Append(const std::string& line);
+    bool Append(std::string_view line);
+    // The same for a line that ends with its newline already: one write, no copy.
+    bool AppendLine(std::string_view lineWithNewline);
     const std::filesystem::path& path() const { return path_; }
 
   private:

@@ -77,6 +77,44 @@ nlohmann::ordered_json ToJson(const Event& e) {
     return j;
 }
 
+void WriteFields(const Event& e, JsonLine& line) {
+    auto text = [&](std::string_view key, std::string_view value) {
+        line.Key(key);
+        line.String(value);
+    };
+    switch (e.kind) {
+        case EventKind::Progression:
+            text("kind", "progression");
+            text("status", Name(e.status));
+            text("first", e.first);
+            if (e.second) text("second", *e.second);
+            break;
+        case EventKind::Design:
+            text("kind", "design");
+            text("name", e.name);
+            if (e.value) {
+                line.Key("value");
+                line.Double(*e.value);
+            }
+            break;
+        case EventKind::Ad:
+            text("kind", "ad");
+            text("action", Name(e.action));
+            text("ad_type", Name(e.adType));
+            text("sdk", e.sdkName);
+            text("placement", e.placement);
+            break;
+        case EventKind::Impression:
+            text("kind", "impression");
+            text("network", e.impression.networkName);
+            line.Key("revenue");
+            line.Double(e.impression.revenue);
+            text("ad_unit", e.impression.adUnitId);
+            text("format", e.impression.formatName());
+            break;
+    }
+}
+
 Tracker::Tracker(JournalOptions options) : journal_(kFileName, std::move(options)) {}
 
 void Tracker::Initialize() {

@@ -49,6 +49,8 @@ struct Event {
     ads::AdInfo impression;
 };
 nlohmann::ordered_json ToJson(const Event& event);
+// The same members, written into a journal line.
+void WriteFields(const Event& event, JsonLine& line);
 
 class Tracker {
   public:

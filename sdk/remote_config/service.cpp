@@ -33,6 +33,9 @@ struct Service::Impl {
     std::vector<Request> inbox;
 
     std::vector<InFlight> inFlight;
+    // Kept between pumps so that a pump with a fetch under way allocates nothing.
+    std::vector<Request> taken;
+    std::vector<InFlight> due;
     uint64_t seq = 0;
     size_t outcomeCursor = 0;
     std::optional<Values> fetched;  // waiting for activation
@@ -142,20 +145,32 @@ void Service::Activate(ActivateDone done) {
 void Service::Pump() {
     Impl& s = *impl_;
     double now = s.clock();
-    std::vector<Impl::Request> requests;
     {
         std::lock_guard lock(s.inboxMutex);
-        requests.swap(s.inbox);
+        s.taken.swap(s.inbox);
     }
-    for (auto& r : requests) s.Start(std::move(r), now);
-    // Due fetches complete in the order of their due time, then of their start.
-    std::vector<Impl::InFlight> due, waiting;
-    for (auto& f : s.inFlight) (f.due <= now ? due : waiting).push_back(std::move(f));
-    s.inFlight.swap(waiting);
-    std::sort(due.begin(), due.end(), [](const Impl::InFlight& a, const Impl::InFlight& b) {
+    for (auto& r : s.taken) s.Start(std::move(r), now);
+    s.taken.clear();
+    // Due fetches complete in the order of their due time, then of their start; the others stay
+    // in flight in their order.
+    size_t kept = 0;
+    for (auto& f : s.inFlight) {
+        if (f.due <= now)
+            s.due.push_back(std::move(f));
+        else if (&s.inFlight[kept++] != &f)
+            s.inFlight[kept - 1] = std::move(f);
+    }
+    s.inFlight.erase(s.inFlight.begin() + static_cast<std::ptrdiff_t>(kept), s.inFlight.end());
+    if (s.due.empty()) return;
+    std::sort(s.due.begin(), s.due.end(), [](const Impl::InFlight& a, const Impl::InFlight& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
-    for (auto& f : due) s.Complete(std::move(f));
+    // Completing may fetch again (through the poster, or inline): work on a list of our own.
+    std::vector<Impl::InFlight> done;
+    done.swap(s.due);
+    for (auto& f : done) s.Complete(std::move(f));
+    done.clear();
+    if (s.due.empty()) s.due.swap(done);
 }
 
 Value Service::GetValue(std::string_view key) const {

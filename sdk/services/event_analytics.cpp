@@ -14,6 +14,27 @@ nlohmann::ordered_json ToJson(const AnalyticsEvent& event) {
     return {{"event", event.name}, {"params", params}};
 }
 
+void WriteFields(const AnalyticsEvent& event, JsonLine& line) {
+    line.Key("event");
+    line.String(event.name);
+    line.Key("params");
+    line.BeginArray();
+    for (const Parameter& p : event.parameters) {
+        line.BeginObject();
+        line.Key("name");
+        line.String(p.name);
+        line.Key("value");
+        if (const auto* text = std::get_if<std::string>(&p.value))
+            line.String(*text);
+        else if (const auto* whole = std::get_if<int64_t>(&p.value))
+            line.Int(*whole);
+        else
+            line.Double(std::get<double>(p.value));
+        line.EndObject();
+    }
+    line.EndArray();
+}
+
 EventAnalytics::EventAnalytics(EventAnalyticsOptions options)
     : collection_(options.collectionEnabled), journal_(kFileName, std::move(options.journal)) {}
 

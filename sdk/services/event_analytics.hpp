@@ -29,6 +29,8 @@ struct AnalyticsEvent {
     std::vector<Parameter> parameters;
 };
 nlohmann::ordered_json ToJson(const AnalyticsEvent& event);
+// The same members, written into a journal line.
+void WriteFields(const AnalyticsEvent& event, JsonLine& line);
 
 struct EventAnalyticsOptions {
     JournalOptions journal;
