@@ -548,13 +548,36 @@ void PhysicsWorld::SweepPairs(std::vector<Pair>& out) {
     // Where each moving body's run starts in each still list, all looked up first: the lookups do
     // not depend on each other, so the processor overlaps their cache misses.
     starts_.resize(n * kSizeClasses);
+    // Moving boxes come in order of minZ, so each start is at or after the one before in its
+    // class: the chain's donuts, close together, step on from there instead of looking up again.
+    constexpr size_t kStepsBeforeLookup = 8;
+    double lastFrom[kSizeClasses];
+    size_t lastStart[kSizeClasses];
+    bool known[kSizeClasses] = {};
     for (size_t i = 0; i < n; ++i) {
         if (!slots_[moving_[i].slot].body) continue;
         for (uint32_t classes = stillClasses_; classes; classes &= classes - 1) {
             const int k = std::countr_zero(classes);
             // Exact in double, so no box that reaches past minZ starts before `from`.
             const double from = static_cast<double>(moving_[i].minZ) - stillReach_[k];
-            starts_[i * kSizeClasses + k] = static_cast<uint32_t>(StillStart(k, from));
+            size_t start = 0;
+            bool found = false;
+            if (known[k] && from >= lastFrom[k]) {
+                const std::vector<Box>& list = still_[k];
+                start = lastStart[k];
+                size_t steps = 0;
+                while (start < list.size() && list[start].minZ < from &&
+                       steps < kStepsBeforeLookup) {
+                    ++start;
+                    ++steps;
+                }
+                found = start == list.size() || !(list[start].minZ < from);
+            }
+            if (!found) start = StillStart(k, from);
+            known[k] = true;
+            lastFrom[k] = from;
+            lastStart[k] = start;
+            starts_[i * kSizeClasses + k] = static_cast<uint32_t>(start);
         }
     }
     for (size_t i = 0; i < n; ++i) {
