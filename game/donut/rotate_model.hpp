@@ -11,6 +11,13 @@ class RotateModel : public engine::Behaviour<RotateModel> {
     engine::Vector3 rotaionAngles{0.f, 0.f, 1.f};
 
     void Update() override;
+
+  private:
+    // The turn of the last frame: frames of one length turn by the same quaternion, worked out
+    // once (the same step to the bit gives the same quaternion).
+    engine::Vector3 lastStep_{};
+    engine::Quaternion lastTurn_{};
+    bool turnKnown_ = false;
 };
 
 }  // namespace sugarloop
