@@ -107,6 +107,12 @@ TEST(RotateDecorTest, SpinAtTheirRateAboutTheirOwnAxes) {
     EXPECT_NEAR(up.x, expected.x, 1e-3f);
     EXPECT_NEAR(up.y, expected.y, 1e-3f);
     EXPECT_NEAR(up.z, expected.z, 1e-3f);
+
+    // A new rate, then longer frames: each frame turns by its own step.
+    model->speed = 20.f;
+    w.RunFrames(25, 0.02f);  // half a second
+    w.RunFrames(10, 0.05f);  // half a second
+    EXPECT_NEAR(model->node().localEulerAngles().z, 70.f, 0.05f);
 }
 
 }  // namespace
