@@ -136,7 +136,7 @@ void PhysicsWorld::Unregister(BoxVolume& v) {
     s.nextOnNode = NodeTable::kNone;
     MarkDirty(i);
     v.physics_ = nullptr;
-    ++volumeHoles_;
+    volumeHoles_ = true;
     --volumeCount_;
     ++volumesVersion_;
 }
@@ -194,7 +194,7 @@ void PhysicsWorld::Unregister(Rigidbody& b, bool nodeAlive) {
                 }
     }
     b.physics_ = nullptr;
-    ++bodyHoles_;
+    bodyHoles_ = true;
     --bodyCount_;
     ++bodiesVersion_;
     if (nodeAlive) MarkSubtree(*n);
@@ -273,13 +273,11 @@ void PhysicsWorld::Arm(Node& node) {
     for (Node* n = &node; n; n = n->parent()) n->WatchTransform(this);
 }
 
-// Drops unregistered volumes and bodies once they are a good part of the lists (until then the
-// step passes over them: a gone volume takes part in nothing, a gone body is skipped); indices
-// stay in registration order, so pair order is the same either way. Never runs while contacts
-// are being reported, whose pairs address volumes by index.
+// Drops unregistered volumes and bodies; indices stay in registration order. Never runs while
+// contacts are being reported, whose pairs address volumes by index.
 void PhysicsWorld::Compact() {
     if (reporting_) return;
-    if (volumeHoles_ > 0 && volumeHoles_ * 4 >= slots_.size()) {
+    if (volumeHoles_) {
         remap_.resize(slots_.size());
         uint32_t next = 0;
         for (size_t i = 0; i < slots_.size(); ++i) {
@@ -319,9 +317,9 @@ void PhysicsWorld::Compact() {
             slots_[i].nextOnNode = volumesByNode_.Find(slots_[i].node);
             volumesByNode_.Set(slots_[i].node, i);
         }
-        volumeHoles_ = 0;
+        volumeHoles_ = false;
     }
-    if (bodyHoles_ > 0 && bodyHoles_ * 4 >= bodies_.size()) {
+    if (bodyHoles_) {
         std::erase(bodies_, nullptr);
         bodiesByNode_.Clear();
         integrated_.clear();
@@ -333,7 +331,7 @@ void PhysicsWorld::Compact() {
             if (bodiesByNode_.Find(n) == NodeTable::kNone)
                 bodiesByNode_.Set(n, static_cast<uint32_t>(i));
         }
-        bodyHoles_ = 0;
+        bodyHoles_ = false;
     }
 }
 

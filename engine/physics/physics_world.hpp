@@ -216,8 +216,8 @@ class PhysicsWorld final : private Node::TransformWatch {
     std::vector<Fresh> fresh_;
     std::vector<uint32_t> remap_;
     size_t volumeCount_ = 0, bodyCount_ = 0;
-    uint32_t bodiesVersion_ = 0;              // moves whenever a body comes or goes
-    size_t volumeHoles_ = 0, bodyHoles_ = 0;  // unregistered entries not yet dropped
+    uint32_t bodiesVersion_ = 0;  // moves whenever a body comes or goes
+    bool volumeHoles_ = false, bodyHoles_ = false;
 
     std::vector<Pair> touching_;  // recorded by the last step, sorted
     std::vector<Pair> current_;
