@@ -32,6 +32,7 @@ Node* FindPath(Node& root, std::string_view path) {
 
 Animator::Animator(std::shared_ptr<const AnimatorController> controller)
     : controller_(std::move(controller)) {
+    ReserveBound();
     Reset();
 }
 
@@ -39,7 +40,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     controller_ = std::move(controller);
     warned_.clear();
     boundClip_ = nullptr;
+    ReserveBound();
     Reset();
+}
+
+// Room for the tracks of the controller's longest clip, so that binding the properties of a
+// state's clip as it first plays takes no allocation in the middle of a run.
+void Animator::ReserveBound() {
+    if (!controller_) return;
+    size_t most = 0;
+    for (const AnimatorState& state : controller_->states)
+        if (state.clip) most = std::max(most, state.clip->tracks.size());
+    bound_.reserve(most);
 }
 
 void Animator::Reset() {
@@ -60,6 +72,7 @@ void Animator::Reset() {
 }
 
 void Animator::Awake() {
+    ReserveBound();  // a copy of a template starts without the room
     Reset();
 }
 

@@ -88,6 +88,7 @@ class Animator final : public Behaviour<Animator> {
     std::vector<DueEvent> due_;        // kept for its buffer (an event may fire events again)
     // The property of each track of the clip last sampled, looked up by name once (the clip is
     // the controller's, which this animator holds; a new controller or property looks again).
+    void ReserveBound();
     const AnimationClip* boundClip_ = nullptr;
     uint64_t boundVersion_ = 0;
     std::vector<const AnimatedProperty*> bound_;
