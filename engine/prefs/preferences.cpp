@@ -18,30 +18,21 @@
 namespace engine {
 namespace {
 
+// The store's own cache is all there is: nothing outlives the object and nothing reads the
+// backend again after it opens, so it keeps no second copy (and a new key costs nothing here).
 class MemoryBackend : public PreferenceBackend {
   public:
     MemoryBackend() = default;
     // Stands in for a file that could not be used: works, but says that nothing lasts.
     explicit MemoryBackend(std::string notSavingReason) : notSaving_(std::move(notSavingReason)) {}
-    PrefMap Load() override { return stored_; }
+    PrefMap Load() override { return {}; }
     SavingStatus Status() const override {
         if (notSaving_.empty()) return {};
         return {SavingState::NotSaving, notSaving_, {}};
     }
-    bool Apply(const PrefBatch& batch) override {
-        if (batch.clearAll) stored_.clear();
-        for (const PrefChange& c : batch.changes) {
-            if (c.value) {
-                stored_.insert_or_assign(c.key, *c.value);
-            } else if (auto it = stored_.find(c.key); it != stored_.end()) {
-                stored_.erase(it);
-            }
-        }
-        return true;
-    }
+    bool Apply(const PrefBatch&) override { return true; }
 
   private:
-    PrefMap stored_;
     std::string notSaving_;
 };
 
