@@ -28,6 +28,12 @@ class PreparedCopies {
     // with the holder gone), it is destroyed instead.
     void GiveBack(engine::Node* copy);
     size_t left() const { return copies_.size(); }
+    // Each copy left, to finish it off ahead of play too.
+    template <class F>
+    void ForEach(F&& f) {
+        for (engine::NodeRef& copy : copies_)
+            if (copy) f(*copy);
+    }
 
   private:
     engine::NodeRef holder_;

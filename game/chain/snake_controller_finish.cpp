@@ -28,6 +28,7 @@ void SnakeController::PrepareForLevel() {
     if (m_BodyParts) m_BodyParts->ReserveChildren(longestChain_);
     if (mouth)
         mouth->ReserveChildren(longestChain_);  // the cake's stand takes the donuts it stacks
+    PrepareShapes();
     preparedBlocks_.Clear();
     if (!multiplyPref || !blockLayout) return;
     blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + longestChain_);

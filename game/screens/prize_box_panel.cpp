@@ -46,6 +46,9 @@ void PrizeBoxPanel::DeclareOperations(engine::Operations& ops) {
 void PrizeBoxPanel::Awake() {
     Show(canvas, false);
     calendar = node().GetComponent<PrizeCalendar>();
+    // Room for the longest texts the box writes ("Come back in 23:59:59 for your next reward").
+    if (textTimeDue) textTimeDue->text.reserve(64);
+    if (timeText) timeText->text.reserve(32);
     if (cashImage) icons_.Prepare(world(), *cashImage, kIcons, {coinSystem.get()});
     cashIcons.reserve(kIcons);
 }
