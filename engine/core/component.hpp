@@ -31,6 +31,7 @@ class Operations {
     }
     const std::function<void()>* FindCall(std::string_view name) const;
     const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
+    bool empty() const { return calls_.empty() && routines_.empty(); }
 
   private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
@@ -113,7 +114,10 @@ class Component : public Object {
     friend class Scheduler;
     friend class SceneTree;
     friend class PassLists;
-    Operations& operations();
+    friend class SceneManager;
+    // Declared when first asked for, or as the scene loads (so that asking in play allocates
+    // nothing); empty for most components.
+    const Operations& operations();
     [[noreturn]] void ThrowNoNode() const;
     void SetNode(Node* node);
 
@@ -130,7 +134,8 @@ class Component : public Object {
     uint32_t passIndex_ = UINT32_MAX;    // its place in the pass lists; none while unregistered
     unsigned tickCallbacks_ = 0;         // OverriddenTickCallbacks(), read once
     uint64_t mark_ = 0;                  // scratch for the scene tree's walks
-    std::unique_ptr<Operations> ops_;
+    bool opsDeclared_ = false;
+    std::unique_ptr<Operations> ops_;  // null when it declares none
 };
 
 namespace detail {
