@@ -39,6 +39,13 @@ Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
     constexpr size_t kRoutineRoom = 512;
     routines_.reserve(kRoutineRoom);
     free_.reserve(kRoutineRoom);
+    // Slots made ahead with room for a few waiters: a routine that waits for another is listed
+    // with it without an allocation.
+    constexpr size_t kSlotsAhead = 128, kWaiterRoom = 4;
+    for (size_t i = 0; i < kSlotsAhead; ++i) {
+        free_.push_back(std::make_unique<Slot>());
+        free_.back()->waiters.reserve(kWaiterRoom);
+    }
 }
 
 Scheduler::~Scheduler() {
