@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace front {
 
@@ -29,31 +30,28 @@ precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in float aPage;
 uniform mat4 uMatrix;
 out vec4 vColor;
 out vec2 vUv;
-flat out int vPage;
 void main() {
     gl_Position = uMatrix * vec4(aPos, 1.0);
     vColor = aColor;
     vUv = aUv;
-    vPage = int(aPage + 0.5);
 })";
 
-const char* kBatchFs = R"(#version 300 es
+// One program a page: a plain colour samples nothing, which a software rasteriser feels most.
+const char* kBatchFs = R"(
 precision highp float;
 in vec4 vColor;
 in vec2 vUv;
-flat in int vPage;
-uniform sampler2D uIcons;
-uniform sampler2D uText;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
-    vec4 t = vec4(1.0);
-    if (vPage == 1) t = texture(uIcons, vUv);
-    else if (vPage == 2) t = texture(uText, vUv);
-    vec4 c = vColor * t;
+#if TEXTURED
+    vec4 c = vColor * texture(uAtlas, vUv);
+#else
+    vec4 c = vColor;
+#endif
     if (c.a < 0.004) discard;
     fragColor = c;
 })";
@@ -251,7 +249,11 @@ AtlasRegion TextureAtlas::Insert(const uint8_t* rgba, int w, int h, int rowLengt
 }
 
 void Batch::Init() {
-    program_.Build(kBatchVs, kBatchFs);
+    for (int page = 0; page < kPages; ++page) {
+        const std::string fs =
+            std::string("#version 300 es\n#define TEXTURED ") + (page == 0 ? "0" : "1") + kBatchFs;
+        programs_[page].Build(kBatchVs, fs.c_str());
+    }
     gl::GenVertexArrays(1, &vao_);
     vertices_.reserve(1 << 14);
 }
@@ -287,15 +289,6 @@ void Batch::Quad(engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, eng
 
 void Batch::Flush() {
     if (vertices_.empty()) return;
-    program_.Use();
-    gl::UniformMatrix4fv(program_.Uniform("uMatrix"), 1, GL_FALSE, matrix_.m.data());
-    gl::Uniform1i(program_.Uniform("uIcons"), 0);
-    gl::Uniform1i(program_.Uniform("uText"), 1);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, icons_);
-    gl::ActiveTexture(GL_TEXTURE1);
-    gl::BindTexture(GL_TEXTURE_2D, text_);
-    gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
     buffers_.Next(vertices_.data(), vertices_.size() * sizeof(BatchVertex));
     const GLsizei stride = sizeof(BatchVertex);
@@ -307,11 +300,26 @@ void Batch::Flush() {
     gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(7 * sizeof(float)));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(9 * sizeof(float)));
-    gl::EnableVertexAttribArray(3);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++drawCalls_;
+    gl::ActiveTexture(GL_TEXTURE0);
+    // Runs of triangles on the same page, in the order they came.
+    const size_t n = vertices_.size();
+    for (size_t first = 0; first < n;) {
+        const float page = vertices_[first].page;
+        size_t end = first + 3;
+        while (end < n && vertices_[end].page == page) end += 3;
+        const int p = std::clamp(static_cast<int>(page + 0.5f), 0, kPages - 1);
+        ShaderProgram& program = programs_[p];
+        program.Use();
+        gl::UniformMatrix4fv(program.Uniform("uMatrix"), 1, GL_FALSE, matrix_.m.data());
+        if (p != 0) {
+            gl::Uniform1i(program.Uniform("uAtlas"), 0);
+            gl::BindTexture(GL_TEXTURE_2D, p == static_cast<int>(Page::Icons) ? icons_ : text_);
+        }
+        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
+                       static_cast<GLsizei>(std::min(end, n) - first));
+        ++drawCalls_;
+        first = end;
+    }
     vertices_.clear();
 }
 

@@ -143,7 +143,8 @@ class Batch {
     void ResetStats() { drawCalls_ = 0; }
 
   private:
-    ShaderProgram program_;
+    static constexpr int kPages = 3;
+    ShaderProgram programs_[kPages];  // by Page
     GLuint vao_ = 0;
     StreamBuffers buffers_;
     std::vector<BatchVertex> vertices_;

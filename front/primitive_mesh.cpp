@@ -63,6 +63,26 @@ struct Builder {
     }
 };
 
+// One vertex for each place and normal: a grid's seam and a sphere's poles repeat vertices
+// that are worked out once per instance when they are shared. The picture is the same.
+MeshData Welded(MeshData d) {
+    std::vector<MeshVertex> kept;
+    std::vector<uint32_t> remap(d.vertices.size());
+    auto same = [](const MeshVertex& a, const MeshVertex& b) {
+        return Vector3::Distance(a.position, b.position) < 1e-5f &&
+               Vector3::Distance(a.normal, b.normal) < 1e-4f;
+    };
+    for (size_t i = 0; i < d.vertices.size(); ++i) {
+        size_t k = 0;
+        while (k < kept.size() && !same(kept[k], d.vertices[i])) ++k;
+        if (k == kept.size()) kept.push_back(d.vertices[i]);
+        remap[i] = static_cast<uint32_t>(k);
+    }
+    for (uint32_t& index : d.indices) index = remap[index];
+    d.vertices = std::move(kept);
+    return d;
+}
+
 MeshData Box() {
     Builder b;
     const Vector3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
@@ -191,9 +211,7 @@ MeshData ExtrudedRing(const std::vector<std::pair<float, float>>& outline, float
     return b.d;
 }
 
-}  // namespace
-
-MeshData BuildDonutShape(DonutShape shape) {
+MeshData DonutShapeMesh(DonutShape shape) {
     std::vector<std::pair<float, float>> pts;
     switch (shape) {
         case DonutShape::Heart: {
@@ -251,22 +269,31 @@ MeshData BuildDonutShape(DonutShape shape) {
     return Torus(32, 12);
 }
 
-MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
+MeshData Primitive(PrimitiveType type);
+
+MeshData PrimitiveLow(PrimitiveType type, int level) {
     switch (type) {
         case PrimitiveType::Sphere:
-            return level >= 3 ? Sphere(3, 5) : level == 2 ? Sphere(5, 8) : Sphere(8, 12);
+            return level >= 4   ? Sphere(2, 4)
+                   : level == 3 ? Sphere(3, 5)
+                   : level == 2 ? Sphere(5, 8)
+                                : Sphere(8, 12);
         case PrimitiveType::Cylinder:
-            return Cylinder(level >= 3 ? 6 : level == 2 ? 8 : 12);
+            return Cylinder(level >= 4 ? 4 : level == 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Cone:
-            return Cone(level >= 3 ? 6 : level == 2 ? 8 : 12);
+            return Cone(level >= 4 ? 4 : level == 3 ? 6 : level == 2 ? 8 : 12);
         case PrimitiveType::Torus:
-            return level >= 3 ? Torus(6, 3) : level == 2 ? Torus(10, 6) : Torus(16, 10);
+            // The tube needs fewer sides than the ring: it is a few pixels thick at most.
+            return level >= 4   ? Torus(4, 3)
+                   : level == 3 ? Torus(6, 3)
+                   : level == 2 ? Torus(10, 4)
+                                : Torus(16, 10);
         default:
-            return BuildPrimitive(type);
+            return Primitive(type);
     }
 }
 
-MeshData BuildPrimitive(PrimitiveType type) {
+MeshData Primitive(PrimitiveType type) {
     switch (type) {
         case PrimitiveType::Box:
             return Box();
@@ -284,6 +311,20 @@ MeshData BuildPrimitive(PrimitiveType type) {
             return Flat({0, 0, -1}, {1, 0, 0}, {0, 1, 0});
     }
     return Box();
+}
+
+}  // namespace
+
+MeshData BuildDonutShape(DonutShape shape) {
+    return Welded(DonutShapeMesh(shape));
+}
+
+MeshData BuildPrimitive(PrimitiveType type) {
+    return Welded(Primitive(type));
+}
+
+MeshData BuildPrimitiveLow(PrimitiveType type, int level) {
+    return Welded(PrimitiveLow(type, level));
 }
 
 }  // namespace front

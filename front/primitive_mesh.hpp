@@ -22,7 +22,7 @@ struct MeshData {
 
 MeshData BuildPrimitive(engine::PrimitiveType type);
 // The same shape with fewer faces, for things small on screen: level 1 for a few dozen pixels
-// across, level 2 for a dozen, level 3 for a few.
+// across, level 2 for a dozen, level 3 for a few, level 4 for a dot of two or three.
 MeshData BuildPrimitiveLow(engine::PrimitiveType type, int level = 1);
 
 // The donut shapes beyond the classic ring, lying in the xz plane within the unit square, with a

@@ -19,6 +19,11 @@ using engine::Vector3;
 
 namespace {
 
+// Soft light, worked out at the vertices: ambient plus a wrapped diffuse term, so a lit pixel
+// is the material colour scaled by a factor from the ambient (facing away) to 1 (facing the
+// light), which keeps colours true. Patterns are bands across one line of the world (linear in
+// the position, so it is worked out at the vertices too): 1 the track's candy bands, 2 the
+// kerbs' and awnings' stripes, 3 a thief's jumper. The pixels only mix and scale.
 const char* kMeshVs = R"(#version 300 es
 precision highp float;
 layout(location = 0) in vec3 aPos;
@@ -32,48 +37,70 @@ layout(location = 7) in vec4 aNormal1;
 layout(location = 8) in vec4 aNormal2;
 layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uAmbient;
 out vec4 vColor;
-out vec3 vWorld;
-flat out int vPattern;
+out vec3 vLight;
+out float vStripe;
+flat out vec4 vTint;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
     gl_Position = uViewProj * world;
-    vNormal = mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal;
+    vec3 n = normalize(mat3(aNormal0.xyz, aNormal1.xyz, aNormal2.xyz) * aNormal);
+    float wrap = clamp(dot(n, uToLight) * 0.6 + 0.4, 0.0, 1.0);
+    vLight = vec3(uAmbient) + (1.0 - uAmbient) * wrap * wrap * uLightColor;
     vColor = aColor;
-    vWorld = world.xyz;
-    vPattern = int(aNormal0.w + 0.5);
+    int pattern = int(aNormal0.w + 0.5);
+    vStripe = 0.0;
+    vTint = vec4(1.0, 1.0, 1.0, 0.0);
+    if (pattern == 1) {
+        vStripe = world.z / 6.0;
+        vTint.a = 0.22;
+    } else if (pattern == 3) {
+        vStripe = world.y * 2.2;
+        vTint = vec4(0.95, 0.95, 0.95, 0.8);
+    } else if (pattern == 2) {
+        vStripe = (world.z + world.y * 1.5) / 1.4;
+        vTint.a = 0.85;
+    }
 })";
 
-// Soft light: ambient plus a wrapped diffuse term, so a lit pixel is the material colour scaled
-// by a factor from the ambient (facing away) to 1 (facing the light), which keeps colours true.
-// Patterns: 1 the track's candy bands, 2 the kerbs' and awnings' stripes, 3 a thief's jumper.
 const char* kMeshFs = R"(#version 300 es
 precision highp float;
-in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-flat in int vPattern;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform float uAmbient;
+in vec3 vLight;
+in float vStripe;
+flat in vec4 vTint;
 out vec4 fragColor;
 void main() {
-    float d = dot(normalize(vNormal), uToLight);
-    float wrap = clamp(d * 0.6 + 0.4, 0.0, 1.0);
-    vec3 light = vec3(uAmbient) + (1.0 - uAmbient) * wrap * wrap * uLightColor;
-    vec3 base = vColor.rgb;
-    if (vPattern == 1) {
-        float band = step(0.5, fract(vWorld.z / 6.0));
-        base = mix(base, vec3(1.0), 0.22 * band);
-    } else if (vPattern == 3) {
-        base = mix(base, vec3(0.95), 0.8 * step(0.5, fract(vWorld.y * 2.2)));
-    } else if (vPattern == 2) {
-        float stripe = step(0.5, fract((vWorld.z + vWorld.y * 1.5) / 1.4));
-        base = mix(base, vec3(1.0), 0.85 * stripe);
-    }
-    fragColor = vec4(min(base * light, vec3(1.0)), vColor.a);
+    vec3 base = mix(vColor.rgb, vTint.rgb, vTint.a * step(0.5, fract(vStripe)));
+    fragColor = vec4(min(base * vLight, vec3(1.0)), vColor.a);
+})";
+
+// The sky: a gradient from the camera's colour a little above the middle of the view to a
+// brighter top, at the far plane, drawn after the opaque meshes so that only the pixels they
+// left are filled.
+const char* kSkyVs = R"(#version 300 es
+precision highp float;
+uniform vec4 uMid;
+uniform vec4 uTop;
+out vec4 vColor;
+void main() {
+    vec2 corners[6] = vec2[6](vec2(-1.0, 0.1), vec2(1.0, 0.1), vec2(1.0, 1.0),
+                              vec2(-1.0, 0.1), vec2(1.0, 1.0), vec2(-1.0, 1.0));
+    vec2 p = corners[gl_VertexID];
+    gl_Position = vec4(p, 1.0, 1.0);
+    vColor = mix(uMid, uTop, (p.y - 0.1) / 0.9);
+})";
+
+const char* kSkyFs = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 })";
 
 float Determinant3(const Matrix4& m) {
@@ -154,12 +181,14 @@ Matrix4 LocalMatrix(const engine::Node& node) {
 
 Renderer::Renderer() {
     mesh_.Build(kMeshVs, kMeshFs);
+    sky_.Build(kSkyVs, kSkyFs);
+    gl::GenVertexArrays(1, &skyVao_);
     for (int i = 0; i < 7; ++i)
         meshes_[i].Upload(BuildPrimitive(static_cast<engine::PrimitiveType>(i)));
     const engine::PrimitiveType detailed[4] = {
         engine::PrimitiveType::Sphere, engine::PrimitiveType::Cylinder, engine::PrimitiveType::Cone,
         engine::PrimitiveType::Torus};
-    for (int level = 1; level <= 3; ++level)
+    for (int level = 1; level <= 4; ++level)
         for (int i = 0; i < 4; ++i)
             meshes_[static_cast<int>(MeshId::SphereLow) + (level - 1) * 4 + i].Upload(
                 BuildPrimitiveLow(detailed[i], level));
@@ -180,6 +209,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     for (auto& m : meshes_) m.Release();
+    if (skyVao_) gl::DeleteVertexArrays(1, &skyVao_);
     batch_.Release();
     instanceBuffers_.Release();
     icons_.Release();
@@ -670,13 +700,15 @@ void Renderer::AddGateDressing(const engine::MeshRenderer& curtain, const Matrix
 
 void Renderer::DrawSky(Color bg) {
     // Brighter towards the top of the view; the lower sky keeps the camera's own colour.
-    batch_.Begin(Matrix4::Identity());
-    Color top{bg.r + (1 - bg.r) * 0.45f, bg.g + (1 - bg.g) * 0.45f, bg.b + (1 - bg.b) * 0.6f, 1};
-    Color mid = bg;
-    mid.a = 1;
-    batch_.Triangle(V({-1, 0.1f, 0}, mid), V({1, 0.1f, 0}, mid), V({1, 1, 0}, top));
-    batch_.Triangle(V({-1, 0.1f, 0}, mid), V({1, 1, 0}, top), V({-1, 1, 0}, top));
-    batch_.Flush();
+    const float top[4] = {bg.r + (1 - bg.r) * 0.45f, bg.g + (1 - bg.g) * 0.45f,
+                          bg.b + (1 - bg.b) * 0.6f, 1};
+    const float mid[4] = {bg.r, bg.g, bg.b, 1};
+    sky_.Use();
+    gl::Uniform4fv(sky_.Uniform("uMid"), 1, mid);
+    gl::Uniform4fv(sky_.Uniform("uTop"), 1, top);
+    gl::BindVertexArray(skyVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.meshDraws;
 }
 
 engine::Camera* Renderer::ChooseCamera() const {
@@ -718,13 +750,54 @@ MeshId Renderer::Detail(MeshId full, const Matrix4& model, float depth) const {
     if (px >= 64.f) return full;
     MeshId coarse = px >= 14.f  ? MeshId::SphereLow
                     : px >= 4.f ? MeshId::SphereTiny
-                                : MeshId::SphereSpeck;
+                    : px >= 2.f ? MeshId::SphereSpeck
+                                : MeshId::SphereDot;
     return static_cast<MeshId>(static_cast<int>(coarse) + offset);
 }
 
-void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth, int pattern) {
+bool Renderer::HiddenDot(MeshId mesh, const Matrix4& model, float depth) {
+    // Dots a couple of pixels across that fall in the same cell of the screen (far down a long
+    // chain they pile up) show only the nearest: the rest are behind it.
+    if (mesh < MeshId::SphereDot || mesh > MeshId::TorusDot) return false;
+    const auto clip = viewProj_.Multiply4(Column(model, 3));
+    if (clip[3] <= 0.1f) return false;
+    const int cx = static_cast<int>(std::floor((clip[0] / clip[3] + 1.f) * viewW_ * 0.25f));
+    const int cy = static_cast<int>(std::floor((clip[1] / clip[3] + 1.f) * viewH_ * 0.25f));
+    const uint32_t key = (static_cast<uint32_t>(cx) & 0x3fffu) |
+                         ((static_cast<uint32_t>(cy) & 0x3fffu) << 14) |
+                         (static_cast<uint32_t>(static_cast<int>(mesh) & 0xf) << 28);
+    uint32_t slot = (key * 2654435761u) >> (32 - kDotCellBits);
+    for (int probe = 0; probe < 8; ++probe, slot = (slot + 1) & (kDotCells - 1)) {
+        DotCell& cell = dotCells_[slot];
+        if (cell.frame != frame_) {
+            // A free cell: the dot that comes next takes it.
+            cell = {frame_, key, static_cast<uint32_t>(opaque_.size())};
+            return false;
+        }
+        if (cell.key != key) continue;
+        Item& shown = opaque_[cell.item];
+        if (depth >= shown.depth) return true;
+        // Nearer than the dot there: it takes the dot's place.
+        shown.key = static_cast<uint32_t>(mesh) * 2u + (Determinant3(model) < 0 ? 1u : 0u);
+        shown.depth = depth;
+        dotReplacing_ = shown.instance;
+        return true;
+    }
+    return false;
+}
+
+void Renderer::AddMesh(MeshId mesh, const Matrix4& model, Color color, float depth, int pattern,
+                       bool ground) {
+    if (color.a >= 0.999f && !ground && HiddenDot(mesh, model, depth)) {
+        if (dotReplacing_ != kNoInstance) {
+            instances_[dotReplacing_] = MakeInstance(model, color, pattern);
+            dotReplacing_ = kNoInstance;
+        }
+        return;
+    }
     bool mirrored = Determinant3(model) < 0;
-    uint32_t key = static_cast<uint32_t>(mesh) * 2u + (mirrored ? 1u : 0u);
+    uint32_t key =
+        (ground ? kGroundKey : 0u) + static_cast<uint32_t>(mesh) * 2u + (mirrored ? 1u : 0u);
     uint32_t index = static_cast<uint32_t>(instances_.size());
     instances_.push_back(MakeInstance(model, color, pattern));
     (color.a < 0.999f ? transparent_ : opaque_).push_back({key, depth, index});
@@ -759,7 +832,6 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
-    DrawSky(bg);
 
     now_ = world.time();
     ui_->SetTime(now_);
@@ -768,6 +840,8 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     proj_ = framed.proj;
     viewProj_ = proj_ * view_;
     pixelsPerUnit_ = proj_.at(1, 1) * static_cast<float>(view.h) * 0.5f;
+    viewW_ = static_cast<float>(view.w);
+    viewH_ = static_cast<float>(view.h);
     cameraPos_ = framed.position;
     engine::Quaternion q = framed.rotation;
     cameraRight_ = q * Vector3::right();
@@ -864,7 +938,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                                                  Column(model, 2).magnitude()));
                 break;
             case Part::Track:
-                AddMesh(mesh, model, color, depth, 1);
+                AddMesh(mesh, model, color, depth, 1, true);
                 continue;
             case Part::Thief:
             case Part::Roof:
@@ -918,7 +992,7 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
                 continue;
             }
             case Part::Kerb:
-                AddMesh(mesh, model, color, depth, 2);
+                AddMesh(mesh, model, color, depth, 2, true);
                 AddScenery(model, look.side < 0 ? -1.f : 1.f);
                 continue;
             default:
@@ -1008,6 +1082,12 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
     DrawRuns(0, transparentRunsFrom_, buffer);
+    // The sky fills what the opaque meshes left, at the far plane, without writing depth.
+    gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
+    DrawSky(bg);
+    gl::Enable(GL_CULL_FACE);
+    mesh_.Use();
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
@@ -1034,10 +1114,12 @@ void Renderer::DrawScene(engine::World& world, const ViewRect& view) {
 }
 
 void Renderer::BuildRuns() {
-    // Opaque: by mesh and facing, in the order found within each; see-through: farthest first,
-    // neighbours of the same mesh sharing a draw.
+    // Opaque: by mesh and facing, nearest first within each, and the ground after everything
+    // that stands on it, so that the depth test turns away hidden pixels before they are
+    // shaded; see-through: farthest first, neighbours of the same mesh sharing a draw.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        return a.key != b.key ? a.key < b.key : a.instance < b.instance;
+        if (a.key != b.key) return a.key < b.key;
+        return a.depth != b.depth ? a.depth < b.depth : a.instance < b.instance;
     });
     std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.instance < b.instance;
@@ -1048,13 +1130,13 @@ void Renderer::BuildRuns() {
         for (const Item& it : items) {
             uint32_t at = static_cast<uint32_t>(ordered_.size());
             ordered_.push_back(instances_[it.instance]);
-            MeshId mesh = static_cast<MeshId>(it.key / 2);
+            MeshId mesh = static_cast<MeshId>((it.key & ~kGroundKey) / 2);
             bool mirrored = (it.key & 1u) != 0;
-            if (!runs_.empty() && runs_.back().mesh == mesh && runs_.back().mirrored == mirrored &&
+            if (!runs_.empty() && runs_.back().key == it.key && runs_.back().mirrored == mirrored &&
                 runs_.back().first + runs_.back().count == at)
                 ++runs_.back().count;
             else
-                runs_.push_back({mesh, mirrored, at, 1});
+                runs_.push_back({it.key, mesh, mirrored, at, 1});
         }
     };
     add(opaque_);

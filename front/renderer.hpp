@@ -65,6 +65,10 @@ enum class MeshId : uint8_t {
     CylinderSpeck,
     ConeSpeck,
     TorusSpeck,
+    SphereDot,
+    CylinderDot,
+    ConeDot,
+    TorusDot,
     HeartRing,
     StarRing,
     OctaRing,
@@ -109,6 +113,7 @@ class Renderer {
         uint32_t instance;
     };
     struct Run {
+        uint32_t key;
         MeshId mesh;
         bool mirrored;
         uint32_t first, count;
@@ -148,8 +153,13 @@ class Renderer {
     void DrawSky(engine::Color background);
     void Walk(engine::Node* node, const engine::Matrix4& parent);
     engine::Camera* ChooseCamera() const;
+    // `ground`: the track and its kerbs, drawn after what stands on them.
     void AddMesh(MeshId mesh, const engine::Matrix4& model, engine::Color color, float depth,
-                 int pattern = 0);
+                 int pattern = 0, bool ground = false);
+    static constexpr uint32_t kGroundKey = 1u << 16;
+    // True when a dot-sized mesh is hidden by a nearer one in its cell of the screen (or takes
+    // the place of a farther one: then dotReplacing_ names the instance to overwrite).
+    bool HiddenDot(MeshId mesh, const engine::Matrix4& model, float depth);
     MeshId Detail(MeshId full, const engine::Matrix4& model, float depth) const;
     void BuildRuns();
     void DrawRuns(size_t from, size_t to, GLuint buffer);
@@ -159,7 +169,8 @@ class Renderer {
     bool Visible(const engine::Matrix4& model) const;
     void SetLight(const engine::Matrix4& viewProj, engine::Vector3 toLight, const float color[3]);
 
-    ShaderProgram mesh_;
+    ShaderProgram mesh_, sky_;
+    GLuint skyVao_ = 0;
     GpuMesh meshes_[static_cast<int>(MeshId::Count)];
     Batch batch_;
     StreamBuffers instanceBuffers_;
@@ -175,6 +186,16 @@ class Renderer {
     engine::Vector3 cameraPos_, cameraRight_, cameraUp_, cameraForward_;
     float planes_[6][4] = {};
     float pixelsPerUnit_ = 1;  // on screen, per world unit at depth 1
+    float viewW_ = 1, viewH_ = 1;
+    // Cells of two by two pixels, each holding the nearest dot-sized mesh of a kind this frame.
+    struct DotCell {
+        uint64_t frame = 0;
+        uint32_t key = 0, item = 0;
+    };
+    static constexpr int kDotCellBits = 12, kDotCells = 1 << kDotCellBits;
+    static constexpr uint32_t kNoInstance = ~0u;
+    DotCell dotCells_[kDotCells];
+    uint32_t dotReplacing_ = kNoInstance;
     double now_ = 0;
     std::unordered_map<const std::type_info*, Kind> kinds_;
     std::unordered_map<const engine::MeshRenderer*, Look> looks_;

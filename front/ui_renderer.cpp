@@ -431,7 +431,9 @@ void UiRenderer::NineSlice(const Corners& c, float border, Color color) {
         for (int i = 0; i < 3; ++i) {
             Vector3 p0 = Bilinear(c, xs[i], ys[j]), p1 = Bilinear(c, xs[i + 1], ys[j]);
             Vector3 p2 = Bilinear(c, xs[i + 1], ys[j + 1]), p3 = Bilinear(c, xs[i], ys[j + 1]);
-            batch_.Quad(p0, p1, p2, p3, color, Page::Icons, U(reg, us[i]), Vt(reg, us[j]),
+            // The middle of the picture is solid white: it needs no sampling.
+            const Page page = i == 1 && j == 1 ? Page::Plain : Page::Icons;
+            batch_.Quad(p0, p1, p2, p3, color, page, U(reg, us[i]), Vt(reg, us[j]),
                         U(reg, us[i + 1]), Vt(reg, us[j + 1]));
         }
 }

@@ -121,20 +121,22 @@ class Component : public Object {
     [[noreturn]] void ThrowNoNode() const;
     void SetNode(Node* node);
 
+    // What every tick reads comes first, after the lifetime token; a component of the base
+    // class takes a cache line, so that a small one of a class derived from it takes little more.
     Node* node_ = nullptr;
-    World* world_ = nullptr;  // node_'s world
-    bool nodeAlive_ = false;  // node_ is alive: cleared as the scene tree kills it
+    World* world_ = nullptr;           // node_'s world
+    uint32_t routineCount_ = 0;        // routines it owns that have not ended
+    uint32_t invokeCount_ = 0;         // delayed calls it owns that have not ended
+    uint32_t passIndex_ = UINT32_MAX;  // its place in the pass lists; none while unregistered
+    bool nodeAlive_ = false;           // node_ is alive: cleared as the scene tree kills it
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool pendingDestroy_ = false;
     bool enabledCallbackState_ = false;  // OnEnable ran without a matching OnDisable
-    uint32_t routineCount_ = 0;          // routines it owns that have not ended
-    uint32_t invokeCount_ = 0;           // delayed calls it owns that have not ended
-    uint32_t passIndex_ = UINT32_MAX;    // its place in the pass lists; none while unregistered
-    unsigned tickCallbacks_ = 0;         // OverriddenTickCallbacks(), read once
-    uint64_t mark_ = 0;                  // scratch for the scene tree's walks
+    bool retiring_ = false;              // taken into a round of destruction, to die in it
     bool opsDeclared_ = false;
+    uint8_t tickCallbacks_ = 0;        // OverriddenTickCallbacks(), read once
     std::unique_ptr<Operations> ops_;  // null when it declares none
 };
 

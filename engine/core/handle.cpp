@@ -31,12 +31,17 @@ struct PooledAllocator {
 };
 }  // namespace
 
-std::shared_ptr<Lifetime> Object::NewLifetime() {
-    return std::allocate_shared<Lifetime>(PooledAllocator<Lifetime>());
+Object::Token* Object::NewLifetime() {
+    auto token = std::allocate_shared<Token>(PooledAllocator<Token>());
+    Token* raw = token.get();
+    raw->self = std::move(token);
+    return raw;
 }
 
+// The token lets go of itself: it goes now, or with the last handle that watches it.
 Object::~Object() {
     life_->alive = false;
+    std::shared_ptr<Lifetime> last = std::move(life_->self);
 }
 
 void HandleBase::Track() {

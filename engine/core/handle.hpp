@@ -20,8 +20,9 @@ class DeadHandleError : public std::logic_error {
 };
 
 // Base of nodes and components: carries the lifetime token that handles watch. The tokens sit
-// side by side in a pool in creation order (slab_pool.hpp), so that checking the handles of
-// many objects, as the scheduler does for every routine's owner, reads memory in order.
+// side by side in a pool in creation order (slab_pool.hpp). An object keeps a plain pointer to
+// its token, which owns itself (through `self`) until the object goes, so the object spends one
+// pointer on it, and handles share the token for as long as they need it.
 class Object {
   public:
     Object() : life_(NewLifetime()) {}
@@ -29,13 +30,16 @@ class Object {
     Object& operator=(const Object&) { return *this; }
     virtual ~Object();
     bool IsAlive() const { return life_->alive; }
-    const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
+    const std::shared_ptr<Lifetime>& lifetime() const { return life_->self; }
 
   private:
     friend class World;
     friend class SceneTree;
-    static std::shared_ptr<Lifetime> NewLifetime();
-    std::shared_ptr<Lifetime> life_;
+    struct Token : Lifetime {
+        std::shared_ptr<Lifetime> self;
+    };
+    static Token* NewLifetime();
+    Token* life_;
 };
 
 // Every handle made while a subtree is being copied (however it is made: copied, moved, or made

@@ -8,8 +8,28 @@
 
 namespace engine {
 
+// Node is final and its pool takes every node: each one has its motion beside its slot.
+static_assert(sizeof(Node) <= SlabPool::kLargest);
+
+SlabPool& Node::Pool() {
+    static SlabPool* pool =  // kept for the program's life, as every pool is
+        new SlabPool(sizeof(Node), alignof(Node), SlabPool::kPooling,
+                     kMotionApart ? sizeof(Motion) : 0);
+    return *pool;
+}
+
 Node::Node(World& w, std::string n, bool isTemplate)
-    : name(std::move(n)), world_(&w), template_(isTemplate) {}
+    : name(std::move(n)), world_(&w), template_(isTemplate) {
+    if constexpr (kMotionApart) new (&motion()) Motion{};
+}
+
+void Node::Moved() {
+    if (TransformWatch* w = watch_) {
+        watch_ = nullptr;
+        motion().watched = false;
+        w->TransformChanged(*this);
+    }
+}
 
 Node::~Node() = default;
 
@@ -122,7 +142,8 @@ bool Node::IsChildOf(const Node* ancestor) const {
 }
 
 Vector3 Node::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    const Vector3 local = localPosition();
+    return parent_ ? parent_->TransformPoint(local) : local;
 }
 
 void Node::SetPosition(Vector3 p) {
@@ -130,7 +151,8 @@ void Node::SetPosition(Vector3 p) {
 }
 
 Quaternion Node::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    const Quaternion local = localRotation();
+    return parent_ ? parent_->rotation() * local : local;
 }
 
 void Node::SetRotation(Quaternion q) {
@@ -142,13 +164,15 @@ Vector3 Node::lossyScale() const {
 }
 
 Vector3 Node::TransformPoint(Vector3 local) const {
-    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
+    const Motion& m = motion();
+    Vector3 p = m.localRotation * Vector3::Scale(localScale_, local) + m.localPosition;
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Node::InverseTransformPoint(Vector3 w) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(w) : w;
-    p = localRotation_.inverse() * (p - localPosition_);
+    const Motion& m = motion();
+    p = m.localRotation.inverse() * (p - m.localPosition);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.f; };
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }

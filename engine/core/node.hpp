@@ -16,6 +16,11 @@ class Component;
 class World;
 class BoxVolume;
 
+// What a tick that moves its node writes (the local position and rotation) lives apart from the
+// rest of the node: each node's motion is a side part of its pool slot (slab_pool.hpp), so the
+// motions of nodes made one after the other lie packed in creation order, 32 bytes each, and a
+// pass of ticks that move their nodes streams through them without touching the nodes at all.
+// Under AddressSanitizer, with no pools, the motion is part of the node.
 class Node final : public Object {
   public:
     ~Node() override;
@@ -23,10 +28,8 @@ class Node final : public Object {
     Node& operator=(const Node&) = delete;
 
     // Nodes are made in a pool of their own, side by side in creation order (slab_pool.hpp).
-    static void* operator new(std::size_t size) { return PoolOf<Node>().Allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept {
-        PoolOf<Node>().Free(p, size);
-    }
+    static void* operator new(std::size_t size) { return Pool().Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { Pool().Free(p, size); }
 
     // A node's tag reads as a string; assigning one keeps the scene's tag lookups in step.
     class Tag : public std::string {
@@ -77,22 +80,24 @@ class Node final : public Object {
     uint64_t subtreeVersion() const { return subtreeVersion_; }
 
     // Transform (rotation as quaternion; euler angles in degrees)
-    Vector3 localPosition() const { return localPosition_; }
-    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localPosition() const { return motion().localPosition; }
+    Quaternion localRotation() const { return motion().localRotation; }
     Vector3 localScale() const { return localScale_; }
     void SetLocalPosition(Vector3 p) {
-        localPosition_ = p;
-        Moved();
+        Motion& m = motion();
+        m.localPosition = p;
+        if (m.watched) Moved();
     }
     void SetLocalRotation(Quaternion q) {
-        localRotation_ = q;
-        Moved();
+        Motion& m = motion();
+        m.localRotation = q;
+        if (m.watched) Moved();
     }
     void SetLocalScale(Vector3 s) {
         localScale_ = s;
         Moved();
     }
-    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    Vector3 localEulerAngles() const { return localRotation().eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     Vector3 position() const;
@@ -109,7 +114,7 @@ class Node final : public Object {
     Vector3 InverseTransformPoint(Vector3 world) const;
     void Translate(Vector3 delta) { SetPosition(position() + delta); }  // world space
     void Rotate(Vector3 eulerDegrees) {
-        SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees));
+        SetLocalRotation(localRotation() * Quaternion::Euler(eulerDegrees));
     }
     void LookAt(Vector3 target, Vector3 up = Vector3::up());
 
@@ -122,7 +127,10 @@ class Node final : public Object {
       protected:
         ~TransformWatch() = default;
     };
-    void WatchTransform(TransformWatch* watch) { watch_ = watch; }
+    void WatchTransform(TransformWatch* watch) {
+        watch_ = watch;
+        motion().watched = watch != nullptr;
+    }
 
     // Components
     template <class T, class... A>
@@ -150,11 +158,26 @@ class Node final : public Object {
     void CollectPreOrder(std::vector<Node*>& out, bool includeInactive) const;
     // This node's subtree changed shape: it and its ancestors take a new subtree version.
     void ShapeChanged();
-    void Moved() {
-        if (TransformWatch* w = watch_) {
-            watch_ = nullptr;
-            w->TransformChanged(*this);
-        }
+    // Tells the watch, if any, that the local transform or the parent changed.
+    void Moved();
+
+    // The local position and rotation, and whether a watch waits for them to change.
+    struct Motion {
+        Vector3 localPosition{};
+        Quaternion localRotation{};
+        bool watched = false;
+    };
+    struct NoMotion {};
+    static constexpr bool kMotionApart = SlabPool::kPooling;
+    static SlabPool& Pool();
+    Motion& motion() const { return MotionOf<kMotionApart>(*this); }
+    template <bool Apart, class N>
+    static Motion& MotionOf(N& n) {
+        if constexpr (Apart)
+            return *static_cast<Motion*>(
+                SlabPool::SideOf(&n, sizeof(Node), alignof(Node), sizeof(Motion)));
+        else
+            return n.ownMotion_;
     }
 
     World* world_;
@@ -170,10 +193,9 @@ class Node final : public Object {
     uint64_t subtreeVersion_ = 0;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    Vector3 localPosition_{};
-    Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
     TransformWatch* watch_ = nullptr;
+    [[no_unique_address]] mutable std::conditional_t<kMotionApart, NoMotion, Motion> ownMotion_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -10,7 +10,7 @@ constexpr uint32_t kNoPlace = UINT32_MAX;
 
 void PassLists::Add(Component& c) {
     c.passIndex_ = static_cast<uint32_t>(all_.size());
-    c.tickCallbacks_ = c.OverriddenTickCallbacks();
+    c.tickCallbacks_ = static_cast<uint8_t>(c.OverriddenTickCallbacks());
     all_.push_back(&c);
     for (IndexSet& s : sets_) s.Grow(all_.size());
     Refresh(c);

@@ -45,6 +45,7 @@ void SceneTree::Clear() {
         for (auto& c : n->components_) {
             c->life_->alive = false;
             c->nodeAlive_ = false;
+            if (c->routineCount_ > 0) scheduler_.OwnerDied();
         }
     }
     passes_.Clear();
@@ -88,8 +89,8 @@ Node* SceneTree::CopySubtree(const Node& src, Node* parent) {
     copy->tag = src.tag;
     copy->activeSelf_ = src.activeSelf_;
     RefreshActive(*copy);
-    copy->localPosition_ = src.localPosition_;
-    copy->localRotation_ = src.localRotation_;
+    copy->motion().localPosition = src.localPosition();
+    copy->motion().localRotation = src.localRotation();
     copy->localScale_ = src.localScale_;
     CloneSession::current->Map(&src, copy);
     // Sized once: a level is thousands of copies.

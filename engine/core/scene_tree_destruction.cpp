@@ -55,6 +55,7 @@ void SceneTree::Retire(const std::vector<Component*>& comps) {
 
 void SceneTree::Kill(Component& c) {
     c.life_->alive = false;
+    if (c.routineCount_ > 0) scheduler_.OwnerDied();
     passes_.Remove(c);
 }
 
@@ -118,8 +119,8 @@ void SceneTree::ProcessDestruction() {
             b.batch.clear();
             for (Node* n : b.doomed)
                 for (auto& c : n->components_)
-                    if (c->IsAlive() && c->mark_ != round) {
-                        c->mark_ = round;
+                    if (c->IsAlive() && !c->retiring_) {
+                        c->retiring_ = true;
                         b.batch.push_back(c.get());
                     }
             if (b.batch.empty()) break;

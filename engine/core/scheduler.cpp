@@ -8,21 +8,24 @@
 
 namespace engine {
 
-// Each phase reads the first cache line of every slot: what it needs to pass over a routine
-// that is not due sits there. Slots come from a pool in start order (slab_pool.hpp).
+// A phase that may resume a routine reads the first cache line of its slot. Slots come from a pool
+// in start order (slab_pool.hpp).
 struct alignas(64) Scheduler::Slot {
+    // The first line: all that a phase reads and writes to pass over the routine or resume it.
     RoutineId id = 0;
-    Handle<Component> owner;
-    uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
-    WaitKind kind = WaitKind::None;  // wait.kind
-    bool running = false, stopRequested = false, done = false;
-    // While this routine's waiters are being resumed: the one reached so far.
-    bool resumingWaiters = false;
-    RoutineId waiterCursor = 0;
-    double until = 0;
     co::coroutine_handle<Routine::promise_type> h;
+    uint64_t suspendFrame = 0, suspendStep = 0, suspendPhaseRun = 0;
+    double until = 0;
+    WaitKind kind = WaitKind::None;  // the wait it is in
+    bool running = false, stopRequested = false, done = false;
+    bool resumingWaiters = false;  // while the routines waiting for it are resumed
+    uint32_t index = 0;            // in routines_ and phases_
+    // The rest: read when it starts or ends, is stopped or found, or waits for a condition or
+    // another routine.
+    Handle<Component> owner;
+    WaitRequest wait;  // a wait for a condition or a routine, taken from the routine's frame
+    RoutineId waiterCursor = 0;  // while its waiters are resumed: the one reached so far
     std::string name;
-    WaitRequest wait;
     // Routines waiting for this one, in start order.
     std::vector<Waiter> waiters;
 
@@ -34,10 +37,28 @@ struct alignas(64) Scheduler::Slot {
     }
 };
 
+namespace {
+// The phases a wait can end in, as bits of a routine's byte in phases_; a finished routine has
+// none.
+constexpr uint8_t kPhysicsPhase = 1, kFramePhase = 2, kEndPhase = 4;
+
+uint8_t PhaseBit(WaitKind phase) {
+    switch (phase) {
+        case WaitKind::PhysicsStep:
+            return kPhysicsPhase;
+        case WaitKind::EndOfFrame:
+            return kEndPhase;
+        default:
+            return kFramePhase;
+    }
+}
+}  // namespace
+
 Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
     // Room for the routines a busy scene runs at once, so that ending them allocates nothing.
     constexpr size_t kRoutineRoom = 512;
     routines_.reserve(kRoutineRoom);
+    phases_.reserve(kRoutineRoom);
     free_.reserve(kRoutineRoom);
     // Slots made ahead with room for a few waiters: a routine that waits for another is listed
     // with it without an allocation.
@@ -48,6 +69,10 @@ Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
     }
 }
 
+void Scheduler::SetPhases(const Slot& s) {
+    phases_[s.index] = s.done ? 0 : PhaseBit(s.kind);
+}
+
 Scheduler::~Scheduler() {
     Clear();
 }
@@ -55,6 +80,7 @@ Scheduler::~Scheduler() {
 void Scheduler::Clear() {
     for (size_t i = 0; i < routines_.size(); ++i) Kill(*routines_[i]);
     routines_.clear();
+    phases_.clear();
     finished_ = 0;
     delayed_.clear();
 }
@@ -87,10 +113,12 @@ RoutineId Scheduler::Start(Component& owner, Routine routine, std::string name) 
     slot->owner = Handle<Component>(&owner);
     slot->h = routine.release();
     slot->name = std::move(name);
+    slot->index = static_cast<uint32_t>(routines_.size());
     Slot& s = *slot;
     // Slots live on the heap and leave the list only at the end of the frame, so a reference to
     // one stays valid while routines start others.
     routines_.push_back(std::move(slot));
+    phases_.push_back(PhaseBit(WaitKind::None));
     ++running_;
     ++owner.routineCount_;
     ResumeSlot(s);
@@ -117,13 +145,18 @@ void Scheduler::ResumeSlot(Slot& s) {
         ResumeWaiters(s);
         return;
     }
-    s.wait = std::move(promise.wait);
-    s.kind = s.wait.kind;
+    // Only a wait for a condition or for another routine is kept beyond its kind (and the
+    // condition of the last one goes now, as the routine waits anew).
+    auto keptWhole = [](WaitKind k) { return k == WaitKind::Until || k == WaitKind::Routine; };
+    if (keptWhole(s.kind)) s.wait = {};
+    s.kind = promise.wait.kind;
+    if (keptWhole(s.kind)) s.wait = std::move(promise.wait);
+    SetPhases(s);
     s.suspendFrame = clock_.frame;
     s.suspendStep = clock_.steps;
     s.suspendPhaseRun = phaseRun_;
-    if (s.wait.kind == WaitKind::Seconds) s.until = clock_.time + s.wait.seconds;
-    if (s.wait.kind == WaitKind::Routine) ListWaiter(s);
+    if (s.kind == WaitKind::Seconds) s.until = clock_.time + promise.wait.seconds;
+    if (s.kind == WaitKind::Routine) ListWaiter(s);
 }
 
 // Destroying the frame runs the destructors of its locals, which may call back into the
@@ -131,6 +164,7 @@ void Scheduler::ResumeSlot(Slot& s) {
 void Scheduler::Kill(Slot& s) {
     if (s.done) return;
     s.done = true;
+    SetPhases(s);
     --running_;
     ++finished_;
     if (Component* owner = s.owner.get()) --owner->routineCount_;
@@ -158,7 +192,7 @@ void Scheduler::ResumeWaiters(Slot& ended) {
         Waiter w = ended.waiters[i];
         ended.waiterCursor = w.id;
         Slot& s = *w.slot;
-        if (s.id != w.id || s.done || s.running || s.wait.kind != WaitKind::Routine ||
+        if (s.id != w.id || s.done || s.running || s.kind != WaitKind::Routine ||
             s.wait.routine != ended.id)
             continue;
         if (s.owner)
@@ -199,11 +233,16 @@ bool Scheduler::IsRunning(RoutineId id) const {
 void Scheduler::Resume(WaitKind phaseKind) {
     ++phaseRun_;
     const uint64_t frame = clock_.frame;
+    const uint8_t phase = PhaseBit(phaseKind);
+    // Owners that died before this walk began, or die during it, are looked for on the way.
+    const bool ownerDiedBefore = std::exchange(ownerDied_, false);
     size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
+        const bool checkOwner = ownerDiedBefore || ownerDied_;
+        if (!(phases_[i] & phase) && !checkOwner) continue;
         Slot& s = *routines_[i];
         if (s.done || s.running) continue;
-        if (!s.owner) {
+        if (checkOwner && !s.owner) {
             Kill(s);
             continue;
         }
@@ -240,8 +279,11 @@ void Scheduler::Sweep() {
     if (finished_ == 0) return;
     finished_ = 0;
     size_t kept = 0;
-    for (auto& slot : routines_) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        auto& slot = routines_[i];
         if (!slot->done) {
+            slot->index = static_cast<uint32_t>(kept);
+            phases_[kept] = phases_[i];
             routines_[kept++] = std::move(slot);
             continue;
         }
@@ -255,6 +297,7 @@ void Scheduler::Sweep() {
         free_.push_back(std::move(slot));
     }
     routines_.resize(kept);
+    phases_.resize(kept);
 }
 
 // ---------------------------------------------------------------- delayed calls

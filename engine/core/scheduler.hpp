@@ -14,6 +14,11 @@
 //
 // Each component counts its routines and its pending calls, so stopping or cancelling for a
 // component that has none (the usual case on deactivation and destruction) costs nothing.
+//
+// Beside the routines, in the same order, a byte for each says in which phase its wait can end,
+// so a phase passes over the routines that wait for another one without a visit to their slots.
+// A routine whose owner has died ends at the next walk that reaches it; the scene tree says when
+// an owner of routines dies, and only then do the walks look at each routine's owner.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -48,6 +53,8 @@ class Scheduler {
     void Resume(WaitKind phase);
     // End of frame: finished routines give back their slots.
     void Sweep();
+    // A component that owns routines has died: the next walks end its routines.
+    void OwnerDied() { ownerDied_ = true; }
 
     void Invoke(Component& owner, std::string_view name, float delay, float repeat);
     void CancelInvoke(const Component& owner, std::string_view name = {});
@@ -78,15 +85,18 @@ class Scheduler {
     void ListWaiter(Slot& s);
     void ResumeWaiters(Slot& ended);
     void Cancel(DelayedCall& d);
+    void SetPhases(const Slot& s);
 
     const Clock& clock_;
     std::vector<std::unique_ptr<Slot>> routines_;  // start order = id order
+    std::vector<uint8_t> phases_;  // for each routine, the phases its wait can end in (bits)
     std::vector<std::unique_ptr<Slot>> free_;
     std::vector<DelayedCall> delayed_;
     RoutineId nextId_ = 1;
     uint64_t phaseRun_ = 0;
     size_t running_ = 0;
-    size_t finished_ = 0;  // ended since the last sweep
+    size_t finished_ = 0;     // ended since the last sweep
+    bool ownerDied_ = false;  // since the last walk began
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -97,16 +99,20 @@ class ChunkReserve {
 };
 }  // namespace
 
-SlabPool::SlabPool(size_t size, size_t align, bool pooling) : size_(size) {
-    align = std::max(align, alignof(std::max_align_t));
-    slot_ = (size + align - 1) / align * align;
-    first_ = (sizeof(Chunk) + align - 1) / align * align;
-    pooling_ = pooling && slot_ <= kLargest && align <= kLargest;
+SlabPool::SlabPool(size_t size, size_t align, bool pooling, size_t sideBytes)
+    : size_(size), sideBytes_(sideBytes), sideAlign_(Align(align)) {
+    slot_ = SlotBytes(size, align);
+    first_ = FirstSlot(align);
+    pooling_ = pooling && slot_ <= kLargest && Align(align) <= kLargest;
     perChunk_ = pooling_ ? (kChunkBytes - first_) / slot_ : 0;
+    sideBlock_ = (perChunk_ * sideBytes_ + sideAlign_ - 1) / sideAlign_ * sideAlign_;
+    if (sideBlock_ > kChunkBytes)
+        throw std::invalid_argument("side parts of a chunk's slots must fit in a chunk");
 }
 
 SlabPool::~SlabPool() {
     for (char* chunk : chunks_) ChunkReserve::Shared().Give(chunk);
+    for (char* chunk : sideChunks_) ChunkReserve::Shared().Give(chunk);
 }
 
 void* SlabPool::Take() {
@@ -115,12 +121,29 @@ void* SlabPool::Take() {
         const size_t i = free_.Next(lowest_, capacity_);
         if (i < capacity_) return TakeSlot(i);
     }
-    // A new chunk is fetched and touched with no lock held; the lock only files it.
+    // A new chunk is fetched and touched with no lock held; the lock only files it. So is a
+    // chunk to cut side blocks from, in case the one being cut is full; it goes back if not.
     char* chunk = ChunkReserve::Shared().Take();
-    new (chunk) Chunk{0};
-    std::lock_guard<std::mutex> hold(lock_);
+    char* spare = sideBytes_ ? ChunkReserve::Shared().Take() : nullptr;
+    std::unique_lock<std::mutex> hold(lock_);
+    new (chunk) Chunk{0, sideBytes_ ? CutSideBlock(spare) : nullptr};
     Grow(chunk);
-    return TakeSlot(free_.Next(lowest_, capacity_));
+    void* p = TakeSlot(free_.Next(lowest_, capacity_));
+    hold.unlock();
+    if (spare) ChunkReserve::Shared().Give(spare);
+    return p;
+}
+
+// Side blocks are cut one after the other from chunks of their own, so the side parts of
+// chunks made in a row lie in a row as well.
+char* SlabPool::CutSideBlock(char*& spare) {
+    if (sideChunks_.empty() || sideUsed_ + sideBlock_ > kChunkBytes) {
+        sideChunks_.push_back(std::exchange(spare, nullptr));
+        sideUsed_ = 0;
+    }
+    char* block = sideChunks_.back() + sideUsed_;
+    sideUsed_ += sideBlock_;
+    return block;
 }
 
 void* SlabPool::TakeSlot(size_t i) {

@@ -17,6 +17,10 @@
 // to back with huge pages, so that a scene being built touches fresh memory a region at a time
 // instead of faulting in every 4 KB page of every chunk on its own.
 //
+// A pool may give each slot a side part of its own, kept in a block for each chunk in the same
+// order as the chunk's slots: what a frame writes of each object (a node's transform) then lies
+// packed together, away from the rest of the object, and is found from the object's address.
+//
 // Under AddressSanitizer the pools pass everything to operator new and delete, so that the
 // sanitizer still sees a use of a destroyed node or component.
 #include <cstddef>
@@ -36,8 +40,10 @@ class SlabPool {
     static constexpr size_t kChunkBytes = size_t{1} << 16;
     static constexpr size_t kLargest = 4096;  // bigger objects come from operator new
 
-    // A pool made with pooling off passes everything to operator new and delete.
-    SlabPool(size_t size, size_t align, bool pooling = kPooling);
+    // A pool made with pooling off passes everything to operator new and delete. With sideBytes,
+    // every slot has a side part of that many bytes, uninitialised, packed one after the other
+    // in a block per chunk that starts at the slots' alignment.
+    SlabPool(size_t size, size_t align, bool pooling = kPooling, size_t sideBytes = 0);
     // Gives the chunks back; every object made in the pool must be gone.
     ~SlabPool();
     SlabPool(const SlabPool&) = delete;
@@ -57,15 +63,37 @@ class SlabPool {
     size_t slotSize() const { return slot_; }
     bool pooling() const { return pooling_; }
 
+    // The side part of the pooled object at p, in a pool of objects of `size` bytes aligned to
+    // `align` whose side parts take `sideBytes` each. Constants let the compiler fold it to a
+    // few instructions; it reads the chunk's header, one cache line for the chunk's objects.
+    static void* SideOf(const void* p, size_t size, size_t align, size_t sideBytes) noexcept {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t chunk = at & ~(uintptr_t{kChunkBytes} - 1);
+        const size_t slot = SlotBytes(size, align), first = FirstSlot(align);
+        const size_t i = (at - chunk - first) / slot;
+        return reinterpret_cast<const Chunk*>(chunk)->side + i * sideBytes;
+    }
+
   private:
     struct Chunk {
         uint32_t index;  // its number in the pool
+        char* side;      // the side parts of its slots, if the pool has them
     };
+    static constexpr size_t Align(size_t align) {
+        return align > alignof(std::max_align_t) ? align : alignof(std::max_align_t);
+    }
+    static constexpr size_t SlotBytes(size_t size, size_t align) {
+        return (size + Align(align) - 1) / Align(align) * Align(align);
+    }
+    static constexpr size_t FirstSlot(size_t align) {
+        return (sizeof(Chunk) + Align(align) - 1) / Align(align) * Align(align);
+    }
     bool Pools(size_t size) const { return pooling_ && size == size_; }
     void* Take();
     void* TakeSlot(size_t i);
     void Give(void* p) noexcept;
     void Grow(char* chunk);
+    char* CutSideBlock(char*& spare);
 
     std::mutex lock_;
     bool pooling_;
@@ -73,7 +101,12 @@ class SlabPool {
     size_t slot_;   // the size rounded up to the alignment
     size_t first_;  // offset of the first slot in a chunk
     size_t perChunk_;
+    size_t sideBytes_;
+    size_t sideAlign_;
+    size_t sideBlock_;  // the side parts of one chunk's slots, rounded up to sideAlign_
     std::vector<char*> chunks_;
+    std::vector<char*> sideChunks_;  // what side blocks are cut from
+    size_t sideUsed_ = 0;            // bytes cut from the last of them
     IndexSet free_;
     size_t capacity_ = 0;
     size_t lowest_ = 0;  // no free slot below it

@@ -613,3 +613,48 @@ TEST(CoreRoutines, RoutinesStartedWhileRoutinesResumeRunOnceEachFromTheNextFrame
     EXPECT_EQ(std::count(f->resumes.begin(), f->resumes.end(), 2u), 1200);
     EXPECT_EQ(w.RoutineCount(), 0u);
 }
+
+TEST(CoreRoutines, ARoutineWhoseOwnerDiedEndsAtTheNextWalkWithoutResuming) {
+    struct Guard {
+        bool* ended;
+        ~Guard() { *ended = true; }
+    };
+    // Starts a routine from OnDestroy: its node lives on, so the routine starts, and its owner
+    // dies right after.
+    struct Lingering : Behaviour<Lingering> {
+        bool ended = false;
+        int resumed = 0;
+        RoutineId id = 0;
+        bool* endedOut = nullptr;
+        int* resumedOut = nullptr;
+        // routine-pointer-ok: the flags live in the test's frame, which outlives every routine
+        static Routine Linger(bool* ended, int* resumed) {
+            Guard guard{ended};
+            for (;;) {
+                co_await EndOfFrame{};
+                ++*resumed;
+            }
+        }
+        void OnDestroy() override { id = StartRoutine(Linger(endedOut, resumedOut)); }
+    };
+    World w;
+    Node* n = w.CreateNode("n");
+    auto* busy = n->AddComponent<Resumer>();
+    busy->StartRoutine(busy->Frames(1000));  // a routine of a live owner beside it
+    auto* c = n->AddComponent<Lingering>();
+    bool ended = false;
+    int resumed = 0;
+    c->endedOut = &ended;
+    c->resumedOut = &resumed;
+    w.RunFrames(2, kFrame);
+    w.Destroy(c);
+    w.Frame(kFrame);
+    ASSERT_FALSE(ended) << "the owner died at the end of the frame";
+    EXPECT_EQ(w.RoutineCount(), 2u);
+    w.Frame(kFrame);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(resumed, 0);
+    EXPECT_EQ(w.RoutineCount(), 1u);
+    w.RunFrames(3, kFrame);
+    EXPECT_EQ(w.RoutineCount(), 1u) << "the live owner's routine goes on";
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,39 @@ TEST(CoreSlabPool, OtherSizesAndAPoolWithPoolingOffGoToOperatorNew) {
     off.Free(p, kSize);
     SlabPool huge(SlabPool::kLargest + 8, 8, true);
     EXPECT_FALSE(huge.pooling()) << "too big for a chunk to be worth it";
+}
+
+// Each slot's side part is found from the slot's address alone, is its own, and lies right after
+// the side part of the slot before it; over several chunks, and again after slots were freed.
+TEST(CoreSlabPool, EachSlotsSidePartIsItsOwnAndFollowsThePreviousOne) {
+    struct Case {
+        size_t size, align, side;
+    };
+    for (Case k : {Case{40, 8, 32}, Case{216, 8, 32}, Case{200, 64, 8}, Case{24, 16, 16}}) {
+        SCOPED_TRACE(k.size);
+        SlabPool pool(k.size, k.align, true, k.side);
+        ASSERT_TRUE(pool.pooling());
+        const size_t n = 3 * (SlabPool::kChunkBytes / pool.slotSize());
+        std::vector<char*> made, sides;
+        for (size_t i = 0; i < n; ++i) {
+            made.push_back(static_cast<char*>(pool.Allocate(k.size)));
+            sides.push_back(static_cast<char*>(SlabPool::SideOf(made[i], k.size, k.align, k.side)));
+            std::fill(sides[i], sides[i] + k.side, static_cast<char>(i % 97 + 1));
+        }
+        size_t follows = 0;
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(std::count(sides[i], sides[i] + k.side, static_cast<char>(i % 97 + 1)),
+                      static_cast<long>(k.side))
+                << "slot " << i << " shares its side part";
+            if (i > 0 && sides[i] == sides[i - 1] + k.side) ++follows;
+        }
+        EXPECT_GE(follows, n - 4) << "only a new chunk starts a new block";
+        pool.Free(made[7], k.size);
+        EXPECT_EQ(SlabPool::SideOf(pool.Allocate(k.size), k.size, k.align, k.side), sides[7]);
+        for (char* p : made) pool.Free(p, k.size);
+    }
+    EXPECT_THROW(SlabPool(24, 16, true, 48), std::invalid_argument)
+        << "a chunk's side parts must fit in a chunk";
 }
 
 namespace {
