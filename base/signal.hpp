@@ -66,49 +66,83 @@ class Signal {
         state_->entries.push_back({id, std::make_shared<Handler>(std::move(handler))});
         return id;
     }
-    void Remove(Id id) {
-        auto& e = state_->entries;
-        for (auto it = e.begin(); it != e.end(); ++it)
-            if (it->id == id) {
-                e.erase(it);
-                return;
-            }
-    }
+    void Remove(Id id) { state_->Remove(id); }
     // Adds a handler that lives as long as the returned subscription.
     [[nodiscard]] Subscription Subscribe(Handler handler) {
         Id id = Add(std::move(handler));
         std::weak_ptr<State> weak = state_;
         return Subscription(state_, [weak, id] {
-            if (auto s = weak.lock())
-                std::erase_if(s->entries, [&](const Entry& x) { return x.id == id; });
+            if (auto s = weak.lock()) s->Remove(id);
         });
     }
-    void Clear() { state_->entries.clear(); }
-    size_t size() const { return state_->entries.size(); }
+    void Clear() {
+        for (Entry& e : state_->entries) state_->Drop(e);
+        state_->Tidy();
+    }
+    size_t size() const {
+        size_t n = 0;
+        for (const Entry& e : state_->entries) n += e.id != 0;
+        return n;
+    }
 
     void Raise(Args... args) const {
-        // Handlers may change the list (or drop this signal's owner): work on a copy and skip
-        // entries that were removed meanwhile.
+        // Handlers may change the list (or drop this signal's owner): the list is walked by
+        // position up to the handlers there when the event was raised; a handler removed
+        // meanwhile is only marked, and the list is tidied once no raise is under way. Nothing
+        // is copied but the handler being called, so raising allocates nothing.
         std::shared_ptr<State> keep = state_;
-        std::vector<Entry> snapshot = keep->entries;
-        for (const Entry& entry : snapshot) {
-            if (!keep->Contains(entry.id) || !*entry.handler) continue;
-            (*entry.handler)(args...);
+        State& s = *keep;
+        struct Raising {
+            State& s;
+            explicit Raising(State& st) : s(st) { ++s.raising; }
+            ~Raising() {
+                if (--s.raising == 0) s.Tidy();
+            }
+        } raising(s);
+        const size_t count = s.entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (s.entries[i].id == 0) continue;
+            const std::shared_ptr<Handler> handler = s.entries[i].handler;
+            if (handler && *handler) (*handler)(args...);
         }
     }
 
   private:
     struct Entry {
-        Id id;
+        Id id;  // 0: removed while the event was being raised
         std::shared_ptr<Handler> handler;
     };
     struct State {
         std::vector<Entry> entries;
         Id nextId = 1;
-        bool Contains(Id id) const {
-            for (const Entry& e : entries)
-                if (e.id == id) return true;
-            return false;
+        int raising = 0;      // raises under way
+        bool marked = false;  // entries removed during them
+        State() = default;
+        // A copy (made even while the original is being raised) holds the live handlers only.
+        State(const State& o) : nextId(o.nextId) {
+            entries.reserve(o.entries.size());
+            for (const Entry& e : o.entries)
+                if (e.id != 0) entries.push_back(e);
+        }
+        State& operator=(const State&) = delete;
+        void Drop(Entry& e) {
+            if (e.id == 0) return;
+            e.id = 0;
+            marked = true;
+        }
+        void Remove(Id id) {
+            for (Entry& e : entries)
+                if (e.id == id) {
+                    Drop(e);
+                    break;
+                }
+            Tidy();
+        }
+        // Takes the marked entries out, unless a raise is walking the list.
+        void Tidy() {
+            if (raising > 0 || !marked) return;
+            std::erase_if(entries, [](const Entry& e) { return e.id == 0; });
+            marked = false;
         }
     };
     std::shared_ptr<State> state_;

@@ -82,6 +82,6 @@ int main(int argc, char** argv) {
     std::printf("goal: 0 frames that allocate; now: %llu of %llu frames (%llu allocations)\n",
                 (unsigned long long)all.Allocating(), (unsigned long long)all.frames,
                 (unsigned long long)all.allocations);
-    if (where) playframes::PrintCallers(400);
+    if (where) playframes::PrintCallers(1000);
     return 0;
 }

@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
         "frame)\n",
         (unsigned long long)allocating, (unsigned long long)frames,
         frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0);
-    if (where) playframes::PrintCallers(400);
+    if (where) playframes::PrintCallers(1000);
     return 0;
 }

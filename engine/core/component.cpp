@@ -61,12 +61,15 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && node_ && !node_->isTemplate() && node_->activeInHierarchy();
 }
 
-Operations& Component::operations() {
-    if (!ops_) {
-        ops_ = std::make_unique<Operations>();
-        DeclareOperations(*ops_);
+const Operations& Component::operations() {
+    if (!opsDeclared_) {
+        opsDeclared_ = true;
+        Operations declared;
+        DeclareOperations(declared);
+        if (!declared.empty()) ops_ = std::make_unique<Operations>(std::move(declared));
     }
-    return *ops_;
+    static const Operations kNone;
+    return ops_ ? *ops_ : kNone;
 }
 
 bool Component::HasOperation(std::string_view name) {

@@ -31,6 +31,7 @@ class Operations {
     }
     const std::function<void()>* FindCall(std::string_view name) const;
     const std::function<engine::Routine()>* FindRoutine(std::string_view name) const;
+    bool empty() const { return calls_.empty() && routines_.empty(); }
 
   private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
@@ -113,7 +114,10 @@ class Component : public Object {
     friend class Scheduler;
     friend class SceneTree;
     friend class PassLists;
-    Operations& operations();
+    friend class SceneManager;
+    // Declared when first asked for, or as the scene loads (so that asking in play allocates
+    // nothing); empty for most components.
+    const Operations& operations();
     [[noreturn]] void ThrowNoNode() const;
     void SetNode(Node* node);
 
@@ -131,8 +135,9 @@ class Component : public Object {
     bool pendingDestroy_ = false;
     bool enabledCallbackState_ = false;  // OnEnable ran without a matching OnDisable
     bool retiring_ = false;              // taken into a round of destruction, to die in it
-    uint8_t tickCallbacks_ = 0;          // OverriddenTickCallbacks(), read once
-    std::unique_ptr<Operations> ops_;
+    bool opsDeclared_ = false;
+    uint8_t tickCallbacks_ = 0;        // OverriddenTickCallbacks(), read once
+    std::unique_ptr<Operations> ops_;  // null when it declares none
 };
 
 namespace detail {

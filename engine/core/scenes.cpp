@@ -78,9 +78,23 @@ void SceneManager::LoadNow(int buildIndex) {
     world_.tree().DestroyAllNonPersistent();
     active_ = buildIndex;
     it->second.builder(world_);
+    DeclareOperations();
     if (Observer* o = world_.observer())
         o->Report("scene.activated", nullptr, {{"index", int64_t{buildIndex}}});
     onLoaded.Raise(buildIndex);
+}
+
+namespace {
+void DeclareBelow(Node& node, void (*declare)(Component&)) {
+    for (const auto& c : node.components()) declare(*c);
+    for (Node* child : node.children()) DeclareBelow(*child, declare);
+}
+}  // namespace
+
+void SceneManager::DeclareOperations() {
+    // Every component of the scene declares its operations now, in the loading frame, rather
+    // than in the frame of play that first asks for one.
+    for (Node* root : world_.Roots()) DeclareBelow(*root, [](Component& c) { c.operations(); });
 }
 
 }  // namespace engine

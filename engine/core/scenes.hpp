@@ -45,6 +45,7 @@ class SceneManager {
     void LoadNow(int buildIndex);
 
   private:
+    void DeclareOperations();
     struct Entry {
         std::string name;
         Builder builder;

@@ -60,6 +60,13 @@ Scheduler::Scheduler(const Clock& clock) : clock_(clock) {
     routines_.reserve(kRoutineRoom);
     phases_.reserve(kRoutineRoom);
     free_.reserve(kRoutineRoom);
+    // Slots made ahead with room for a few waiters: a routine that waits for another is listed
+    // with it without an allocation.
+    constexpr size_t kSlotsAhead = 128, kWaiterRoom = 4;
+    for (size_t i = 0; i < kSlotsAhead; ++i) {
+        free_.push_back(std::make_unique<Slot>());
+        free_.back()->waiters.reserve(kWaiterRoom);
+    }
 }
 
 void Scheduler::SetPhases(const Slot& s) {

@@ -18,30 +18,21 @@
 namespace engine {
 namespace {
 
+// The store's own cache is all there is: nothing outlives the object and nothing reads the
+// backend again after it opens, so it keeps no second copy (and a new key costs nothing here).
 class MemoryBackend : public PreferenceBackend {
   public:
     MemoryBackend() = default;
     // Stands in for a file that could not be used: works, but says that nothing lasts.
     explicit MemoryBackend(std::string notSavingReason) : notSaving_(std::move(notSavingReason)) {}
-    PrefMap Load() override { return stored_; }
+    PrefMap Load() override { return {}; }
     SavingStatus Status() const override {
         if (notSaving_.empty()) return {};
         return {SavingState::NotSaving, notSaving_, {}};
     }
-    bool Apply(const PrefBatch& batch) override {
-        if (batch.clearAll) stored_.clear();
-        for (const PrefChange& c : batch.changes) {
-            if (c.value) {
-                stored_.insert_or_assign(c.key, *c.value);
-            } else if (auto it = stored_.find(c.key); it != stored_.end()) {
-                stored_.erase(it);
-            }
-        }
-        return true;
-    }
+    bool Apply(const PrefBatch&) override { return true; }
 
   private:
-    PrefMap stored_;
     std::string notSaving_;
 };
 
@@ -128,6 +119,14 @@ Preferences::Preferences(std::unique_ptr<PreferenceBackend> backend)
     resendAll_ = backend_->Status().state == SavingState::NotSaving;
     pending_.changes.reserve(kKeptChanges);
     spareKeys_.reserve(kKeptChanges);
+    for (size_t i = 0; i < kKeptChanges; ++i) spareKeys_.emplace_back().reserve(kKeyRoom);
+    // Nodes are made by inserting and taking out a placeholder each.
+    PrefMap maker;
+    spareEntries_.reserve(kKeptEntries);
+    for (size_t i = 0; i < kKeptEntries; ++i) {
+        auto it = maker.emplace(std::string(kKeyRoom, '-') + std::to_string(i), 0).first;
+        spareEntries_.push_back(maker.extract(it));
+    }
 }
 
 Preferences::~Preferences() {
@@ -184,6 +183,12 @@ void Preferences::Set(std::string_view key, PrefValue value) {
         // Writing what is already there is common (settings saved every frame) and costs nothing.
         if (SameValue(it->second, value)) return;
         it->second = value;
+    } else if (!spareEntries_.empty()) {
+        PrefMap::node_type entry = std::move(spareEntries_.back());
+        spareEntries_.pop_back();
+        entry.key().assign(key);
+        entry.mapped() = value;
+        cache_.insert(std::move(entry));
     } else {
         cache_.emplace(std::string(key), value);
     }
@@ -222,7 +227,8 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 void Preferences::DeleteKey(std::string_view key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return;
-    cache_.erase(it);
+    PrefMap::node_type entry = cache_.extract(it);
+    if (spareEntries_.size() < spareEntries_.capacity()) spareEntries_.push_back(std::move(entry));
     if (clearPending_) {
         // The pending wipe already removes it from storage.
         auto& changes = pending_.changes;

@@ -109,6 +109,10 @@ class Preferences {
     static constexpr size_t kKeptChanges = 64;
     PrefBatch pending_;
     std::vector<std::string> spareKeys_;
+    // Entries of the cache made ahead (and those of deleted keys), their key buffers with room
+    // for a long key: the first write of a key allocates nothing.
+    static constexpr size_t kKeptEntries = 64, kKeyRoom = 48;
+    std::vector<PrefMap::node_type> spareEntries_;
     bool clearPending_ = false;
     bool failing_ = false;    // the last attempt was refused
     bool resendAll_ = false;  // the next batch rewrites the whole store

@@ -25,7 +25,8 @@ class Renderer : public Component {
     MaterialPtr sharedMaterial() const { return material(); }
     // Replaces the first material (adds one to an empty list); the renderer shares it.
     void SetMaterial(MaterialPtr m);
-    void SetMaterials(std::vector<MaterialPtr> ms);
+    // Copied into the renderer's own list: no allocation once the list has room.
+    void SetMaterials(const std::vector<MaterialPtr>& ms);
     // This renderer's own copy of the first material, made on the first call and kept until
     // the first material is replaced. Creates a white one when the list is empty.
     MaterialPtr ownMaterial();
@@ -46,8 +47,8 @@ inline void Renderer::SetMaterial(MaterialPtr m) {
     ownsFirst_ = false;
 }
 
-inline void Renderer::SetMaterials(std::vector<MaterialPtr> ms) {
-    materials = std::move(ms);
+inline void Renderer::SetMaterials(const std::vector<MaterialPtr>& ms) {
+    if (&ms != &materials) materials.assign(ms.begin(), ms.end());
     ownsFirst_ = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/tween/tween.hpp"
+
 namespace sugarloop {
 
 void PreparedCopies::Prepare(engine::World& w, const engine::Node& original, size_t count,
@@ -11,6 +13,9 @@ void PreparedCopies::Prepare(engine::World& w, const engine::Node& original, siz
     holder->SetActive(false);
     holder_ = holder;
     original_ = original.id();
+    template_ = const_cast<engine::Node*>(&original);
+    made_ = count;
+    holder->ReserveChildren(count);
     copies_.reserve(count);
     for (size_t i = 0; i < count; ++i) copies_.emplace_back(w.Instantiate(original, holder));
 }
@@ -20,6 +25,8 @@ void PreparedCopies::Clear() {
     if (holder_) engine::Destroy(holder_.get());
     holder_ = nullptr;
     original_ = 0;
+    template_ = nullptr;
+    made_ = 0;
 }
 
 engine::Node* PreparedCopies::Take(const engine::Node& original, engine::Node* parent) {
@@ -32,6 +39,22 @@ engine::Node* PreparedCopies::Take(const engine::Node& original, engine::Node* p
         return copy;
     }
     return nullptr;
+}
+
+void PreparedCopies::GiveBack(engine::Node* copy) {
+    if (!copy || copy->pendingDestroy()) return;
+    if (!holder_ || holder_->pendingDestroy() || copies_.size() >= made_) {
+        engine::Destroy(copy);
+        return;
+    }
+    engine::Tween::Kill(copy);
+    copy->SetParent(holder_.get(), false);
+    if (const engine::Node* original = template_.get()) {
+        copy->SetLocalPosition(original->localPosition());
+        copy->SetLocalRotation(original->localRotation());
+        copy->SetLocalScale(original->localScale());
+    }
+    copies_.emplace_back(copy);
 }
 
 }  // namespace sugarloop

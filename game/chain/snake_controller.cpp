@@ -181,6 +181,9 @@ void SnakeController::InitializeLevel() {
                 Node* root = m_Face->parent()->parent();
                 root->GetChild(2)->SetActive(false);
                 m_Face->GetChild(0)->SetActive(false);
+                // The banner's "Level N  Completed  " is written into this room at the end.
+                if (auto* banner = m_Face->GetChild(0)->GetComponent<engine::WorldText>())
+                    banner->text.reserve(32);
                 camTarget = root->GetChild(3);
                 blockLayout = root->GetChild(4)->GetChild(0);
             }

@@ -173,10 +173,16 @@ class SnakeController : public engine::Behaviour<SnakeController, DonutChain> {
     void LayoutIcons(bool both);
     void CreateMultiplierBlock(int i, int m, engine::Vector3 scale);
     // As the level loads: room for the longest chain the level can make, the multiplier blocks
-    // the finish stacks, one for every donut it could bring there.
+    // the finish stacks, one for every donut it could bring there, and the donuts its shape
+    // gates turn segments into.
     void PrepareForLevel();
     size_t longestChain_ = 0;
     PreparedCopies preparedBlocks_;
+    // By changePrefab index: the donuts the level's shape gates turn segments into.
+    std::vector<PreparedCopies> preparedShapes_;
+    void PrepareShapes();
+    // The changePrefab entry a shape gate of `index` gives (its own, or the chosen shape).
+    int GateShape(int index) const;
     std::vector<engine::Node*> found_;
     void ScoreDonut(int price, int& m);
     engine::Routine NoDonutCustomers();

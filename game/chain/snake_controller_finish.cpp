@@ -1,5 +1,6 @@
 // The finish sequences: the face ending feeds the chain to a character, the cake ending stacks
 // the filled donuts into a cake. Both walk the chain from its front back to the head.
+#include <charconv>
 #include <string>
 
 #include "engine/core/required.hpp"
@@ -28,6 +29,7 @@ void SnakeController::PrepareForLevel() {
     if (m_BodyParts) m_BodyParts->ReserveChildren(longestChain_);
     if (mouth)
         mouth->ReserveChildren(longestChain_);  // the cake's stand takes the donuts it stacks
+    PrepareShapes();
     preparedBlocks_.Clear();
     if (!multiplyPref || !blockLayout) return;
     blockLayout->ReserveChildren(static_cast<size_t>(blockLayout->childCount()) + longestChain_);
@@ -89,7 +91,12 @@ void SnakeController::ShowLevelBanner() {
     Node* banner = m_Face->GetChild(0);
     if (auto* text = banner->GetComponent<engine::WorldText>()) {
         const int level = GM() ? GM()->LevelNumber() : 1;
-        text->text = "Level " + std::to_string(level) + "  Completed  ";
+        // Into the banner's own buffer, given room as the level loads.
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, level);
+        text->text.assign("Level ")
+            .append(digits, ec == std::errc{} ? end : digits)
+            .append("  Completed  ");
     }
     banner->SetActive(true);
     engine::Tween::PunchScale(banner, {0.4f, 0.4f, 0.4f}, 2.f);

@@ -8,6 +8,8 @@
 #include "game/chain/chain_util.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "game/donut/donut_layer.hpp"
+#include "game/donut/snake_body.hpp"
+#include "game/donut/trigger_shape_change.hpp"
 #include "game/state/game_constants.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
@@ -86,12 +88,8 @@ void SnakeController::ReplaceObject(int a, int index) {
     if (a < 0 || a >= static_cast<int>(BodyParts.size()) || !BodyParts[a]) return;
     NodeRef old = BodyParts[a];
 
-    int shape = index;
-    if (index <= 5) {
-        shape = Saved::Get(Keys::Shape, 5);
-    } else if (index == 6) {
-        if (!Contains(old->name, "Dough")) return;
-    }
+    if (index == 6 && !Contains(old->name, "Dough")) return;
+    const int shape = GateShape(index);
     const NodeRef* prefab = At(changePrefab, shape);
     if (!engine::Required(prefab && *prefab, *this, "changePrefab entry")) return;
 
@@ -100,7 +98,10 @@ void SnakeController::ReplaceObject(int a, int index) {
     auto layer = oldBody ? oldBody->donutLayer : decltype(oldBody->donutLayer){};
     engine::Destroy(old.get());  // takes effect at the end of the frame; old stays readable below
 
-    Node* copy = world().Instantiate(**prefab);
+    Node* copy = nullptr;
+    if (shape < static_cast<int>(preparedShapes_.size()))
+        copy = preparedShapes_[static_cast<size_t>(shape)].Take(**prefab, nullptr);
+    if (!copy) copy = world().Instantiate(**prefab);
     if (auto* mesh = copy->GetComponent<engine::MeshRenderer>())
         if (auto* m = At(donutMaterial, baked ? 1 : 0)) mesh->SetMaterial(*m);
 
@@ -128,6 +129,31 @@ void SnakeController::ReplaceObject(int a, int index) {
 
     engine::Tween::PunchScale(copy, {0.6f, 0.6f, 0.6f}, 0.4f);
     if (body) body->InitializeReplace();
+}
+
+int SnakeController::GateShape(int index) const {
+    return index <= 5 ? Saved::Get(Keys::Shape, 5) : index;
+}
+
+void SnakeController::PrepareShapes() {
+    for (PreparedCopies& copies : preparedShapes_) copies.Clear();
+    preparedShapes_.resize(changePrefab.size());
+    // Every segment may pass every gate: one copy per gate and segment of the longest chain.
+    std::vector<size_t> gates(changePrefab.size(), 0);
+    for (const TriggerShapeChange* gate : world().FindObjectsOfType<TriggerShapeChange>(true)) {
+        const int shape = GateShape(gate->shapeIndex);
+        if (const NodeRef* prefab = At(changePrefab, shape); prefab && *prefab)
+            ++gates[static_cast<size_t>(shape)];
+    }
+    for (size_t shape = 0; shape < gates.size(); ++shape) {
+        if (gates[shape] == 0) continue;
+        PreparedCopies& copies = preparedShapes_[shape];
+        copies.Prepare(world(), *changePrefab[shape], gates[shape] * longestChain_,
+                       "PreparedShapes");
+        copies.ForEach([](Node& copy) {
+            if (SnakeBody* body = BodyOf(&copy)) body->PrepareRecord();
+        });
+    }
 }
 
 void SnakeController::RemoveSameGate(int index) {

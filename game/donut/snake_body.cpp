@@ -51,18 +51,28 @@ void SnakeBody::OnEnable() {
         frame = ActiveInHierarchy(m_frame);
         SetActive(donutPlate, false);
     }
-    donutLayer = std::make_shared<DonutLayer>(DonutLayer{.hasBottomJuice = bottomJuice,
-                                                         .hasTopJuice = topJuice,
-                                                         .hasNuts = chocobar,
-                                                         .hasStrawberry = strawberry,
-                                                         .hasStrawberryCream = redCream,
-                                                         .hasBunties = bunties,
-                                                         .hasSprinkles = sprinkles,
-                                                         .hasCherry = cherry,
-                                                         .hasBanana = banana,
-                                                         .hasPine = pine,
-                                                         .hasPlate = plate});
+    const DonutLayer seen{.hasBottomJuice = bottomJuice,
+                          .hasTopJuice = topJuice,
+                          .hasNuts = chocobar,
+                          .hasStrawberry = strawberry,
+                          .hasStrawberryCream = redCream,
+                          .hasBunties = bunties,
+                          .hasSprinkles = sprinkles,
+                          .hasCherry = cherry,
+                          .hasBanana = banana,
+                          .hasPine = pine,
+                          .hasPlate = plate};
+    // A record only this donut holds is filled in place; one shared with another donut (or
+    // kept by a reader) stays as it is.
+    if (donutLayer && donutLayer.use_count() == 1)
+        *donutLayer = seen;
+    else
+        donutLayer = std::make_shared<DonutLayer>(seen);
     InitializeReplace();
+}
+
+void SnakeBody::PrepareRecord() {
+    if (!donutLayer || donutLayer.use_count() > 1) donutLayer = std::make_shared<DonutLayer>();
 }
 
 void SnakeBody::InitializeReplace() {

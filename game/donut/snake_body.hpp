@@ -33,6 +33,10 @@ class SnakeBody : public engine::Behaviour<SnakeBody> {
     // Owned by the donut; a shape change hands the very same record to the new segment.
     std::shared_ptr<DonutLayer> donutLayer;
 
+    // Gives a copy made ahead of play a record of its own (a copy shares its template's), which
+    // becoming active fills in place rather than making a new one.
+    void PrepareRecord();
+
   private:
     // The scene's chain controller (SnakeController), seen from the segment.
     engine::Handle<DonutChain> Player;

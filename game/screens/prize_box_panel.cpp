@@ -46,6 +46,11 @@ void PrizeBoxPanel::DeclareOperations(engine::Operations& ops) {
 void PrizeBoxPanel::Awake() {
     Show(canvas, false);
     calendar = node().GetComponent<PrizeCalendar>();
+    // Room for the longest texts the box writes ("Come back in 23:59:59 for your next reward").
+    if (textTimeDue) textTimeDue->text.reserve(64);
+    if (timeText) timeText->text.reserve(32);
+    if (cashImage) icons_.Prepare(world(), *cashImage, kIcons, {coinSystem.get()});
+    cashIcons.reserve(kIcons);
 }
 
 void PrizeBoxPanel::Start() {
@@ -181,12 +186,10 @@ engine::Routine PrizeBoxPanel::AnimateBox() {
         if (auto* t = RewardText->GetChild(0)->GetComponent<engine::Text>())
             t->text = GameManager::ScoreShow(rewardValue);
     Show(RewardText, true);
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < kIcons; ++i) {
         if (cashImage && collectImage) {
-            Node* icon = world().Instantiate(*cashImage, collectImage->position(),
-                                             engine::Quaternion{}, nullptr);
-            icon->SetParent(coinSystem.get(), true);
-            icon->SetLocalScale(Vector3::one());
+            Node* icon =
+                icons_.Launch(world(), *cashImage, coinSystem.get(), collectImage->position());
             icon->SetActive(true);
             cashIcons.emplace_back(icon);
             engine::Random& r = world().random();
@@ -298,9 +301,7 @@ void PrizeBoxPanel::CloseBox() {
 }
 
 void PrizeBoxPanel::DropIcons() {
-    for (engine::NodeRef& icon : cashIcons)
-        if (icon) engine::Destroy(icon.get());
-    cashIcons.clear();
+    icons_.LandAll(cashIcons);
 }
 
 void PrizeBoxPanel::SettleCash() {

@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/screens/flying_icons.hpp"
 #include "game/screens/screen_util.hpp"
 #include "game/state/game_constants.hpp"
 
@@ -76,6 +77,8 @@ class PrizeBoxPanel : public engine::Behaviour<PrizeBoxPanel> {
     void SettleCash();
     void SetBoxOpen(bool open);
 
+    static constexpr size_t kIcons = 5;  // the burst of cash
+    FlyingIcons icons_;
     screens::RewardTicket doubleAdvert_, getNowAdvert_;
     int claimListener_ = 0, initListener_ = 0;
     int inFlight_ = 0;  // coins of a claim whose cash has not landed yet

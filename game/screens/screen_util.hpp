@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/handle.hpp"
 #include "engine/core/node.hpp"
@@ -22,8 +23,9 @@ inline void Show(const engine::NodeRef& n, bool on) {
     if (n) n->SetActive(on);
 }
 
-inline void SetText(const engine::Handle<engine::Text>& t, std::string s) {
-    if (t) t->text = std::move(s);
+// Written only when it changes, into the text's own buffer.
+inline void SetText(const engine::Handle<engine::Text>& t, std::string_view s) {
+    if (t && t->text != s) t->text.assign(s);
 }
 
 inline void SetInteractable(const engine::Handle<engine::Button>& b, bool on) {

@@ -43,6 +43,14 @@ void WinMultiplier::DeclareOperations(engine::Operations& ops) {
 
 void WinMultiplier::Start() {
     cash = world().Find("cashimg", true);
+    if (cash) {
+        // The plain collect flies under the texts' panel, the multiplied one under the
+        // multiplied amount's parent.
+        Node* textParent = multiplyCoinsText ? multiplyCoinsText->node().parent() : nullptr;
+        icons_.Prepare(world(), *cash, kMostIcons,
+                       {textParent, textParent ? textParent->parent() : nullptr});
+    }
+    cashParticles.reserve(kMostIcons);
     currentCoins = SnakeController::m_cash;
 }
 
@@ -189,9 +197,7 @@ engine::Routine WinMultiplier::CoinFlight(int icons, Vector3 start, engine::Node
     co_await engine::WaitSeconds{0.5f};
     for (int i = 0; i < icons; ++i) {
         if (cash) {
-            Node* icon = world().Instantiate(*cash, start, engine::Quaternion{}, nullptr);
-            icon->SetParent(parent.get(), true);
-            icon->SetLocalScale(Vector3::one());
+            Node* icon = icons_.Launch(world(), *cash, parent.get(), start);
             cashParticles.emplace_back(icon);
             const Vector3 to = cash->position();
             engine::Tween::Move(icon, {to.x, to.y, icon->position().z}, 1.f);
@@ -207,9 +213,7 @@ engine::Routine WinMultiplier::CoinFlight(int icons, Vector3 start, engine::Node
 }
 
 void WinMultiplier::SettleFlight() {
-    for (engine::NodeRef& icon : cashParticles)
-        if (icon) engine::Destroy(icon.get());
-    cashParticles.clear();
+    icons_.LandAll(cashParticles);
     if (!flying_) return;
     flying_ = false;
     const int amount = inFlight_;

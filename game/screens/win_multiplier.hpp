@@ -10,6 +10,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/routine.hpp"
+#include "game/screens/flying_icons.hpp"
 #include "game/screens/screen_util.hpp"
 
 namespace engine {
@@ -73,6 +74,9 @@ class WinMultiplier : public engine::Behaviour<WinMultiplier> {
     // Credits the win and clears the earnings kept pending for it.
     void Credit(int amount);
 
+    // The most icons a flight sends: the highest multiplier.
+    static constexpr size_t kMostIcons = 5;
+    FlyingIcons icons_;
     screens::RewardTicket advert_;
     int inFlight_ = 0;  // coins of the running flight, credited when it lands
     bool flying_ = false;

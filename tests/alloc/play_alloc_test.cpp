@@ -1,8 +1,9 @@
 // Real levels played by the simulator's bot, with the plain screens and with the seeded player:
 // the frames of play that allocate (scene loads and summary lines apart) may not grow past what
-// they are today. The goal is none at all; what is left (shape gates copying donuts, the ad
-// network's scheduled events, first writes of a preference, new text blocks) is listed in
-// bench/README.md, and each ceiling below comes down as those are mended.
+// they are today. The goal is none at all; what is left (the ad network's events and what the
+// services keep of them, the physics world's records as the chain grows, the frame a level is
+// built in, string values written to the preferences) is listed in bench/README.md, and each
+// ceiling below comes down as those are mended.
 //
 // The figures are those of an optimised build: under AddressSanitizer the routine frames come
 // from the heap, so the test is skipped there and in other unoptimised builds.
@@ -42,10 +43,10 @@ TEST(PlayAllocations, FramesOfRealPlayAllocateNoMoreThanToday) {
     if (SL_ASAN || !kOptimised) GTEST_SKIP() << "the ceilings are an optimised build's figures";
     ASSERT_TRUE(alloc_counter::hooked);
     const Case cases[] = {
-        {1, sim::ScreenPolicy::Plain, false, 1, 33},   {1, sim::ScreenPolicy::Player, false, 1, 44},
-        {19, sim::ScreenPolicy::Plain, false, 1, 73},   // shape gates
-        {19, sim::ScreenPolicy::Player, false, 1, 97},  // and the screens after them
-        {5, sim::ScreenPolicy::Plain, true, 1, 31},
+        {1, sim::ScreenPolicy::Plain, false, 1, 26},   {1, sim::ScreenPolicy::Player, false, 1, 29},
+        {19, sim::ScreenPolicy::Plain, false, 1, 22},   // shape gates
+        {19, sim::ScreenPolicy::Player, false, 1, 60},  // and the screens after them
+        {5, sim::ScreenPolicy::Plain, true, 1, 24},
     };
     for (const Case& c : cases) {
         sim::SessionOptions o;

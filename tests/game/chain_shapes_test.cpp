@@ -1,8 +1,13 @@
 // Donut shapes and hands on the chain, the repeated shape gate, and the revive.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "chain_fixture.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "game/donut/trigger_shape_change.hpp"
 #include "game/telemetry/saved_progress.hpp"
 
 using namespace sugarloop;
@@ -67,6 +72,43 @@ TEST(ReplaceObject, AGateBelowSixGivesTheSavedShapeNotItsOwn) {
     EXPECT_EQ(SnakeController::m_cash, cash) << "the gate pays, not the replacement";
     s.Frames(1);
     EXPECT_FALSE(engine::NodeRef(chain[1]));
+}
+
+TEST(ReplaceObject, TheShapesOfTheLevelsGatesAreCopiedAsItLoads) {
+    ChainScene s;
+    Shapes shapes(s, EightShapes());
+    Saved::Set(Keys::Shape, 2);
+    for (int index : {3, 7, 7})
+        s.world.CreateNode("ShapeGate")->AddComponent<TriggerShapeChange>()->shapeIndex = index;
+    s.snake->InitializeLevel();
+    auto chain = s.Chain({1, 1});
+    ASSERT_EQ(s.snake->BodyParts.size(), 2u);
+    std::set<Node*> prepared;
+    std::map<std::string, size_t> byName;
+    for (Node* root : s.world.Roots())
+        if (root->name == "PreparedShapes")
+            for (Node* copy : root->children()) {
+                prepared.insert(copy);
+                ++byName[copy->name];
+            }
+    ASSERT_EQ(byName.size(), 2u) << "the saved shape (gate 3) and the unicorn (gate 7)";
+    EXPECT_GT(byName["Dounut_Heart"], 0u);
+    EXPECT_EQ(byName["Dounut_Unicorn"], 2 * byName["Dounut_Heart"]) << "two gates give it";
+
+    const auto record = chain[1]->GetComponent<SnakeBody>()->donutLayer;
+    s.snake->ReplaceObject(1, 3);
+    s.snake->ReplaceObject(0, 7);
+    Node* heart = s.snake->BodyParts[1].get();
+    Node* unicorn = s.snake->BodyParts[0].get();
+    EXPECT_EQ(heart->name, "Dounut_Heart");
+    EXPECT_EQ(unicorn->name, "Dounut_Unicorn");
+    for (Node* copy : {heart, unicorn}) {
+        EXPECT_TRUE(prepared.count(copy)) << copy->name << " was copied ahead";
+        EXPECT_EQ(copy->parent(), s.bodyParts);
+        EXPECT_TRUE(copy->activeInHierarchy());
+    }
+    EXPECT_EQ(heart->position(), chain[1]->position());
+    EXPECT_EQ(heart->GetComponent<SnakeBody>()->donutLayer, record) << "the record moves on";
 }
 
 TEST(ReplaceObject, ShapeSixOnlyTurnsDoughAndSevenOnIsTakenAsIs) {

@@ -68,13 +68,24 @@ TEST(SnakeBodyActivationTest, DecoratedDonutReadsItsVisibleDecorationsAndCountsI
     // 1 + Base, BottomJuice, TopJuice, Frame, Cherry, Pine, JuiceFx
     EXPECT_EQ(b->m_price, 8);
 
-    // every activation builds a fresh record and counts the children again
+    // every activation records the looks afresh and counts the children again; a record someone
+    // else still holds is left as it was
     auto before = b->donutLayer;
     b->node().SetActive(false);
     b->node().SetActive(true);
     EXPECT_NE(b->donutLayer, before);
+    EXPECT_FALSE(before->hasTopJuice);
     EXPECT_TRUE(b->donutLayer->hasTopJuice);  // now visible, so now recorded
     EXPECT_EQ(b->m_price, 15);
+    // one only the donut holds is filled in place
+    const DonutLayer* own = b->donutLayer.get();
+    b->m_top_juice->SetActive(false);
+    b->m_bottom_juice->SetActive(false);
+    b->node().SetActive(false);
+    b->node().SetActive(true);
+    EXPECT_EQ(b->donutLayer.get(), own);
+    EXPECT_FALSE(b->donutLayer->hasTopJuice);
+    EXPECT_FALSE(b->donutLayer->hasBottomJuice);
 }
 
 TEST(SnakeBodyActivationTest, DoughAndPlainNodesKeepTheirLooksAndPrice) {

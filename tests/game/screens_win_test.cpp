@@ -2,9 +2,11 @@
 // hand-over to the unlock screen and the interstitial cadence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/tween/tween.hpp"
 #include "game/chain/snake_controller.hpp"
 #include "screens_fixture.hpp"
 
@@ -297,4 +299,44 @@ TEST_F(Win, EveryShowingStartsSwingingAgain) {
     EXPECT_FALSE(s.win->m_stop);
     EXPECT_FALSE(s.win->once);
     EXPECT_EQ(s.win->currentCoins, 70);
+}
+
+TEST_F(Win, FlightsReuseTheirIconsAndHideThemWhenTheyLand) {
+    // A copy of the HUD's cash icon per coin in flight, made as the screen starts: the next
+    // flight takes the same ones again, and a landed icon neither shows nor moves.
+    s.Win(50);
+    s.win->GetCoins();
+    s.Seconds(1.0f);
+    std::vector<engine::NodeRef> first;
+    for (const engine::NodeRef& icon : s.win->cashParticles) {
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->activeInHierarchy());
+        first.push_back(icon);
+    }
+    ASSERT_EQ(first.size(), 3u);
+    s.gm->ShowUnlockPanel();  // lands them in mid-flight
+    s.world.Frame(1.f / 60.f);
+    for (const engine::NodeRef& icon : first) {
+        ASSERT_TRUE(icon) << "kept for the next flight";
+        EXPECT_FALSE(icon->activeInHierarchy());
+        EXPECT_FALSE(engine::Tween::IsTweening(icon.get())) << "a landed icon stops where it is";
+    }
+    s.gm->ui_unlockShape->SetActive(false);
+    s.Win(70);
+    PointerAt(-5, 5);
+    s.win->WatchVideo(true);
+    s.win->GetRewardedCoins();
+    s.Seconds(1.2f);
+    ASSERT_EQ(s.win->cashParticles.size(), 5u) << "as many icons as the multiplier";
+    int reused = 0;
+    for (const engine::NodeRef& icon : s.win->cashParticles) {
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->activeInHierarchy());
+        EXPECT_EQ(icon->localScale(), engine::Vector3::one());
+        reused += std::count(first.begin(), first.end(), icon) > 0;
+    }
+    EXPECT_EQ(reused, 3);
+    s.Seconds(3.f);
+    EXPECT_TRUE(s.win->cashParticles.empty());
+    for (const engine::NodeRef& icon : first) EXPECT_FALSE(icon && icon->activeInHierarchy());
 }

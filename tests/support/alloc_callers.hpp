@@ -1,8 +1,8 @@
 #pragma once
 // Where counted allocations come from: the return addresses above operator new, kept for the
-// frames a program decides to keep (Keep), and printed most frequent first with the number of
-// frames each stack allocated in. The addresses are printed as offsets into the program
-// (`addr2line -f -C -e PROGRAM` names them). Include it next to alloc_counter.hpp.
+// frames a program decides to keep (Keep), and printed those allocating in the most frames first,
+// with the number of frames each stack allocated in. The addresses are printed as offsets into
+// the program (`addr2line -f -C -e PROGRAM` names them). Include it next to alloc_counter.hpp.
 #include <execinfo.h>
 
 #include <algorithm>
@@ -63,15 +63,23 @@ inline void TraceCallers(bool on) {
 }
 inline void PrintCallers(size_t most) {
     TheCallers().inFrame = false;
-    std::vector<std::pair<uint64_t, std::vector<void*>>> list;
-    for (auto& [stack, n] : TheCallers().stacks) list.emplace_back(n, stack);
-    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    // The stacks that allocate in the most frames first (frames are the figure to bring down).
+    struct Entry {
+        uint64_t frames, allocations;
+        std::vector<void*> stack;
+    };
+    std::vector<Entry> list;
+    for (auto& [stack, n] : TheCallers().stacks)
+        list.push_back({TheCallers().frames[stack], n, stack});
+    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+        return a.frames != b.frames ? a.frames > b.frames : a.allocations > b.allocations;
+    });
     for (size_t i = 0; i < std::min(most, list.size()); ++i) {
         std::printf("---- %llu allocations in %llu frames\n",
-                    static_cast<unsigned long long>(list[i].first),
-                    static_cast<unsigned long long>(TheCallers().frames[list[i].second]));
+                    static_cast<unsigned long long>(list[i].allocations),
+                    static_cast<unsigned long long>(list[i].frames));
         std::fflush(stdout);
-        auto& s = list[i].second;
+        auto& s = list[i].stack;
         backtrace_symbols_fd(s.data(), static_cast<int>(s.size()), 1);
     }
 }
