@@ -629,8 +629,10 @@ void PhysicsWorld::QueryStill(uint32_t slot, const uint32_t* starts) {
         const int k = std::countr_zero(classes);
         const std::vector<Box>& list = still_[k];
         for (auto it = list.begin() + starts[k]; it != list.end() && it->minZ < a.maxZ; ++it) {
-            const bool overlap = (a.minZ < it->maxZ) & (it->minX < a.maxX) & (a.minX < it->maxX) &
-                                 (it->minY < a.maxY) & (a.minY < it->maxY);
+            // All five tests at once, without a branch each (so `&` on their 0 or 1).
+            const int overlap = int(a.minZ < it->maxZ) & int(it->minX < a.maxX) &
+                                int(a.minX < it->maxX) & int(it->minY < a.maxY) &
+                                int(a.minY < it->maxY);
             if (!overlap || (!s.trigger && !slots_[it->slot].volume->isTrigger)) continue;
             AddKey(slot, it->slot);
         }
