@@ -1,7 +1,6 @@
 #include "game/donut/rotate_model.hpp"
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 #include "engine/core/node.hpp"
 #include "engine/core/world.hpp"
@@ -10,10 +9,12 @@ namespace sugarloop {
 
 namespace {
 
+// The same to the bit (not ==: -0 equals 0 there though the turn made from it may differ in a
+// sign, and a NaN step never equals itself).
+// memcmp rather than std::bit_cast, which the browser build's standard library lacks.
 bool SameBits(engine::Vector3 a, engine::Vector3 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    const float x[3] = {a.x, a.y, a.z}, y[3] = {b.x, b.y, b.z};
+    return std::memcmp(x, y, sizeof x) == 0;
 }
 
 }  // namespace
