@@ -30,12 +30,7 @@ bool Shown(const engine::NodeRef& n) {
 
 // The first node of that name below `root` (depth first), shown or not.
 Node* Find(Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    for (Node* c : root->children()) {
-        if (c->name == name) return c;
-        if (Node* d = Find(c, name)) return d;
-    }
-    return nullptr;
+    return root ? root->FindBelow(name) : nullptr;
 }
 
 bool Pressable(const Node* n) {

@@ -135,6 +135,14 @@ Node* Node::Find(std::string_view childName) const {
     return nullptr;
 }
 
+Node* Node::FindBelow(std::string_view name) const {
+    for (Node* c : children_) {
+        if (c->name == name) return c;
+        if (Node* d = c->FindBelow(name)) return d;
+    }
+    return nullptr;
+}
+
 bool Node::IsChildOf(const Node* ancestor) const {
     for (const Node* n = this; n; n = n->parent_)
         if (n == ancestor) return true;

@@ -73,6 +73,9 @@ class Node final : public Object {
     void SetSiblingIndex(int index);
     void DetachChildren();
     Node* Find(std::string_view childName) const;  // direct child by name, else null
+    // The first node of that name below this one, depth first (a child before its siblings
+    // below it), active or not; else null.
+    Node* FindBelow(std::string_view name) const;
     bool IsChildOf(const Node* ancestor) const;
     // Moves whenever the shape of the subtree changes: a node in it is added, removed or
     // reordered, or changes its own active flag or its tag. Whoever keeps what lies under a node

@@ -77,7 +77,9 @@ TEST(TweenAllocations, FramesThatStartTweensAndRoutinesAllocateNothing) {
 
     // The frames did the work: tweens completed, routines ran, and as many tweens run as before.
     EXPECT_GT(sum(&Juggler::completions) - completions, 8 * 200);
-    if (!SL_ASAN) EXPECT_EQ(sum(&Juggler::routinesDone) - routines, 8 * 600);
+    if (!SL_ASAN) {
+        EXPECT_EQ(sum(&Juggler::routinesDone) - routines, 8 * 600);
+    }
     EXPECT_GT(running, 8u * 10);
     EXPECT_EQ(w.tweens().ActiveCount(), running);
 }

@@ -58,12 +58,7 @@ void RunSeconds(engine::World& w, float seconds) {
 }
 
 Node* Find(Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    for (Node* c : root->children()) {
-        if (c->name == name) return c;
-        if (Node* d = Find(c, name)) return d;
-    }
-    return nullptr;
+    return root ? root->FindBelow(name) : nullptr;
 }
 
 // The gameplay scene with a rewarded advert ready, loaded but not yet run when `run` is false.

@@ -48,11 +48,7 @@ bool Overlap(const engine::UiRect& a, const engine::UiRect& b) {
 }
 
 Node* Find(Node* root, std::string_view name) {
-    for (Node* c : root->children()) {
-        if (c->name == name) return c;
-        if (Node* d = Find(c, name)) return d;
-    }
-    return nullptr;
+    return root ? root->FindBelow(name) : nullptr;
 }
 
 struct Screens : ::testing::Test {

@@ -494,3 +494,19 @@ TEST(CoreHierarchy, SubtreeVersionMovesWithEveryChangeOfShape) {
         }
     }
 }
+
+// FindBelow walks depth first: a match deep under an earlier child comes before a later
+// child's own; inactive nodes are found too, the node itself is not.
+TEST(NodeFindBelow, TheFirstOfThatNameDepthFirstActiveOrNot) {
+    World w;
+    Node* root = w.CreateNode("x");
+    Node* first = w.CreateNode("first", root);
+    Node* deep = w.CreateNode("x", w.CreateNode("middle", first));
+    Node* later = w.CreateNode("x", root);
+    EXPECT_EQ(root->FindBelow("x"), deep);
+    deep->SetActive(false);
+    EXPECT_EQ(root->FindBelow("x"), deep) << "inactive nodes count";
+    EXPECT_EQ(later->FindBelow("x"), nullptr) << "not the node itself";
+    EXPECT_EQ(root->FindBelow("middle"), first->Find("middle"));
+    EXPECT_EQ(root->FindBelow("none"), nullptr);
+}

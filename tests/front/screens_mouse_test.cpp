@@ -38,12 +38,7 @@ using engine::Vector2;
 namespace {
 
 Node* Find(Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    for (Node* c : root->children()) {
-        if (c->name == name) return c;
-        if (Node* d = Find(c, name)) return d;
-    }
-    return nullptr;
+    return root ? root->FindBelow(name) : nullptr;
 }
 
 bool Shown(const engine::NodeRef& n) {
